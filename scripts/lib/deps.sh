@@ -1,0 +1,40 @@
+# Installs what the project's commands need on a Debian machine, when it is missing.
+# As root it installs with apt-get; otherwise it names what is missing and stops.
+# Usage (from a script of this folder): source scripts/lib/deps.sh; require_packages build windows
+
+declare -A PITCHCRAFT_PACKAGES=(
+  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev"
+  [windows]="g++-mingw-w64-i686 wine wine32:i386"
+  [bench]="libbenchmark-dev valgrind"
+  [fuzz]="clang libclang-rt-14-dev"
+  [tidy]="clang-tidy clang-format"
+  [browser]="nodejs npm chromium"
+)
+
+package_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+require_packages() {
+  local missing=() group pkg
+  for group in "$@"; do
+    for pkg in ${PITCHCRAFT_PACKAGES[$group]}; do
+      package_installed "$pkg" || missing+=("$pkg")
+    done
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "error: missing Debian packages: ${missing[*]}" >&2
+    echo "Run this command as root to install them, or install them yourself:" >&2
+    echo "  sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing missing packages: ${missing[*]}" >&2
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

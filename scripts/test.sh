@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every test suite of the project: the Linux debug build, the sanitizer builds and the
+# Windows build under wine. Installs what is missing first (as root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/deps.sh
+require_packages build windows
+
+jobs=$(nproc)
+
+build_preset() {
+  echo "==> $1: build" >&2
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" --parallel "$jobs"
+}
+
+test_preset() {
+  build_preset "$1"
+  echo "==> $1: test" >&2
+  ctest --preset "$1" --parallel "$jobs"
+}
+
+test_preset linux-debug
+test_preset linux-asan
+build_preset windows        # Pitchcraft.dll, as shipped
+test_preset windows-tests   # its tests under wine
+
+echo "All test suites passed." >&2

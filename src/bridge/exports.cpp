@@ -1,0 +1,69 @@
+#include "bridge/exports.h"
+
+#include <cstring>
+
+#include "log/log.h"
+#include "platform/platform.h"
+#include "record/game.h"
+#include "record/layout.h"
+
+namespace {
+
+// The address arithmetic that the exports promise, without an access and without the
+// undefined behaviour of pointer arithmetic outside an object: the host passes the indices.
+void* playerFieldAddress(int32_t team, int32_t player, uint32_t offset) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(&game) + kPlayersOffset;
+  return reinterpret_cast<void*>(base + static_cast<uintptr_t>(kTeamSize * static_cast<uint32_t>(team)) +
+                                 static_cast<uintptr_t>(kPlayerSize * static_cast<uint32_t>(player)) + offset);
+}
+
+void printLine(const char* text) {
+  platform::writeConsole(text, std::strlen(text), platform::Orientation::Narrow);
+}
+
+void clearTeam(Team& team) {
+  for (Player& p : team.players) {
+    p.x = p.y = p.targetX = p.targetY = 0.0f;
+    p.role = RoleNoRole;
+    p.rotateToTarget = 0;
+  }
+  team.opponent = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* PITCHCRAFT_CALL getGameAdr() noexcept { return &game; }
+
+void* PITCHCRAFT_CALL getPlayersAdr(int32_t team) noexcept { return playerFieldAddress(team, 0, 0); }
+
+void* PITCHCRAFT_CALL getAdrOf(int32_t team, int32_t player, int32_t offset) noexcept {
+  printLine("Pitchcraft: getAdrOf was called \n");
+  uint32_t field = static_cast<uint32_t>(offset);
+  if (field > 28 || field % 4 != 0) return nullptr;  // rotateToTarget (32) is not served
+  return playerFieldAddress(team, player, field);
+}
+
+void PITCHCRAFT_CALL myfunc() noexcept { printLine("Pitchcraft: func was called \n"); }
+
+void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode,
+                                    float fieldCenterX, float fieldCenterY, float fieldCenterZ,
+                                    float fieldAngle, float fieldHalfLength, float fieldHalfWidth) noexcept {
+  logInfo(3, "pitchcraftInit called");
+  game.playersPerTeam = playersPerTeam;
+  game.controlMode = controlMode;
+  game.gameEndMode = gameEndMode;
+  game.fieldCenterX = fieldCenterX;
+  game.fieldCenterY = fieldCenterY;
+  game.fieldCenterZ = fieldCenterZ;
+  game.fieldAngle = fieldAngle;
+  game.fieldHalfLength = fieldHalfLength;
+  game.fieldHalfWidth = fieldHalfWidth;
+  clearTeam(game.team[0]);  // all eleven slots, whatever playersPerTeam is
+  clearTeam(game.team[1]);
+  game.state = StateInitGame;
+  game.stateTimeout = 0;
+}
+
+}  // extern "C"

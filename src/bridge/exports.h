@@ -1,0 +1,34 @@
+// The functions a host script calls: undecorated names, the cdecl convention, 32-bit integer
+// and single-precision float arguments. Nothing throws across this boundary.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define PITCHCRAFT_API __declspec(dllexport)
+#define PITCHCRAFT_CALL __cdecl
+#else
+#define PITCHCRAFT_API __attribute__((visibility("default")))
+#define PITCHCRAFT_CALL
+#endif
+
+extern "C" {
+
+// Address of the match record.
+PITCHCRAFT_API void* PITCHCRAFT_CALL getGameAdr() noexcept;
+// Address of game.team[team].players[0]; team is not checked (address arithmetic only).
+PITCHCRAFT_API void* PITCHCRAFT_CALL getPlayersAdr(int32_t team) noexcept;
+// Address of player field `offset` (0, 4, ..., 28) of game.team[team].players[player]; 0 for
+// any other offset. Prints a line to standard output on every call.
+PITCHCRAFT_API void* PITCHCRAFT_CALL getAdrOf(int32_t team, int32_t player, int32_t offset) noexcept;
+// Prints a line to standard output.
+PITCHCRAFT_API void PITCHCRAFT_CALL myfunc() noexcept;
+// Stores the match parameters, clears all player slots and both opponent links, and puts the
+// match into StateInitGame; the next update step sets it up.
+PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode,
+                                                   int32_t gameEndMode, float fieldCenterX,
+                                                   float fieldCenterY, float fieldCenterZ,
+                                                   float fieldAngle, float fieldHalfLength,
+                                                   float fieldHalfWidth) noexcept;
+
+}  // extern "C"

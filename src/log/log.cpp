@@ -1,0 +1,110 @@
+#include "log/log.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kLogFileName = "Pitchcraft.log";
+
+// The text of the last entry handed to the writer: an entry is never written twice in a row.
+// Constant-initialised, so it is in place before the loader's first call.
+char lastLogText[LogText::kCapacity + 1] = "DUMMY";
+size_t lastLogLength = 5;
+
+// Writes one entry; the caller holds the log lock.
+void writeEntry(const LogText& text) {
+  game.logCounter = static_cast<int32_t>(static_cast<uint32_t>(game.logCounter) + 1u);
+  if (text.size() == lastLogLength && std::memcmp(text.data(), lastLogText, lastLogLength) == 0) return;
+  std::memcpy(lastLogText, text.data(), text.size());
+  lastLogLength = text.size();
+
+  // "<number>: <text>" and a line end, one byte per character, every line feed as CR LF.
+  char line[16 + 2 * (LogText::kCapacity + 1) + 2];
+  size_t n = static_cast<size_t>(std::to_chars(line, line + 16, game.logCounter).ptr - line);
+  line[n++] = ':';
+  line[n++] = ' ';
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.data()[i] == '\n') line[n++] = '\r';
+    line[n++] = text.data()[i];
+  }
+  line[n++] = '\r';
+  line[n++] = '\n';
+
+  std::FILE* file = std::fopen(kLogFileName, "ab");
+  if (!file) return;  // the entry is lost; logging never fails its caller
+  std::fwrite(line, 1, n, file);
+  std::fflush(file);
+  platform::yieldProcessor();
+  std::fclose(file);
+}
+
+}  // namespace
+
+void LogText::appendBytes(const char* bytes, size_t count) {
+  size_t room = kCapacity - length_;
+  if (count > room) count = room;
+  std::memcpy(buffer_ + length_, bytes, count);
+  length_ += count;
+}
+
+void LogText::append(const char* text) { appendBytes(text, std::strlen(text)); }
+
+void LogText::appendInteger(long long value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  appendBytes(digits, static_cast<size_t>(end - digits));
+}
+
+// Six significant digits, trailing zeros and point dropped; exponent form below 1e-4 and
+// from 1e6 on, with a sign and at least three exponent digits (1e+006, 1.5e-005). Formatted
+// by the C++ library's own exact conversion, so every platform writes the same text.
+void LogText::append(float value) {
+  char digits[32];
+  auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
+  size_t length = static_cast<size_t>(end - digits);
+  const char* e = static_cast<const char*>(std::memchr(digits, 'e', length));
+  if (!e) return appendBytes(digits, length);
+  size_t mantissaAndSign = static_cast<size_t>(e - digits) + 2;  // up to and including the sign
+  size_t exponentDigits = length - mantissaAndSign;
+  appendBytes(digits, mantissaAndSign);
+  for (; exponentDigits < 3; ++exponentDigits) appendBytes("0", 1);
+  appendBytes(digits + mantissaAndSign, length - mantissaAndSign);
+}
+
+void LogText::endLine() { buffer_[length_++] = '\n'; }
+
+bool LogText::operator==(const LogText& other) const {
+  return length_ == other.length_ && std::memcmp(buffer_, other.buffer_, length_) == 0;
+}
+
+void logOpen() {
+  platform::lockLog();
+  if (std::FILE* file = std::fopen(kLogFileName, "wb")) std::fclose(file);
+  game.logCounter = 0;
+  platform::unlockLog();
+}
+
+void logWrite(const LogText& text) {
+  platform::lockLog();
+  writeEntry(text);
+  platform::unlockLog();
+}
+
+namespace logdetail {
+
+void emit(const LogText& text) {
+  LogText entry = text;
+  entry.endLine();
+  platform::lockLog();
+  if (std::atomic_ref<uint8_t>(game.logToConsole).load(std::memory_order_relaxed) != 0) {
+    platform::writeConsole(entry.data(), entry.size(), platform::Orientation::Wide);
+  }
+  writeEntry(entry);
+  platform::unlockLog();
+}
+
+}  // namespace logdetail

@@ -1,0 +1,30 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace platform {
+
+namespace {
+// Statically initialised: usable from the loader's first call on, with nothing to tear down.
+SRWLOCK logLock = SRWLOCK_INIT;
+}
+
+void lockLog() { AcquireSRWLockExclusive(&logLock); }
+void unlockLog() { ReleaseSRWLockExclusive(&logLock); }
+
+void yieldProcessor() { Sleep(0); }
+
+void writeConsole(const char* text, size_t length, Orientation preferred) {
+  // The Windows C runtime mixes narrow and wide output on one stream freely.
+  if (preferred == Orientation::Wide) {
+    for (size_t i = 0; i < length; ++i) fputwc(static_cast<unsigned char>(text[i]), stdout);
+  } else {
+    fwrite(text, 1, length, stdout);
+  }
+  fflush(stdout);
+}
+
+}  // namespace platform

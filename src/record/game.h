@@ -1,0 +1,220 @@
+// The match record: the one block of memory that the host and the library share.
+//
+// The host reaches every field by byte offset, so the layout below is a binary interface:
+// layout.h lists each offset once and checks it at compile time, on every platform.
+// The record is plain data in zero-initialised static storage; nothing constructs it.
+//
+// Sections: enumerations | Player | Team | Game | the global record.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations. Fields that hold these values are plain 32-bit integers, because the host may
+// write any value there.
+
+enum MatchState : int32_t {
+  StateInitGame = 0,
+  StateInitPositions = 1,
+  StateNoTeamHasBall = 2,
+  StateHasBall = 3,
+  // 4 names no state
+  StateMustServe = 5,
+  StateReadyForServe = 6,
+  StateFinished = 7,
+  StateCancelled = 8,
+  StateOffside = 9,
+  // 10 names no state
+  StateMadeGoal = 11,
+  StateOutside = 12,
+  StateOutsideFindBall = 13,
+  StateMadeGoal_PositionPlayers = 14,
+  State_GoalKeeperHasBall = 15,
+};
+
+enum Role : int32_t {
+  RoleNoRole = 0,
+  RoleGoalKeeper = 1,
+  // 2 names no role
+  RoleOfferFront = 3,
+  RoleOfferBack = 4,
+  RoleAttack = 5,
+  RolePassedBall = 6,
+  RoleReceiveBall = 7,
+};
+
+// Bits of Game::keyFlags. Bits 0x01, 0x40 and those above 0x100 have no meaning.
+enum KeyFlag : uint32_t {
+  KeyAimPlusY = 0x02,
+  KeyAimMinusY = 0x04,  // wins over KeyAimPlusY
+  KeyAimPlusX = 0x08,
+  KeyAimMinusX = 0x10,  // wins over KeyAimPlusX
+  KeyPass = 0x20,
+  KeyReset = 0x80,
+  KeyDump = 0x100,
+};
+
+inline constexpr int kPlayerSlots = 11;  // player slots per team; index 0 is the goalkeeper
+inline constexpr int kTeams = 2;
+
+// The placement evaluators of the formation search (tactics/formation.h).
+enum class Placement { Free, Attack, Defence };
+
+// ---------------------------------------------------------------------------------------------
+
+struct Player {
+  int32_t hostWord;        // for the host's own use; the library neither reads nor writes it
+  float x;                 // current position, world units (host)
+  float y;
+  float targetX;           // where the player is to go (library)
+  float targetY;
+  int32_t runMode;         // how the host moves the player; only shown in the team dump (host)
+  int32_t role;            // a Role value (library)
+  float heading;           // facing in degrees; forward is (-sin, cos), 0 faces +Y (host)
+  int32_t rotateToTarget;  // 1 = turn towards the target (library, goalkeeper)
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class Team {
+public:
+  float goalX;  // centre of the goal this team defends
+  float goalY;
+  float angle;  // playing direction in degrees: 0 defends the low-Y goal, 180 the high-Y goal
+  Player players[kPlayerSlots];
+  // Link to the other team: its index + 1, 0 = none. An index rather than an address keeps
+  // the field 4 bytes wide on every platform, and records byte-identical across platforms.
+  // The library's code never follows it (opponentTeam() derives the other team from this
+  // record's own place), so no value the host writes here can lead astray.
+  uint32_t opponent;
+  int32_t teamIdx;  // 0 or 1
+
+  // Safe access. The record is host memory, so an index read from it is checked before use.
+  Team& opponentTeam();
+  const Team& opponentTeam() const;
+  Player* playerAt(int i);  // nullptr unless 0 <= i < Game::playerCount()
+  const Player* playerAt(int i) const;
+  bool isHumanControlled(int i) const;  // player i is the person's: controlMode != 0, team 0
+
+  // Set-up and geometry (match/setup.cpp).
+  int init(int idx, Team& other, float teamAngle);
+  bool hasBall() const;
+  int tryControlBall(bool skipGoalKeeper) const;
+  bool isBallInGoal() const;
+  bool isGoalKeeperInGoal() const;
+
+  // Restart positioning (match/restart.cpp).
+  void positionPlayers(float radius);
+
+  // Goalkeeper and interception (ballplay/goalkeeper.cpp).
+  int closestPlayerToBall(bool skipGoalKeeper) const;
+  void guardGoal(float distance);
+  void moveGoalKeeper();
+
+  // Passing (ballplay/passing.cpp).
+  void passBall(float aimX, float aimY);
+  int playerInDirection(float fromX, float fromY, float dirX, float dirY) const;
+  bool isLevelOrAhead(int playerIdx, float x, float y) const;
+  bool isOffside(int passerIdx, int receiverIdx) const;
+  void passToPlayer(Player& receiver, float speedFactor);
+  void kickBallTo(float x, float y, float speedFactor);
+
+  // The ball carrier's pass, shot or dribble (ballplay/carrier.cpp).
+  float nearestFieldPlayerDistance(float x, float y) const;
+  float positionScore(float x, float y, bool checkBounds) const;
+  bool passBallOrShootGoal(float nearestOpponentDistance);
+  void updateTargetOfBallReceiver();
+  int updateTargetsWithBall();
+
+  // Team tactics (tactics/).
+  int teamUpdate();
+  void humanControl();
+  void updateTargets();
+  int assignRoles();
+  int formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code);
+  int shiftBlock(float margin, float step);
+  int updateTargetOfBallAttacker(int code);
+  void dump() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class Game {
+public:
+  int32_t playersPerTeam;  // 1 to 11 (host, through pitchcraftInit); loops use playerCount()
+  float fieldCenterX;      // centre spot
+  float fieldCenterY;
+  float fieldCenterZ;      // ground height of the pitch
+  float fieldAngle;        // team 0's playing direction in degrees; only 0 sets a match up
+  float fieldHalfLength;   // centre spot to each goal line, along Y
+  float fieldHalfWidth;    // centre spot to each touch line, along X
+  int32_t state;           // a MatchState value
+  float ballX;             // ball position (host; library while a player holds the ball)
+  float ballY;
+  int32_t playerIdxWithBall;  // player of team teamIdxWithBall who holds the ball; -1 = nobody
+  int32_t timer;              // match clock in milliseconds (host)
+  int32_t ballControlled;     // 1 while a player holds the ball
+  int32_t kickBall;           // 1 = a kick was ordered: the host gives the ball (kickX, kickY, kickZ)
+  float kickX;
+  float kickY;
+  float kickZ;
+  uint32_t keyFlags;          // KeyFlag bits held by the person (host); cleared after every step
+  int32_t controlMode;        // how the person takes part; 0 = not at all
+  int32_t controlledActor;    // index in team 0 of the person's player
+  int32_t mutex;              // handshake: 1 = a step is due, 0 = the host owns the record, -1 = end
+  int32_t stepResetWord;      // cleared by every step; read nowhere
+  float goalWidth;            // goal mouth (host)
+  float goalHeight;           // above fieldCenterZ
+  float goalDepth;            // behind the goal line
+  float ballZ;                // ball height, world Z (host)
+  int32_t teamIdxWithBall;    // team in possession or entitled to the restart; -1 = none
+  int32_t stateTimeout;       // timer value before which the state machine only waits
+  int32_t gameEndMode;        // 0, 1, 2: 8, 5, 3 minutes; 3, 4, 5: 8, 5, 3 goals; else never
+  int32_t goals0;
+  int32_t goals1;
+  float minX;                 // pitch bounds, inclusive
+  float maxX;
+  float minY;
+  float maxY;
+  float lastBallX;            // ball at the end of the previous step
+  float lastBallY;
+  float ballEstX;             // running mean of the ball position
+  float ballEstY;
+  int32_t lastTime;           // timer at the end of the previous step
+  float ballSpeed;            // estimated ball speed, world units per second
+  float ballHoldDistance;     // how far in front of its holder the ball lies
+  float aimX;                 // the person's aim offset: 3.0, -3.0 or 0.0
+  float aimY;
+  uint8_t offsideRule;        // non-zero = the offside rule applies
+  uint8_t padding177[3];
+  int32_t savedControlMode;   // controlMode kept while a restart holds it at 0
+  float servePosX;            // place of the next serve or throw-in
+  float servePosY;
+  float serveDistance;        // least distance of the opponents from the server
+  uint8_t formationOnly;      // non-zero = the teams only keep a spacing formation (host)
+  uint8_t padding197[3];
+  int32_t ReachTargetTimeout; // timer value of the current restart deadline
+  uint8_t logToConsole;       // non-zero = log entries are echoed to standard output
+  uint8_t padding205[3];
+  int32_t infoLevel;          // log thresholds: an entry of level L is written when L <= threshold
+  int32_t warningLevel;
+  int32_t errorLevel;
+  uint32_t reserved220;       // nothing reads or writes it
+  Team team[kTeams];
+  int32_t stepCounter;        // decides which team is updated first
+  int32_t estimateCounter;    // spaces the ball-speed estimates
+  int32_t logCounter;         // entries handed to the log writer since it was opened
+  uint32_t hThread;           // the worker thread's handle or identifier; 0 = none
+
+  // Safe access to what the record's indices name.
+  int playerCount() const;    // playersPerTeam clamped to 1..11: the bound of every team loop
+  Team* teamAt(int idx);      // nullptr unless idx is 0 or 1
+  Player* holder();           // player playerIdxWithBall of team teamIdxWithBall, or nullptr
+
+  // Match flow (match/).
+  int init();
+  int gameUpdate();
+  bool insideFieldBounds(float x, float y) const;
+};
+
+extern Game game;
