@@ -1,0 +1,21 @@
+#include "match/random.h"
+
+#include <ctime>
+
+namespace {
+uint32_t state = 0;
+int32_t matchSeed = 0;
+}  // namespace
+
+void seedRandom(uint32_t seed) { state = seed; }
+
+int nextRandom() {
+  state = state * 214013u + 2531011u;
+  return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
+void setMatchSeed(int32_t seed) { matchSeed = seed; }
+
+void seedRandomForMatch() {
+  seedRandom(matchSeed != 0 ? static_cast<uint32_t>(matchSeed) : static_cast<uint32_t>(std::time(nullptr)));
+}
