@@ -22,4 +22,14 @@ void yieldProcessor();
 enum class Orientation { Narrow, Wide };
 void writeConsole(const char* text, size_t length, Orientation preferred);
 
+// Sound the beeper at `hertz` for `milliseconds`; returns when the tone has ended. On Linux
+// nothing sounds: the request is only counted, so tests can observe it.
+void beep(int hertz, int milliseconds);
+struct BeepLog {
+  int count;        // beeps requested since load
+  int lastHertz;
+  int lastMilliseconds;
+};
+BeepLog beepsSoFar();
+
 }  // namespace platform

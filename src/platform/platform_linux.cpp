@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <mutex>
@@ -27,5 +28,19 @@ void writeConsole(const char* text, size_t length, Orientation preferred) {
   }
   fflush(stdout);
 }
+
+namespace {
+std::atomic<int> beepCount{0};
+std::atomic<int> beepHertz{0};
+std::atomic<int> beepMilliseconds{0};
+}  // namespace
+
+void beep(int hertz, int milliseconds) {
+  beepHertz = hertz;
+  beepMilliseconds = milliseconds;
+  ++beepCount;
+}
+
+BeepLog beepsSoFar() { return {beepCount, beepHertz, beepMilliseconds}; }
 
 }  // namespace platform

@@ -27,4 +27,21 @@ void writeConsole(const char* text, size_t length, Orientation preferred) {
   fflush(stdout);
 }
 
+namespace {
+volatile LONG beepCount = 0;
+volatile LONG beepHertz = 0;
+volatile LONG beepMilliseconds = 0;
+}  // namespace
+
+void beep(int hertz, int milliseconds) {
+  InterlockedExchange(&beepHertz, hertz);
+  InterlockedExchange(&beepMilliseconds, milliseconds);
+  InterlockedIncrement(&beepCount);
+  Beep(static_cast<DWORD>(hertz), static_cast<DWORD>(milliseconds));
+}
+
+BeepLog beepsSoFar() {
+  return {static_cast<int>(beepCount), static_cast<int>(beepHertz), static_cast<int>(beepMilliseconds)};
+}
+
 }  // namespace platform
