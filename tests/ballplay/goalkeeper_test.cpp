@@ -260,7 +260,8 @@ TEST_F(GoalkeeperTest, AFreeBallOnItsWayIntoTheGoalMouthIsMetOnItsPath) {
       {"wide of the goal", 0, 10.0f, -30.0f, 0.0f, -5.0f, false, 0.0f, 0.0f},
       {"moving away", 0, 0.0f, -30.0f, 0.0f, 5.0f, false, 0.0f, 0.0f},
       {"parallel to the goal line", 0, -5.0f, -39.5f, 5.0f, 0.0f, false, 0.0f, 0.0f},
-      {"a direction of length 0.1 or less", 0, 0.0f, -30.0f, 0.0f, -0.099999994f, false, 0.0f, 0.0f},
+      // 0.0599999949² + 0.08² is exactly 0.01 in single precision; the path runs into the mouth.
+      {"a direction of length 0.1", 0, -7.5f, -30.0f, 0.0599999949f, -0.08f, false, 0.0f, 0.0f},
       {"a direction just longer than 0.1", 0, 0.0f, -30.0f, 0.0f, -0.1f, true, -0.08f, -38.0f},
       {"a direction of no value", 0, 0.0f, -30.0f, kNaN, -5.0f, false, 0.0f, 0.0f},
       {"team 1: met 2.0 in front of its line", 1, 0.0f, 30.0f, 0.0f, 5.0f, true, -0.0016f, 38.0f},

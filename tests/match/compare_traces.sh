@@ -27,6 +27,6 @@ if [ -z "$first" ]; then
 else
   at=$((first - 1))
   echo "traces differ at byte $at: step $((at / step_bytes + 1)), byte $((at % step_bytes - 4)) of the record" \
-       "(negative: the step code; past the steps: the log)" >&2
+       "(negative: the step code; past the steps: the log). Is the native build up to date?" >&2
 fi
 exit 1

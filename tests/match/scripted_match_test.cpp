@@ -29,8 +29,8 @@ protected:
 TEST_F(ScriptedMatchTest, BothTeamsWalkToTheirKickOffPlacesAndTeam0KicksOff) {
   ScriptedHost host;
   host.start();
-  const int steps = host.runUntil([](const Game& g) { return g.state != StateInitGame && g.state != StateInitPositions; },
-                                  1000);
+  const int steps =
+      host.runUntil([](const Game& g) { return g.state != StateInitGame && g.state != StateInitPositions; }, 1000);
   ASSERT_GT(steps, 0) << "the kick-off placement never ended";
   EXPECT_GT(steps, 100);  // the goalkeepers walk 37 from the halfway line at 0.2 a step
   EXPECT_LT(steps, 400);

@@ -328,7 +328,7 @@ TEST_F(UpdateTest, TheSetUpStepReturnsTheSetUpsCodeAndMovesOnWhateverItWas) {
   };
   const Case cases[] = {
       {0.0f, 3, 0, {"pitchcraftInit called", "StateInitGame", "Game::init() called\n"}},
-      {90.0f, 3, 10,
+      {90.0f, 2, 10,
        {"pitchcraftInit called", "StateInitGame", "Game::init() called\n", "ERROR Game::init() failed:10\n",
         "ERROR pitchcraftUpdate() err:10"}},
       {90.0f, 1, 10,
