@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "bridge/exports.h"
@@ -69,9 +68,9 @@ public:
     const Game& g = host_.record();
     if (teamBefore_ >= 0 && teamBefore_ < kTeams && playerBefore_ >= 0 && playerBefore_ < host_.playersOnPitch()) {
       const Player& h = g.team[teamBefore_].players[playerBefore_];
-      const float radians = h.heading * (3.141592f / 180.0f);
-      EXPECT_NEAR(g.ballX, h.x - std::sin(radians) * g.ballHoldDistance, 1e-3f) << "step " << host_.steps();
-      EXPECT_NEAR(g.ballY, h.y + std::cos(radians) * g.ballHoldDistance, 1e-3f) << "step " << host_.steps();
+      const double radians = h.heading * (3.141592 / 180.0);
+      EXPECT_NEAR(g.ballX, h.x - std::sin(radians) * g.ballHoldDistance, 1e-3) << "step " << host_.steps();
+      EXPECT_NEAR(g.ballY, h.y + std::cos(radians) * g.ballHoldDistance, 1e-3) << "step " << host_.steps();
       EXPECT_EQ(g.ballControlled, 1);
       ++heldSteps;
       if (h.x != lastX_ || h.y != lastY_) ++movingSteps;
