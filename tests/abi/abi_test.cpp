@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -236,6 +237,34 @@ TEST_F(AbiTest, UnloadAndLoadAgainGivesAFreshRecordAndLog) {
     }
     ASSERT_GE(i32(1064), 2);
   }
+}
+
+TEST_F(AbiTest, ASeedReplaysTheUpdateStepsOfAMatch) {
+  using PitchcraftUpdate = int32_t(HOST_CDECL*)();
+  using PitchcraftSeedRandom = void(HOST_CDECL*)(int32_t);
+  // Each match in a freshly loaded library: the record's step counters outlive a set-up.
+  auto play = [&](int32_t seed) {
+    library_.unload();
+    load();
+    auto pitchcraftUpdate = library_.symbol<PitchcraftUpdate>("pitchcraftUpdate");
+    auto pitchcraftSeedRandom = library_.symbol<PitchcraftSeedRandom>("pitchcraftSeedRandom");
+    std::vector<unsigned char> steps;
+    if (!pitchcraftUpdate || !pitchcraftSeedRandom) return steps;
+    pitchcraftSeedRandom(seed);
+    pitchcraftInit(11, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    for (int step = 0; step < 30; ++step) {
+      setI32(44, 50 * step);  // timer
+      EXPECT_EQ(pitchcraftUpdate(), 0);
+      setI32(1064, 0);  // logCounter: threads of the host may add entries
+      steps.insert(steps.end(), record_, record_ + kRecordSize);
+    }
+    EXPECT_EQ(i32(28), 1) << "StateInitPositions";
+    return steps;
+  };
+  const std::vector<unsigned char> first = play(4242);
+  ASSERT_FALSE(first.empty()) << "pitchcraftUpdate or pitchcraftSeedRandom is not exported";
+  EXPECT_TRUE(first == play(4242));
+  EXPECT_FALSE(first == play(4243)) << "the restart placement draws from the seeded generator";
 }
 
 #if defined(_WIN32)
