@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Predicted at (3, 4): squared distance 45, cosine 0.8; 0.2 x (45 + 50) / (11 + 30 + 1).
         ScoreCase{"OpponentInTheWay", {1.0f, 2.0f}, {5.0f, 6.0f}, {0.0f, 10.0f}, true, 0.45238095f},
+        // As far from the ball as the spot counts: cosine 0.8, 0.2 x (40 + 50) / 42.
+        ScoreCase{"OpponentAsFarAsTheSpot", {6.0f, 8.0f}, {6.0f, 8.0f}, {0.0f, 10.0f}, true, 18.0f / 42.0f},
         ScoreCase{"OnTheTouchLine", {1.0f, 2.0f}, {5.0f, 6.0f}, {25.0f, 10.0f}, true, 1.2464668f},
         ScoreCase{"OffThePitch", {1.0f, 2.0f}, {5.0f, 6.0f}, {25.5f, 10.0f}, true, 0.0f},
         // Unchecked, behind the goal line: the goalkeeper's cosine 0.9687 is the largest.
@@ -365,13 +367,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReceiverChaseTest,
                                            ChaseCase{"PersonSteersTheReceiver", 1, 2, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class AdvanceTest : public CarrierTest, public ::testing::WithParamInterface<uint8_t> {};
+struct DribbleCase {
+  const char* name;
+  Spot carrier;
+  Spot carrierTarget;
+  Spot opponent;  // team 1's only field player
+  Spot expectedTarget;
+};
+
+class DribbleTest : public CarrierTest, public ::testing::WithParamInterface<DribbleCase> {};
+
+TEST_P(DribbleTest, StepsOnlyWhenItCostsLessThanStanding) {
+  const DribbleCase& c = GetParam();
+  lineUp({{0.0f, -39.0f}, c.carrier}, {{0.0f, 39.0f}, c.opponent});
+  player(0, 1).targetX = c.carrierTarget.x;
+  player(0, 1).targetY = c.carrierTarget.y;
+  giveBall(0, 1);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.kickBall, 0);
+  EXPECT_NEAR(player(0, 1).targetX, c.expectedTarget.x, 1e-5f);
+  EXPECT_NEAR(player(0, 1).targetY, c.expectedTarget.y, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DribbleTest,
+    ::testing::Values(
+        // An opponent straight ahead: the steps to either side cost exactly the same, and the
+        // first of them in the order of directions (90 degrees, towards -X) is taken.
+        DribbleCase{"TieKeepsTheEarlierDirection", {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 4.5f}, {-3.0f, 0.0f}},
+        // Running towards a target from which standing costs exactly as much as that step.
+        DribbleCase{"NoCheaperThanStanding", {0.0f, 0.0f}, {0.0f, 3.78815961f}, {0.0f, 4.5f}, {0.0f, 0.0f}},
+        DribbleCase{"JustCheaperThanStanding", {0.0f, 0.0f}, {0.0f, 3.78815937f}, {0.0f, 4.5f}, {-3.0f, 0.0f}},
+        // Near the touch line: the step at 45 degrees stays on the pitch but the ball ahead of
+        // him would not, so he goes straight on.
+        DribbleCase{"TheBallMustStayOnThePitch", {-22.8f, 0.0f}, {-22.8f, 0.0f}, {-20.0f, 2.0f}, {-22.8f, 3.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AdvanceCase {
+  const char* name;
+  uint8_t offsideRule;
+  int32_t controlMode;  // the person steers team-mate 2 when not 0
+};
+
+class AdvanceTest : public CarrierTest, public ::testing::WithParamInterface<AdvanceCase> {};
 
 TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
-  const uint8_t offsideRule = GetParam();
+  const uint8_t offsideRule = GetParam().offsideRule;
   // Team 0's player 1 holds the ball in the centre, nobody near. His team-mates stand level
   // (2), ahead onside (3), ahead offside (4), behind (5), and behind with a target off the
-  // pitch (6). Team 1's line is its player 1 at y = 10.
+  // pitch (6). Team 1's line is its player 1 at y = 10. The person may steer team-mate 2.
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 0.0f}, {-10.0f, 8.0f}, {5.0f, 12.0f}, {-5.0f, -10.0f},
           {24.0f, -20.0f}},
          {{0.0f, 39.0f}, {-20.0f, 10.0f}, {20.0f, 5.0f}, {-15.0f, -35.0f}, {15.0f, -35.0f}, {0.0f, -36.0f},
@@ -379,6 +423,8 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
   player(0, 6).targetX = 26.0f;
   giveBall(0, 1);
   game.offsideRule = offsideRule;
+  game.controlMode = GetParam().controlMode;
+  game.controlledActor = 2;
   const Game before = game;
 
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
@@ -390,7 +436,7 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
   EXPECT_FLOAT_EQ(player(0, 1).targetY, 3.0f);
   // Team-mates level or ahead follow by 0.9 of the step, those behind by 0.3, along Y only.
   EXPECT_EQ(player(0, 2).targetX, 10.0f);
-  EXPECT_FLOAT_EQ(player(0, 2).targetY, 2.7f);
+  EXPECT_FLOAT_EQ(player(0, 2).targetY, GetParam().controlMode ? 0.0f : 2.7f);
   EXPECT_FLOAT_EQ(player(0, 3).targetY, 10.7f);
   EXPECT_FLOAT_EQ(player(0, 4).targetY, offsideRule ? 12.0f : 14.7f);
   EXPECT_FLOAT_EQ(player(0, 5).targetY, -9.1f);
@@ -400,8 +446,10 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
   EXPECT_EQ(player(0, 0).targetY, before.team[0].players[0].targetY);
 }
 
-INSTANTIATE_TEST_SUITE_P(OffsideRule, AdvanceTest, ::testing::Values(uint8_t{1}, uint8_t{0}),
-                         [](const auto& info) { return info.param ? std::string("On") : std::string("Off"); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdvanceTest,
+                         ::testing::Values(AdvanceCase{"OffsideRuleOn", 1, 0}, AdvanceCase{"OffsideRuleOff", 0, 0},
+                                           AdvanceCase{"PersonSteersTeamMate2", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarrierTest, EveryDirectionOffThePitchLeavesTheCarrierWhereHeIs) {
   // A pitch 4 by 4: wherever he steps, the ball would leave it.

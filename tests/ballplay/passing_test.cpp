@@ -201,9 +201,9 @@ TEST_F(PassBallTest, OffsideHandsTheBallOverWithoutAKick) {
 }
 
 TEST_F(PassBallTest, NobodyInTheAimDirectionKicksIntoSpace) {
-  game.team[0].passBall(-3.0f, 0.0f);
-  EXPECT_EQ(game.kickX, -15.0f);
-  EXPECT_EQ(game.kickY, 0.0f);
+  game.team[0].passBall(3.0f, -3.0f);
+  EXPECT_EQ(game.kickX, 15.0f);
+  EXPECT_EQ(game.kickY, -15.0f);
   EXPECT_EQ(game.kickZ, 2.0f);
   EXPECT_EQ(game.kickBall, 1);
   EXPECT_EQ(game.playerIdxWithBall, -1);
