@@ -62,10 +62,11 @@ uint32_t currentThreadId();
 int threadsRunning();
 void sleepMilliseconds(int milliseconds);
 
-// True while the host game's load menu is open: the byte at 0xB7CB49 of the game's memory is
-// non-zero and the byte at 0xBA68A5 is 9. On Windows both bytes are read only when their
-// pages are committed and readable in this process, so in any other program it answers
-// false. Elsewhere the game cannot be present and it answers what the probe set below says.
+// True while the host game's load menu is open: the byte at 0xB7CB49 of the game's executable
+// image is non-zero and the byte at 0xBA68A5 is 9. On Windows both bytes are read only when
+// their pages are committed, readable and part of the process's executable image, so in any
+// other program it answers false. Elsewhere the game cannot be present and it answers what the
+// probe set below says.
 bool isLoadMenuOpen();
 #if !defined(_WIN32)
 // Tests stand in for the game's memory with a probe of their own; nullptr answers false.

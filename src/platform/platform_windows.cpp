@@ -130,10 +130,12 @@ void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds
 // The host game's memory.
 namespace {
 
+// The bytes belong to the game's executable image. Ask first: in any other program the
+// address may be free, reserved, protected, or hold some heap's data that means nothing here.
 bool readGameByte(uintptr_t address, uint8_t& value) {
-  // Ask first: in any process but the game's this memory may be free, reserved or protected.
   MEMORY_BASIC_INFORMATION info;
   if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) != sizeof info) return false;
+  if (info.Type != MEM_IMAGE || info.AllocationBase != GetModuleHandleW(nullptr)) return false;
   constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
   if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & kReadable)) {

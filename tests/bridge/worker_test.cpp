@@ -104,8 +104,11 @@ TEST_F(WorkerTest, RunsOneStepPerHandshakeUntilEnded) {
   auto entries = logEntries();
   ASSERT_GE(entries.size(), 3u);
   EXPECT_EQ(entries[0], "pitchcraftStartThread called");
+#if defined(_WIN32)
+  // The handle is closed by now; the identifier was the thread's, not the handle's value.
+  EXPECT_NE(entries[1], "Created thread with ID: " + std::to_string(handle));
   EXPECT_EQ(entries[1].rfind("Created thread with ID: ", 0), 0u) << entries[1];
-#if !defined(_WIN32)
+#else
   EXPECT_EQ(entries[1], "Created thread with ID: " + std::to_string(handle)) << "one identifier for both";
 #endif
   EXPECT_EQ(entries[2], std::string(kRunning) + "0 mutex=0");
@@ -288,7 +291,7 @@ TEST_F(WorkerTest, ARestartLeavesExactlyOneWorker) {
 
 TEST_F(WorkerTest, TheLoadMenuCancelsTheWorkerWhileTheScriptWaits) {
   GameMemory memory;
-  if (!memory.available()) GTEST_SKIP() << "the game's addresses 0xB7CB49 and 0xBA68A5 are taken in this process";
+  if (!memory.available()) GTEST_SKIP() << "the stand-in of the game's image does not cover 0xB7CB49 and 0xBA68A5 in this build";
   ASSERT_NO_FATAL_FAILURE(start());
   const uint32_t handle = handleNow();
   memory.openLoadMenu();

@@ -8,38 +8,43 @@
 #include "platform/platform.h"
 #endif
 
-namespace {
-constexpr uintptr_t kMenuActive = 0xB7CB49;
-constexpr uintptr_t kMenuPage = 0xBA68A5;
-}  // namespace
-
 #if defined(_WIN32)
 
-GameMemory::GameMemory() {
-  const uintptr_t addresses[2] = {kMenuActive, kMenuPage};
-  for (int i = 0; i < 2; ++i) {
-    regions_[i] = VirtualAlloc(reinterpret_cast<void*>(addresses[i]), 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!regions_[i]) return;
-  }
-  available_ = true;
-  set(0, 0);
+namespace {
+
+constexpr uintptr_t kMenuActive = 0xB7CB49;
+constexpr uintptr_t kMenuPage = 0xBA68A5;
+
+// Zero-filled data of the program's image, as large as the game's image up to the addresses.
+alignas(4096) __attribute__((used)) uint8_t gameImage[0xA00000];
+
+uint8_t* inImage(uintptr_t address) {
+  const auto base = reinterpret_cast<uintptr_t>(gameImage);
+  if (address < base || address - base >= sizeof gameImage) return nullptr;
+  return gameImage + (address - base);
+}
+
+}  // namespace
+
+GameMemory::GameMemory() : available_(inImage(kMenuActive) && inImage(kMenuPage)) {
+  if (available_) set(0, 0);
 }
 
 GameMemory::~GameMemory() {
-  for (void* region : regions_) {
-    if (region) VirtualFree(region, 0, MEM_RELEASE);
-  }
+  if (!available_) return;
+  protect(PAGE_READWRITE);
+  set(0, 0);
 }
 
 void GameMemory::set(uint8_t menuActive, uint8_t menuPage) {
-  *reinterpret_cast<volatile uint8_t*>(kMenuActive) = menuActive;
-  *reinterpret_cast<volatile uint8_t*>(kMenuPage) = menuPage;
+  *static_cast<volatile uint8_t*>(inImage(kMenuActive)) = menuActive;
+  *static_cast<volatile uint8_t*>(inImage(kMenuPage)) = menuPage;
 }
 
 void GameMemory::protect(unsigned long protection) {
   DWORD previous;
-  VirtualProtect(reinterpret_cast<void*>(kMenuActive), 1, protection, &previous);
-  VirtualProtect(reinterpret_cast<void*>(kMenuPage), 1, protection, &previous);
+  VirtualProtect(inImage(kMenuActive), 1, protection, &previous);
+  VirtualProtect(inImage(kMenuPage), 1, protection, &previous);
 }
 
 #else

@@ -1,7 +1,11 @@
-// Stands in for the host game's memory that the load-menu probe reads. On Windows it commits
-// the game's pages at their fixed addresses in the test's own process (they are normally free
-// in a small 32-bit program) and writes the two bytes there, so the library's real probe reads
-// them. Elsewhere it answers through the probe seam of the platform layer.
+// Stands in for the host game's memory that the load-menu probe reads.
+//
+// On Windows the two bytes lie inside the game's executable image, which is mapped at
+// 0x400000. The test program does the same: it carries a zero-filled stand-in for that image
+// in its own data, which the linker places over both addresses, and the library's real probe
+// reads the bytes there. (Allocating the pages instead does not work under wine: a heap of the
+// system's already covers them when a program starts.) Elsewhere the test answers through the
+// probe seam of the platform layer.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +17,7 @@ public:
   GameMemory(const GameMemory&) = delete;
   GameMemory& operator=(const GameMemory&) = delete;
 
-  // False when the addresses are taken in this process (Windows): the test should skip.
+  // False when the stand-in does not cover the addresses in this build (Windows): skip.
   bool available() const { return available_; }
   // The byte at 0xB7CB49 (menu active) and the one at 0xBA68A5 (menu page; 9 = load menu).
   void set(uint8_t menuActive, uint8_t menuPage);
@@ -26,7 +30,4 @@ public:
 
 private:
   bool available_ = false;
-#if defined(_WIN32)
-  void* regions_[2] = {nullptr, nullptr};
-#endif
 };

@@ -50,9 +50,8 @@ TEST(PlatformThreads, AHeldThreadRunsOnlyAfterItsRelease) {
 
 #if defined(_WIN32)
 TEST(PlatformLoadMenu, ReadsTheGameBytesOnlyWhereThePagesAreReadable) {
-  EXPECT_FALSE(platform::isLoadMenuOpen()) << "in a program that is not the game";
   GameMemory memory;
-  if (!memory.available()) GTEST_SKIP() << "the game's addresses are taken in this process";
+  if (!memory.available()) GTEST_SKIP() << "the stand-in of the game's image does not cover the game's addresses";
   struct Case {
     uint8_t menuActive, menuPage;
     bool open;
