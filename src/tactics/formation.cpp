@@ -20,8 +20,9 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Shared terms. The literal evaluators and PlacementCost both compute through these, so they
-// agree by construction on every formula and differ only in when the inputs are read.
+// Shared terms. The evaluators and PlacementCost both compute through these, so they agree by
+// construction on the formulas; PlacementCost only reads its inputs earlier, and lays the
+// spacing loop out differently with the same operations in the same order.
 
 constexpr float kEdgeMargin = 0.3f;
 
@@ -110,17 +111,42 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
 // PlacementCost.
 
 PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
-    : team_(team), kind_(kind), spacing_(spacing), count_(game.playerCount()), halfLength_(game.fieldHalfLength),
+    : kind_(kind), spacing_(spacing), count_(game.playerCount()), halfLength_(game.fieldHalfLength),
       ownGoalX_(team.goalX), ownGoalY_(team.goalY), attackedGoalX_(team.opponentTeam().goalX),
-      attackedGoalY_(team.opponentTeam().goalY), guardX_(), guardY_() {
+      attackedGoalY_(team.opponentTeam().goalY), targetX_(), targetY_(), guardX_(), guardY_() {
+  for (int j = 1; j < count_; ++j) {
+    targetX_[j] = team.players[j].targetX;
+    targetY_[j] = team.players[j].targetY;
+  }
   if (kind_ != Placement::Defence) return;
   const Team& other = team.opponentTeam();
   for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
 }
 
+void PlacementCost::moveTarget(int i, float x, float y) {
+  if (i < 1 || i >= count_) return;
+  targetX_[i] = x;
+  targetY_[i] = y;
+}
+
 float PlacementCost::spacingTerm(int i, float x, float y) const {
   float g = nearerGoalDistance(x, y, ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
-  return spacingSum(team_, count_, i, x, y, idealSpacing(g, halfLength_, spacing_));
+  float ideal = idealSpacing(g, halfLength_, spacing_);
+  // The distances first, in a loop the compiler can run on several lanes at once, then the sum
+  // in index order as spacingSum adds it.
+  float d[kPlayerSlots];
+  for (int j = 1; j < count_; ++j) {
+    float dx = x - targetX_[j];
+    float dy = y - targetY_[j];
+    d[j] = std::sqrt(dx * dx + dy * dy);
+  }
+  float sum = 0.0f;
+  for (int j = 1; j < count_; ++j) {
+    if (j == i) continue;
+    float e = d[j] - ideal;
+    sum += e * e;
+  }
+  return sum;
 }
 
 float PlacementCost::operator()(int i, float x, float y) const {
@@ -138,7 +164,7 @@ float PlacementCost::operator()(int i, float x, float y) const {
 // The team's methods.
 
 int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code) {
-  const PlacementCost cost(*this, evaluator, spacing);
+  PlacementCost cost(*this, evaluator, spacing);
   const bool inPossession = hasBall();
   for (int i = 1; i < game.playerCount(); ++i) {
     Player& p = players[i];
@@ -165,6 +191,7 @@ int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step,
     if (candidate < current - threshold) {
       p.targetX = nx;
       p.targetY = ny;
+      cost.moveTarget(i, nx, ny);
     }
   }
   return code;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using FormationTest = PitchTest;
+using FormationTest = TacticsTest;
 
 // The offset of a draw far from every edge: r = n / 16383 - 1, times the step.
 float interiorOffset(int n, float step) { return (static_cast<float>(n) / 16383.0f - 1.0f) * step; }
@@ -218,12 +218,14 @@ TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
       const Team& team = game.team[t];
       for (const auto& e : evaluators) {
         const float a = spacing(rng);
-        const PlacementCost cost(team, e.kind, a);
+        PlacementCost cost(team, e.kind, a);
         for (int trial = 0; trial < 8; ++trial) {
-          // The search moves this team's targets while its evaluator lives.
-          Player& moved = game.team[t].players[slot(rng)];
+          // The search moves this team's targets while its evaluator lives, and tells it.
+          const int m = slot(rng);
+          Player& moved = game.team[t].players[m];
           moved.targetX = coord(rng);
           moved.targetY = coord(rng);
+          cost.moveTarget(m, moved.targetX, moved.targetY);
           const int i = index(rng);
           const float x = coord(rng), y = coord(rng);
           ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)), std::bit_cast<uint32_t>(e.literal(team, i, x, y, a)))
@@ -234,6 +236,66 @@ TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
     }
   }
   EXPECT_EQ(compared, 400 * 2 * 3 * 8);
+}
+
+// The search with the evaluators as written, every field player trying one move: the search's
+// own evaluator must lead it to the very same targets.
+TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
+  using Literal = float (*)(const Team&, int, float, float, float);
+  const struct {
+    Placement kind;
+    Literal literal;
+  } evaluators[] = {{Placement::Free, freePlacementCost},
+                    {Placement::Attack, attackPlacementCost},
+                    {Placement::Defence, defencePlacementCost}};
+  auto referenceSearch = [](Team& team, Literal cost) {
+    for (int i = 1; i < game.playerCount(); ++i) {
+      Player& p = team.players[i];
+      const float tx = p.targetX, ty = p.targetY;
+      float current = cost(team, i, tx, ty, 13.0f);
+      float sx = randomStep(tx, 1.0f, 0.3f, Axis::X);
+      float sy = randomStep(ty, 1.0f, 0.3f, Axis::Y);
+      if (cost(team, i, tx + sx, ty + sy, 13.0f) < current - (std::sqrt(sx * sx + sy * sy) + 2.0f) * 0.7f) {
+        p.targetX = tx + sx;
+        p.targetY = ty + sy;
+      }
+    }
+  };
+
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> across(-30.0f, 30.0f), along(-50.0f, 50.0f);
+  std::uniform_int_distribution<int> size(2, 11);
+  int moves = 0;
+  for (int record = 0; record < 300; ++record) {
+    setUpPitch(size(rng), static_cast<uint32_t>(record));
+    possession(1, -1);  // team 0 without the ball; nobody holds a role the search passes over
+    for (Team& t : game.team) {
+      for (int i = 1; i < game.playerCount(); ++i) {
+        Player& p = t.players[i];
+        p.x = across(rng);
+        p.y = along(rng);
+        p.targetX = across(rng) * 0.3f;  // crowded, so that many moves pay
+        p.targetY = along(rng) * 0.3f;
+      }
+    }
+    const Game start = game;
+    for (const auto& e : evaluators) {
+      game = start;
+      seedRandom(static_cast<uint32_t>(record));
+      game.team[0].formationOfTeamPlayers(e.kind, 13.0f, 1.0f, 0);
+      const Team searched = game.team[0];
+      game = start;
+      seedRandom(static_cast<uint32_t>(record));
+      referenceSearch(game.team[0], e.literal);
+      for (int i = 1; i < game.playerCount(); ++i) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetX), std::bit_cast<uint32_t>(game.team[0].players[i].targetX))
+            << "record " << record << " kind " << static_cast<int>(e.kind) << " player " << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetY), std::bit_cast<uint32_t>(game.team[0].players[i].targetY));
+        if (searched.players[i].targetX != start.team[0].players[i].targetX) ++moves;
+      }
+    }
+  }
+  EXPECT_GT(moves, 1000) << "the records exercise accepted moves";
 }
 
 TEST_F(FormationTest, MarkingCostsNothingToMarkInATeamOfOne) {
@@ -269,7 +331,7 @@ TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
   EXPECT_FLOAT_EQ(freePlacementCost(team, 1, 0.0f, -50.0f, 13.0f), third * third);
 }
 
-using ShiftBlockTest = PitchTest;
+using ShiftBlockTest = TacticsTest;
 
 TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
   // Team 0 without the ball, deep in its half; the ball at (25, 40) puts the point between ball
