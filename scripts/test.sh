@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows
+require_packages build windows fuzz tidy
 
 jobs=$(nproc)
 
@@ -25,5 +25,12 @@ test_preset linux-asan
 test_preset linux-tsan
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
+
+echo "==> static analysis: clang-format, clang-tidy" >&2
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
+git ls-files 'src/*.cpp' | grep -v '_windows\.cpp$' | xargs -P "$jobs" -n 4 clang-tidy -p build/linux-fuzz --quiet
+
+scripts/fuzz.sh "${PITCHCRAFT_FUZZ_SECONDS:-120}"
 
 echo "All test suites passed." >&2

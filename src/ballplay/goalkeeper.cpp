@@ -81,8 +81,8 @@ void Team::moveGoalKeeper() {
 
   if (game.playerIdxWithBall >= 0) {
     float nearGoal = game.fieldHalfWidth * game.fieldHalfWidth;
-    if (!hasBall() && game.state == StateHasBall &&
-        distanceSq(game.ballX, game.ballY, goalX, goalY) < nearGoal && closestPlayerToBall(false) == 0) {
+    if (!hasBall() && game.state == StateHasBall && distanceSq(game.ballX, game.ballY, goalX, goalY) < nearGoal &&
+        closestPlayerToBall(false) == 0) {
       setInterceptTarget(keeper, false);  // an opponent holds the ball near the goal: go for it
     } else {
       guardGoal(guardDistance);

@@ -20,18 +20,10 @@ void onLoaderEvent(int reason) {
       logInfo(1, "Pitchcraft 1.0, the football engine for GTA San Andreas");
       logInfo(1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
       break;
-    case ProcessDetach:
-      logInfo(1, "Pitchcraft.dll DLL_PROCESS_DETACH\n");
-      break;
-    case ThreadAttach:
-      logInfo(1, "Pitchcraft.dll DLL_THREAD_ATTACH\n");
-      break;
-    case ThreadDetach:
-      logInfo(1, "Pitchcraft.dll DLL_THREAD_DETACH\n");
-      break;
-    default:
-      logInfo(1, "Pitchcraft.dll main called. Reason:", reason);
-      break;
+    case ProcessDetach: logInfo(1, "Pitchcraft.dll DLL_PROCESS_DETACH\n"); break;
+    case ThreadAttach: logInfo(1, "Pitchcraft.dll DLL_THREAD_ATTACH\n"); break;
+    case ThreadDetach: logInfo(1, "Pitchcraft.dll DLL_THREAD_DETACH\n"); break;
+    default: logInfo(1, "Pitchcraft.dll main called. Reason:", reason); break;
   }
 }
 

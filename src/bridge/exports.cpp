@@ -13,14 +13,13 @@ namespace {
 // The address arithmetic that the exports promise, without an access and without the
 // undefined behaviour of pointer arithmetic outside an object: the host passes the indices.
 void* playerFieldAddress(int32_t team, int32_t player, uint32_t offset) {
-  uintptr_t base = reinterpret_cast<uintptr_t>(&game) + kPlayersOffset;
-  return reinterpret_cast<void*>(base + static_cast<uintptr_t>(kTeamSize * static_cast<uint32_t>(team)) +
-                                 static_cast<uintptr_t>(kPlayerSize * static_cast<uint32_t>(player)) + offset);
+  uintptr_t address = reinterpret_cast<uintptr_t>(&game) + kPlayersOffset +
+                      static_cast<uintptr_t>(kTeamSize * static_cast<uint32_t>(team)) +
+                      static_cast<uintptr_t>(kPlayerSize * static_cast<uint32_t>(player)) + offset;
+  return reinterpret_cast<void*>(address);  // NOLINT(performance-no-int-to-ptr): handed to the host
 }
 
-void printLine(const char* text) {
-  platform::writeConsole(text, std::strlen(text), platform::Orientation::Narrow);
-}
+void printLine(const char* text) { platform::writeConsole(text, std::strlen(text), platform::Orientation::Narrow); }
 
 void clearTeam(Team& team) {
   for (Player& p : team.players) {
@@ -49,8 +48,8 @@ void* PITCHCRAFT_CALL getAdrOf(int32_t team, int32_t player, int32_t offset) noe
 void PITCHCRAFT_CALL myfunc() noexcept { printLine("Pitchcraft: func was called \n"); }
 
 void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode,
-                                    float fieldCenterX, float fieldCenterY, float fieldCenterZ,
-                                    float fieldAngle, float fieldHalfLength, float fieldHalfWidth) noexcept {
+                                    float fieldCenterX, float fieldCenterY, float fieldCenterZ, float fieldAngle,
+                                    float fieldHalfLength, float fieldHalfWidth) noexcept {
   logInfo(3, "pitchcraftInit called");
   game.playersPerTeam = playersPerTeam;
   game.controlMode = controlMode;

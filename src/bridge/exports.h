@@ -25,9 +25,8 @@ PITCHCRAFT_API void* PITCHCRAFT_CALL getAdrOf(int32_t team, int32_t player, int3
 PITCHCRAFT_API void PITCHCRAFT_CALL myfunc() noexcept;
 // Stores the match parameters, clears all player slots and both opponent links, and puts the
 // match into StateInitGame; the next update step sets it up.
-PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode,
-                                                   int32_t gameEndMode, float fieldCenterX,
-                                                   float fieldCenterY, float fieldCenterZ,
+PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode,
+                                                   float fieldCenterX, float fieldCenterY, float fieldCenterZ,
                                                    float fieldAngle, float fieldHalfLength,
                                                    float fieldHalfWidth) noexcept;
 

@@ -100,7 +100,8 @@ int32_t PITCHCRAFT_CALL pitchcraftStartThread() noexcept {
     return -1;
   }
   if (hThreadWord().load(std::memory_order_relaxed) != 0) {
-    logError(1, "hThread!=0. Previous thread was not destroyed. To prevent this bug try multiThread=0 in Pitchcraft.ini.");
+    logError(1,
+             "hThread!=0. Previous thread was not destroyed. To prevent this bug try multiThread=0 in Pitchcraft.ini.");
   }
   // Whatever the record shows: exactly one worker may poll it.
   uint32_t previous;

@@ -257,8 +257,8 @@ void stateOutsideFindBall() {
 
   Player* holder = restarting->playerAt(game.playerIdxWithBall);
   if (!holder) return;  // the frame has reported an index that names no player
-  logInfo(3, "StateOutsideFindBall: somePlayerHasBall; team:", game.teamIdxWithBall, " servePos:(",
-          game.servePosX, ",", game.servePosY, ")");
+  logInfo(3, "StateOutsideFindBall: somePlayerHasBall; team:", game.teamIdxWithBall, " servePos:(", game.servePosX, ",",
+          game.servePosY, ")");
   holder->targetX = game.servePosX;
   holder->targetY = game.servePosY;
   if (checkReachTargetTimeout(*holder)) return;

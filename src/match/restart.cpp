@@ -17,8 +17,10 @@ struct ServeFrame {
 void serveInFrame(const ServeFrame& f, float& serveAcross, float& serveAlong) {
   serveAcross = f.ballAcross;
   serveAlong = f.ballAlong;
-  if (f.ballAcross <= f.minAcross) serveAcross = f.minAcross + f.touchInset;
-  else if (f.ballAcross >= f.maxAcross) serveAcross = f.maxAcross - f.touchInset;
+  if (f.ballAcross <= f.minAcross)
+    serveAcross = f.minAcross + f.touchInset;
+  else if (f.ballAcross >= f.maxAcross)
+    serveAcross = f.maxAcross - f.touchInset;
 
   if (f.minAlong < f.ballAlong && f.ballAlong < f.maxAlong) {
     // Over a touch line; a ball on the halfway line is moved off it.

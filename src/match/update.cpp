@@ -21,8 +21,10 @@ bool isMatchOver() {
 }
 
 void switchTeamWithBall() {
-  if (game.teamIdxWithBall == 0) game.teamIdxWithBall = 1;
-  else if (game.teamIdxWithBall == 1) game.teamIdxWithBall = 0;
+  if (game.teamIdxWithBall == 0)
+    game.teamIdxWithBall = 1;
+  else if (game.teamIdxWithBall == 1)
+    game.teamIdxWithBall = 0;
 }
 
 void estimateBallSpeed() {

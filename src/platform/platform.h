@@ -26,7 +26,7 @@ void writeConsole(const char* text, size_t length, Orientation preferred);
 // nothing sounds: the request is only counted, so tests can observe it.
 void beep(int hertz, int milliseconds);
 struct BeepLog {
-  int count;        // beeps requested since load
+  int count;  // beeps requested since load
   int lastHertz;
   int lastMilliseconds;
 };

@@ -57,13 +57,13 @@ namespace {
 constexpr int kThreadSlots = 4;
 
 struct ThreadSlot {
-  uint32_t id = 0;  // 0 = free
   pthread_t thread{};
-  bool joined = false;
   ThreadBody body = nullptr;
   void* context = nullptr;
-  int32_t exitCode = 0;                // valid once `ended` is set
+  uint32_t id = 0;       // 0 = free
+  int32_t exitCode = 0;  // valid once `ended` is set
   std::atomic<uint32_t> released{0};
+  bool joined = false;
   std::atomic<bool> ended{false};
 };
 

@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 // Statically initialised: usable from the loader's first call on, with nothing to tear down.
 SRWLOCK logLock = SRWLOCK_INIT;
-}
+}  // namespace
 
 void lockLog() { AcquireSRWLockExclusive(&logLock); }
 void unlockLog() { ReleaseSRWLockExclusive(&logLock); }
@@ -79,8 +79,8 @@ DWORD WINAPI runThread(LPVOID argument) {
 ThreadStart createHeldThread(ThreadBody body, void* context) {
   const auto anchor = reinterpret_cast<LPCWSTR>(&moduleAnchor);
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          anchor, &self)) {
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, anchor,
+                          &self)) {
     return {0, 0, GetLastError()};
   }
   HMODULE reference = nullptr;  // the program's own image is never unloaded: no reference needed

@@ -62,6 +62,8 @@ enum class Placement { Free, Attack, Defence };
 
 // ---------------------------------------------------------------------------------------------
 
+// The fields' comments stay aligned in one column.
+// clang-format off
 struct Player {
   int32_t hostWord;        // for the host's own use; the library neither reads nor writes it
   float x;                 // current position, world units (host)
@@ -73,6 +75,7 @@ struct Player {
   float heading;           // facing in degrees; forward is (-sin, cos), 0 faces +Y (host)
   int32_t rotateToTarget;  // 1 = turn towards the target (library, goalkeeper)
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 
@@ -141,6 +144,7 @@ public:
 
 class Game {
 public:
+  // clang-format off
   int32_t playersPerTeam;  // 1 to 11 (host, through pitchcraftInit); loops use playerCount()
   float fieldCenterX;      // centre spot
   float fieldCenterY;
@@ -205,11 +209,12 @@ public:
   int32_t estimateCounter;    // spaces the ball-speed estimates
   int32_t logCounter;         // entries handed to the log writer since it was opened
   uint32_t hThread;           // the worker thread's handle or identifier; 0 = none
+  // clang-format on
 
   // Safe access to what the record's indices name.
-  int playerCount() const;    // playersPerTeam clamped to 1..11: the bound of every team loop
-  Team* teamAt(int idx);      // nullptr unless idx is 0 or 1
-  Player* holder();           // player playerIdxWithBall of team teamIdxWithBall, or nullptr
+  int playerCount() const;  // playersPerTeam clamped to 1..11: the bound of every team loop
+  Team* teamAt(int idx);    // nullptr unless idx is 0 or 1
+  Player* holder();         // player playerIdxWithBall of team teamIdxWithBall, or nullptr
 
   // Match flow (match/).
   int init();

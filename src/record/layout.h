@@ -19,7 +19,8 @@ struct RecordField {
   FieldType type;
 };
 
-// X(name, offset, size, type)
+// One field per line, as in the documentation's tables: X(name, offset, size, type).
+// clang-format off
 #define PITCHCRAFT_GAME_FIELDS(X)          \
   X(playersPerTeam, 0, 4, I32)             \
   X(fieldCenterX, 4, 4, F32)               \
@@ -102,14 +103,16 @@ struct RecordField {
   X(heading, 28, 4, F32)            \
   X(rotateToTarget, 32, 4, I32)
 
+// clang-format on
+
 inline constexpr uint32_t kGameSize = 1072;
 inline constexpr uint32_t kTeamSize = 416;
 inline constexpr uint32_t kPlayerSize = 36;
 inline constexpr uint32_t kTeamOffset = 224;     // game.team[0]
 inline constexpr uint32_t kPlayersOffset = 236;  // game.team[0].players[0]
 
-#define PITCHCRAFT_CHECK_FIELD(Record, name, offset, size, type) \
-  static_assert(offsetof(Record, name) == (offset), #Record "::" #name " moved");           \
+#define PITCHCRAFT_CHECK_FIELD(Record, name, offset, size, type)                  \
+  static_assert(offsetof(Record, name) == (offset), #Record "::" #name " moved"); \
   static_assert(sizeof(Record::name) == (size), #Record "::" #name " changed its width");
 #define PITCHCRAFT_CHECK_GAME_FIELD(name, offset, size, type) PITCHCRAFT_CHECK_FIELD(Game, name, offset, size, type)
 #define PITCHCRAFT_CHECK_TEAM_FIELD(name, offset, size, type) PITCHCRAFT_CHECK_FIELD(Team, name, offset, size, type)

@@ -33,7 +33,9 @@ void Team::dump() const {
               " rotateToTarget=", p.rotateToTarget, " runMode=", p.runMode,
               " canApproachBallFromFront=", canApproachBallFromFront(p) ? 1 : 0);
     };
-    if (const char* text = roleText(p.role)) line(text);
-    else line(" Role unknown:", p.role);
+    if (const char* text = roleText(p.role))
+      line(text);
+    else
+      line(" Role unknown:", p.role);
   }
 }

@@ -111,9 +111,18 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
 // PlacementCost.
 
 PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
-    : kind_(kind), spacing_(spacing), count_(game.playerCount()), halfLength_(game.fieldHalfLength),
-      ownGoalX_(team.goalX), ownGoalY_(team.goalY), attackedGoalX_(team.opponentTeam().goalX),
-      attackedGoalY_(team.opponentTeam().goalY), targetX_(), targetY_(), guardX_(), guardY_() {
+    : kind_(kind),
+      spacing_(spacing),
+      count_(game.playerCount()),
+      halfLength_(game.fieldHalfLength),
+      ownGoalX_(team.goalX),
+      ownGoalY_(team.goalY),
+      attackedGoalX_(team.opponentTeam().goalX),
+      attackedGoalY_(team.opponentTeam().goalY),
+      targetX_(),
+      targetY_(),
+      guardX_(),
+      guardY_() {
   for (int j = 1; j < count_; ++j) {
     targetX_[j] = team.players[j].targetX;
     targetY_[j] = team.players[j].targetY;

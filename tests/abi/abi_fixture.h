@@ -25,7 +25,6 @@
 
 namespace host {
 
-
 inline constexpr size_t kRecordSize = 1072;
 
 class Library {

@@ -225,8 +225,8 @@ TEST_F(AbiTest, AWorkerThatEndsAfterTheHostUnloadedTakesTheLibraryWithIt) {
 // it runs goes away.
 namespace {
 size_t threadsOfThisProcess() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator()));
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 }  // namespace
 

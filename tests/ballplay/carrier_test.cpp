@@ -224,8 +224,7 @@ TEST_P(PressureTest, PassesOnlyUnderPressure) {
 INSTANTIATE_TEST_SUITE_P(Cases, PressureTest,
                          ::testing::Values(PressureCase{"Exactly15", 1.5f, false},
                                            PressureCase{"JustBelow15", std::nextafter(1.5f, 0.0f), true},
-                                           PressureCase{"Serve", 0.0f, true},
-                                           PressureCase{"Undefined", kNaN, false}),
+                                           PressureCase{"Serve", 0.0f, true}, PressureCase{"Undefined", kNaN, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ReceiverCase {
@@ -259,13 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiverTest,
     ::testing::Values(
         // Player 1 would score best but is offside; player 3 is open, player 4 marked.
-        ReceiverCase{"BestOnside",
-                     {{0.0f, -39.0f}, {20.0f, 25.0f}, {0.0f, -1.0f}, {10.0f, 10.0f}, {-5.0f, 2.0f}}, 2, 3},
+        ReceiverCase{
+            "BestOnside", {{0.0f, -39.0f}, {20.0f, 25.0f}, {0.0f, -1.0f}, {10.0f, 10.0f}, {-5.0f, 2.0f}}, 2, 3},
         // Players 3 and 4 offside or off the pitch: player 1 receives, offside as he is.
-        ReceiverCase{"FallBackToPlayer1",
-                     {{0.0f, -39.0f}, {20.0f, 25.0f}, {0.0f, -1.0f}, {10.0f, 22.0f}, {-26.0f, 2.0f}}, 2, 1},
+        ReceiverCase{
+            "FallBackToPlayer1", {{0.0f, -39.0f}, {20.0f, 25.0f}, {0.0f, -1.0f}, {10.0f, 22.0f}, {-26.0f, 2.0f}}, 2, 1},
         ReceiverCase{"FallBackToTheCarrierHimself",
-                     {{0.0f, -39.0f}, {20.0f, 25.0f}, {-26.0f, 0.0f}, {26.0f, 10.0f}, {-5.0f, 41.0f}}, 1, -1}),
+                     {{0.0f, -39.0f}, {20.0f, 25.0f}, {-26.0f, 0.0f}, {26.0f, 10.0f}, {-5.0f, 41.0f}},
+                     1,
+                     -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarrierTest, ReceiverChoiceSkipsOnlyTheOffsideAndTheCarrier) {
@@ -315,14 +316,13 @@ TEST_P(NoPossessionTest, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoPossessionTest,
-    ::testing::Values(
-        NoPossessionCase{"OtherTeamHasTheBall", StateHasBall, 1, 2,
-                         "ERROR Assertion failed:Team::passBall.. but hasBall() is false"},
-        NoPossessionCase{"NotInPossessionState", StateOutside, 0, 2,
-                         "ERROR Assertion failed:Team::passBall.. but hasBall() is false"},
-        NoPossessionCase{"BallFree", StateHasBall, 0, -1, ""},
-        NoPossessionCase{"HolderNamesNoPlayer", StateHasBall, 0, 5,
-                         "WARNING Team::passBallOrShootGoal playerIdxWithBall=5 names no player"}),
+    ::testing::Values(NoPossessionCase{"OtherTeamHasTheBall", StateHasBall, 1, 2,
+                                       "ERROR Assertion failed:Team::passBall.. but hasBall() is false"},
+                      NoPossessionCase{"NotInPossessionState", StateOutside, 0, 2,
+                                       "ERROR Assertion failed:Team::passBall.. but hasBall() is false"},
+                      NoPossessionCase{"BallFree", StateHasBall, 0, -1, ""},
+                      NoPossessionCase{"HolderNamesNoPlayer", StateHasBall, 0, 5,
+                                       "WARNING Team::passBallOrShootGoal playerIdxWithBall=5 names no player"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- updateTargetsWithBall ----------------------------------------------------------------
@@ -416,9 +416,13 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
   // Team 0's player 1 holds the ball in the centre, nobody near. His team-mates stand level
   // (2), ahead onside (3), ahead offside (4), behind (5), and behind with a target off the
   // pitch (6). Team 1's line is its player 1 at y = 10. The person may steer team-mate 2.
-  lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 0.0f}, {-10.0f, 8.0f}, {5.0f, 12.0f}, {-5.0f, -10.0f},
-          {24.0f, -20.0f}},
-         {{0.0f, 39.0f}, {-20.0f, 10.0f}, {20.0f, 5.0f}, {-15.0f, -35.0f}, {15.0f, -35.0f}, {0.0f, -36.0f},
+  lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 0.0f}, {-10.0f, 8.0f}, {5.0f, 12.0f}, {-5.0f, -10.0f}, {24.0f, -20.0f}},
+         {{0.0f, 39.0f},
+          {-20.0f, 10.0f},
+          {20.0f, 5.0f},
+          {-15.0f, -35.0f},
+          {15.0f, -35.0f},
+          {0.0f, -36.0f},
           {5.0f, -30.0f}});
   player(0, 6).targetX = 26.0f;
   giveBall(0, 1);

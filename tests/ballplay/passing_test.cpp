@@ -248,14 +248,13 @@ TEST_P(NoPassTest, ChangesNothing) {
   EXPECT_EQ(logEntries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoPassTest,
-    ::testing::Values(NoPassCase{"NoAim", StateHasBall, 0, 2, 0.0f, ""},
-                      NoPassCase{"OtherTeamHasTheBall", StateHasBall, 1, 2, 3.0f, ""},
-                      NoPassCase{"NotInPossessionState", StateOutside, 0, 2, 3.0f, ""},
-                      NoPassCase{"BallFree", StateHasBall, 0, -1, 3.0f, ""},
-                      NoPassCase{"HolderNamesNoPlayer", StateHasBall, 0, 4, 3.0f,
-                                 "WARNING Team::passBall playerIdxWithBall=4 names no player"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoPassTest,
+                         ::testing::Values(NoPassCase{"NoAim", StateHasBall, 0, 2, 0.0f, ""},
+                                           NoPassCase{"OtherTeamHasTheBall", StateHasBall, 1, 2, 3.0f, ""},
+                                           NoPassCase{"NotInPossessionState", StateOutside, 0, 2, 3.0f, ""},
+                                           NoPassCase{"BallFree", StateHasBall, 0, -1, 3.0f, ""},
+                                           NoPassCase{"HolderNamesNoPlayer", StateHasBall, 0, 4, 3.0f,
+                                                      "WARNING Team::passBall playerIdxWithBall=4 names no player"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

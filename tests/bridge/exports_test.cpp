@@ -27,8 +27,8 @@ TEST_F(ExportsTest, GetAdrOfServesThePlayerFieldsUpToHeading) {
     intptr_t expected;  // from the start of the record; -1 = not served (0 returned)
   };
   const Case cases[] = {
-      {0, 0, 0, 236},    {1, 0, 0, 652},   {0, 10, 28, 624}, {1, 3, 4, 652 + 3 * 36 + 4},
-      {0, 0, 32, -1},    {0, 0, 2, -1},    {0, 0, -4, -1},   {0, 0, 36, -1},
+      {0, 0, 0, 236}, {1, 0, 0, 652}, {0, 10, 28, 624}, {1, 3, 4, 652 + 3 * 36 + 4},
+      {0, 0, 32, -1}, {0, 0, 2, -1},  {0, 0, -4, -1},   {0, 0, 36, -1},
   };
   const intptr_t base = address(getGameAdr());
   for (const Case& c : cases) {

@@ -34,8 +34,7 @@ TEST_F(LoaderTest, EachReasonHasItsEntry) {
   bridge::onLoaderEvent(bridge::ThreadDetach);
   bridge::onLoaderEvent(7);
   bridge::onLoaderEvent(bridge::ProcessDetach);
-  EXPECT_EQ(logEntries(), (std::vector<std::string>{"Pitchcraft.dll DLL_THREAD_ATTACH\n",
-                                                    "Pitchcraft.dll DLL_THREAD_DETACH\n",
-                                                    "Pitchcraft.dll main called. Reason:7",
-                                                    "Pitchcraft.dll DLL_PROCESS_DETACH\n"}));
+  EXPECT_EQ(logEntries(),
+            (std::vector<std::string>{"Pitchcraft.dll DLL_THREAD_ATTACH\n", "Pitchcraft.dll DLL_THREAD_DETACH\n",
+                                      "Pitchcraft.dll main called. Reason:7", "Pitchcraft.dll DLL_PROCESS_DETACH\n"}));
 }

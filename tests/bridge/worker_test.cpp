@@ -207,13 +207,25 @@ TEST_F(WorkerTest, RefusedCallsChangeNothing) {
     std::vector<std::string> entries;
   };
   const Case cases[] = {
-      {"end while a step is due", Call::End, 1, 0x1234, 3,
+      {"end while a step is due",
+       Call::End,
+       1,
+       0x1234,
+       3,
        {"pitchcraftEndThread called",
         "WARNING pitchcraftEndThread called but game.mutex==1 (cleo script may be waiting forever)"}},
       {"that warning is of level 2", Call::End, 1, 0x1234, 1, {"pitchcraftEndThread called"}},
-      {"end without a handle", Call::End, 0, 0, 1,
+      {"end without a handle",
+       Call::End,
+       0,
+       0,
+       1,
        {"pitchcraftEndThread called", "WARNING pitchcraftEndThread called but hThread==0"}},
-      {"start while an end is requested", Call::Start, -1, 0x1234, 3,
+      {"start while an end is requested",
+       Call::Start,
+       -1,
+       0x1234,
+       3,
        {"pitchcraftStartThread called", "ERROR pitchcraftStartThread called but game.mutex<0"}},
   };
   for (const Case& c : cases) {
@@ -291,7 +303,8 @@ TEST_F(WorkerTest, ARestartLeavesExactlyOneWorker) {
 
 TEST_F(WorkerTest, TheLoadMenuCancelsTheWorkerWhileTheScriptWaits) {
   GameMemory memory;
-  if (!memory.available()) GTEST_SKIP() << "the stand-in of the game's image does not cover 0xB7CB49 and 0xBA68A5 in this build";
+  if (!memory.available())
+    GTEST_SKIP() << "the stand-in of the game's image does not cover 0xB7CB49 and 0xBA68A5 in this build";
   ASSERT_NO_FATAL_FAILURE(start());
   const uint32_t handle = handleNow();
   memory.openLoadMenu();
@@ -347,10 +360,10 @@ TEST_F(WorkerTest, AFailedCreationReturnsTheSystemsCode) {
     platform::closeThread(h);
   }
   EXPECT_GT(code, 0);
-  EXPECT_EQ(logEntries(), (std::vector<std::string>{
-                              "pitchcraftStartThread called", "Created thread with ID: 0",
-                              "ERROR pitchcraftStartThread could not create thread. GetLastError()=" +
-                                  std::to_string(code)}));
+  EXPECT_EQ(logEntries(),
+            (std::vector<std::string>{
+                "pitchcraftStartThread called", "Created thread with ID: 0",
+                "ERROR pitchcraftStartThread could not create thread. GetLastError()=" + std::to_string(code)}));
   EXPECT_EQ(handleNow(), 0u);
   EXPECT_EQ(mutexNow(), 0);
 }

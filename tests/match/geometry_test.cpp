@@ -44,11 +44,19 @@ TEST_F(GeometryTest, TheBoundsCountAsInside) {
     bool inside;
   };
   const Case cases[] = {
-      {10.0f, -20.0f, true},   {-15.0f, -20.0f, true},  {35.0f, -20.0f, true},
-      {10.0f, -60.0f, true},   {10.0f, 20.0f, true},    {-15.0f, 20.0f, true},
-      {std::nextafter(-15.0f, -100.0f), -20.0f, false}, {std::nextafter(35.0f, 100.0f), -20.0f, false},
-      {10.0f, std::nextafter(-60.0f, -100.0f), false},  {10.0f, std::nextafter(20.0f, 100.0f), false},
-      {kNaN, -20.0f, false},   {10.0f, kNaN, false},    {kInf, -20.0f, false},
+      {10.0f, -20.0f, true},
+      {-15.0f, -20.0f, true},
+      {35.0f, -20.0f, true},
+      {10.0f, -60.0f, true},
+      {10.0f, 20.0f, true},
+      {-15.0f, 20.0f, true},
+      {std::nextafter(-15.0f, -100.0f), -20.0f, false},
+      {std::nextafter(35.0f, 100.0f), -20.0f, false},
+      {10.0f, std::nextafter(-60.0f, -100.0f), false},
+      {10.0f, std::nextafter(20.0f, 100.0f), false},
+      {kNaN, -20.0f, false},
+      {10.0f, kNaN, false},
+      {kInf, -20.0f, false},
       {10.0f, -kInf, false},
   };
   for (const Case& c : cases) {
@@ -64,11 +72,10 @@ TEST_F(GeometryTest, TheBallIsInFrontWhenItIsLevelWithOrAheadOfTheFacing) {
   };
   // The player stands at (5, 5). Heading 0 faces +Y, 90 faces -X, 180 faces -Y, -90 faces +X.
   const Case cases[] = {
-      {0.0f, 5.0f, 6.0f, true},      {0.0f, 5.0f, 4.0f, false},   {0.0f, 9.0f, 5.0f, true},  // level: v = 0
-      {0.0f, 1.0f, 5.0f, true},      {90.0f, 4.0f, 5.0f, true},   {90.0f, 6.0f, 5.0f, false},
-      {180.0f, 5.0f, 4.0f, true},    {180.0f, 5.0f, 6.0f, false}, {-90.0f, 6.0f, 5.0f, true},
-      {-90.0f, 4.0f, 5.0f, false},   {45.0f, 4.0f, 6.0f, true},   {45.0f, 6.0f, 4.0f, false},
-      {0.0f, kNaN, 6.0f, false},     {kNaN, 5.0f, 6.0f, false},   {kInf, 5.0f, 6.0f, false},
+      {0.0f, 5.0f, 6.0f, true},    {0.0f, 5.0f, 4.0f, false},  {0.0f, 9.0f, 5.0f, true},  // level: v = 0
+      {0.0f, 1.0f, 5.0f, true},    {90.0f, 4.0f, 5.0f, true},  {90.0f, 6.0f, 5.0f, false},  {180.0f, 5.0f, 4.0f, true},
+      {180.0f, 5.0f, 6.0f, false}, {-90.0f, 6.0f, 5.0f, true}, {-90.0f, 4.0f, 5.0f, false}, {45.0f, 4.0f, 6.0f, true},
+      {45.0f, 6.0f, 4.0f, false},  {0.0f, kNaN, 6.0f, false},  {kNaN, 5.0f, 6.0f, false},   {kInf, 5.0f, 6.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "heading " << c.heading << " ball " << c.bx << ", " << c.by);
@@ -85,7 +92,7 @@ TEST_F(GeometryTest, OnlyAnAxisAlongYIsALongAxis) {
     float angle;
     bool alongY;
   };
-  const Case cases[] = {{0.0f, true}, {-0.0f, true}, {180.0f, true}, {-180.0f, true},
+  const Case cases[] = {{0.0f, true},   {-0.0f, true},   {180.0f, true}, {-180.0f, true},
                         {90.0f, false}, {360.0f, false}, {kNaN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);

@@ -20,7 +20,8 @@ constexpr float kGoalLine = 40.0f;
 std::vector<std::string> dumpHeaders(const std::vector<std::string>& entries) {
   std::vector<std::string> headers;
   for (const std::string& e : entries) {
-    if (e.rfind("Team", 0) == 0 && e.find(" closestPlayerToBall=") != std::string::npos) headers.push_back(e.substr(0, 5));
+    if (e.rfind("Team", 0) == 0 && e.find(" closestPlayerToBall=") != std::string::npos)
+      headers.push_back(e.substr(0, 5));
   }
   return headers;
 }
@@ -223,7 +224,7 @@ TEST_F(OpenPlayTest, AFetchThatTakesTooLongGivesTheBallToTheNearestPlayer) {
 }
 
 TEST_F(OpenPlayTest, TheServeWaitsForTheOpponentsDistanceUntilItsDeadline) {
-  place(0, 3, 0.0f, 0.0f, 0.0f);  // the server
+  place(0, 3, 0.0f, 0.0f, 0.0f);    // the server
   place(1, 1, 0.0f, 5.0f, 180.0f);  // an opponent far nearer than serveDistance
   game.state = StateMustServe;
   game.teamIdxWithBall = 0;

@@ -69,14 +69,14 @@ TEST_F(RestartTest, SpacingCountsTheDistanceToTheOtherFieldPlayersTargets) {
     team.players[i].targetX = x;
     team.players[i].targetY = y;
   };
-  target(0, 0.5f, 0.0f);   // the goalkeeper does not count
+  target(0, 0.5f, 0.0f);    // the goalkeeper does not count
   target(1, 99.0f, 99.0f);  // nor does the player himself
   target(2, 10.0f, 0.0f);
   target(3, 0.0f, 13.0f);
 
   EXPECT_EQ(spacingCost(team, 1, 0.0f, 0.0f, 10.0f), 9.0f);  // 0 for player 2, 3² for player 3
-  EXPECT_EQ(spacingCost(team, 2, 0.0f, 0.0f, 10.0f), 9.0f + (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f) *
-                                                                (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f));
+  EXPECT_EQ(spacingCost(team, 2, 0.0f, 0.0f, 10.0f),
+            9.0f + (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f) * (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f));
   EXPECT_EQ(spacingCost(team, 1, 0.0f, 0.0f, 13.0f), 9.0f);  // 3² for player 2, 0 for player 3
 
   game.playersPerTeam = 2;

@@ -11,9 +11,7 @@
 
 namespace {
 
-float distanceToGoal(const Team& team, const Player& p) {
-  return std::hypot(p.x - team.goalX, p.y - team.goalY);
-}
+float distanceToGoal(const Team& team, const Player& p) { return std::hypot(p.x - team.goalX, p.y - team.goalY); }
 
 }  // namespace
 

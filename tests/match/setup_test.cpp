@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -134,9 +134,8 @@ TEST_F(SetupTest, APlayerCountOutsideOneToElevenIsWarnedOnceAndClamped) {
     int clamped;
     bool warned;
   };
-  const Case cases[] = {{1, 1, false},       {11, 11, false},     {0, 1, true},
-                        {12, 11, true},      {-5, 1, true},       {INT_MAX, 11, true},
-                        {INT_MIN, 1, true}};
+  const Case cases[] = {{1, 1, false}, {11, 11, false},     {0, 1, true},      {12, 11, true},
+                        {-5, 1, true}, {INT_MAX, 11, true}, {INT_MIN, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.playersPerTeam);
     logOpen();
@@ -148,10 +147,9 @@ TEST_F(SetupTest, APlayerCountOutsideOneToElevenIsWarnedOnceAndClamped) {
       if (entry.starts_with("WARNING")) warnings.push_back(entry);
     }
     if (c.warned) {
-      EXPECT_EQ(warnings, std::vector<std::string>{"WARNING Game::init playersPerTeam=" +
-                                                   std::to_string(c.playersPerTeam) +
-                                                   " is outside 1 to 11; the teams play with " +
-                                                   std::to_string(c.clamped)});
+      EXPECT_EQ(warnings,
+                std::vector<std::string>{"WARNING Game::init playersPerTeam=" + std::to_string(c.playersPerTeam) +
+                                         " is outside 1 to 11; the teams play with " + std::to_string(c.clamped)});
     } else {
       EXPECT_TRUE(warnings.empty());
     }
@@ -219,25 +217,71 @@ TEST_F(SetupTest, TryControlBallGivesTheBallToTheNearestPlayerWithinReachWhoFace
       {"q just below 20 has a little more", 0, 3.0f, 3.16f, {{1, 3.0f, 3.16f - 0.755f, 0.0f}}, 1},
       {"a tie keeps the lower index", 0, 0.0f, 20.0f, {{2, 0.5f, 20.0f, 90.0f}, {1, -0.5f, 20.0f, -90.0f}}, 1},
       {"a player level with the ball may control it", 0, 0.0f, 20.0f, {{1, 0.5f, 20.0f, 0.0f}}, 1},
-      {"the nearest player has the ball behind him", 0, 0.0f, 20.0f,
-       {{1, 0.0f, 20.3f, 0.0f}, {2, 0.0f, 19.5f, 0.0f}}, -1},
+      {"the nearest player has the ball behind him",
+       0,
+       0.0f,
+       20.0f,
+       {{1, 0.0f, 20.3f, 0.0f}, {2, 0.0f, 19.5f, 0.0f}},
+       -1},
       {"team 1's goalkeeper near his own goal", 1, 0.0f, 78.0f, {{0, 0.0f, 79.0f, 180.0f}}, 0},
       {"team 1's field player with the ball behind", 1, 0.0f, 78.0f, {{1, 0.0f, 77.5f, 180.0f}}, -1},
       {"a goalkeeper holds the ball", 0, 0.0f, 20.0f, {{1, 0.0f, 19.5f, 0.0f}}, -1, false, StateHasBall, 1, 0},
-      {"the team's own goalkeeper holds it", 1, 0.0f, 78.0f, {{0, 0.0f, 79.0f, 180.0f}}, -1, false, StateHasBall,
-       1, 0},
-      {"the passer is passed over in possession", 0, 0.0f, 20.0f,
-       {{1, 0.0f, 19.7f, 0.0f, RolePassedBall}, {2, 0.0f, 19.5f, 0.0f}}, 2, false, StateHasBall, 0, -1},
-      {"the passer counts without possession", 0, 0.0f, 20.0f,
-       {{1, 0.0f, 19.7f, 0.0f, RolePassedBall}, {2, 0.0f, 19.5f, 0.0f}}, 1, false, StateHasBall, 1, -1},
+      {"the team's own goalkeeper holds it", 1, 0.0f, 78.0f, {{0, 0.0f, 79.0f, 180.0f}}, -1, false, StateHasBall, 1, 0},
+      {"the passer is passed over in possession",
+       0,
+       0.0f,
+       20.0f,
+       {{1, 0.0f, 19.7f, 0.0f, RolePassedBall}, {2, 0.0f, 19.5f, 0.0f}},
+       2,
+       false,
+       StateHasBall,
+       0,
+       -1},
+      {"the passer counts without possession",
+       0,
+       0.0f,
+       20.0f,
+       {{1, 0.0f, 19.7f, 0.0f, RolePassedBall}, {2, 0.0f, 19.5f, 0.0f}},
+       1,
+       false,
+       StateHasBall,
+       1,
+       -1},
       {"a ball at no position", 0, kNaN, 20.0f, {{1, 0.0f, 19.5f, 0.0f}}, -1},
       {"a player at no position never wins", 0, 0.0f, 20.0f, {{1, kNaN, 19.9f, 0.0f}, {2, 0.0f, 19.5f, 0.0f}}, 2},
-      {"a count below 1 searches the goalkeeper only", 0, 0.0f, 20.0f,
-       {{1, 0.0f, 19.5f, 0.0f}}, -1, false, StateInitPositions, -1, -1, 0},
-      {"a count below 1 without the goalkeeper searches nobody", 0, 0.0f, 20.0f,
-       {{1, 0.0f, 19.5f, 0.0f}}, -1, true, StateInitPositions, -1, -1, -3},
-      {"a count above 11 searches eleven", 0, 0.0f, 20.0f, {{10, 0.0f, 19.5f, 0.0f}}, 10, false,
-       StateInitPositions, -1, -1, 40},
+      {"a count below 1 searches the goalkeeper only",
+       0,
+       0.0f,
+       20.0f,
+       {{1, 0.0f, 19.5f, 0.0f}},
+       -1,
+       false,
+       StateInitPositions,
+       -1,
+       -1,
+       0},
+      {"a count below 1 without the goalkeeper searches nobody",
+       0,
+       0.0f,
+       20.0f,
+       {{1, 0.0f, 19.5f, 0.0f}},
+       -1,
+       true,
+       StateInitPositions,
+       -1,
+       -1,
+       -3},
+      {"a count above 11 searches eleven",
+       0,
+       0.0f,
+       20.0f,
+       {{10, 0.0f, 19.5f, 0.0f}},
+       10,
+       false,
+       StateInitPositions,
+       -1,
+       -1,
+       40},
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,9 +353,9 @@ TEST_F(SetupTest, ABallHeldByTheTeamsOwnGoalkeeperIsNeverAGoalAgainstIt) {
     bool goal;
   };
   const Case cases[] = {
-      {StateHasBall, 0, 0, false},           {State_GoalKeeperHasBall, 0, 0, false},
-      {StateHasBall, 0, 1, true},            {StateHasBall, 1, 0, true},  // the other team's keeper
-      {StateOutsideFindBall, 0, 0, true},    // no team holds the ball in this state
+      {StateHasBall, 0, 0, false},        {State_GoalKeeperHasBall, 0, 0, false},
+      {StateHasBall, 0, 1, true},         {StateHasBall, 1, 0, true},  // the other team's keeper
+      {StateOutsideFindBall, 0, 0, true},                              // no team holds the ball in this state
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.state << " " << c.teamWithBall << " " << c.playerWithBall);
@@ -330,9 +374,10 @@ TEST_F(SetupTest, TheGoalkeeperIsInGoalUpToHalfTheGoalWidth) {
     bool inGoal;
   };
   const Case cases[] = {
-      {0, 0.0f, -40.0f, true},  {0, 3.0f, -40.0f, true},  {0, 0.0f, -37.0f, true},
-      {0, 0.0f, std::nextafter(-37.0f, 0.0f), false},      {0, -3.01f, -40.0f, false},
-      {0, kNaN, -40.0f, false}, {1, 0.0f, 37.0f, true},   {1, 0.0f, 36.9f, false},
+      {0, 0.0f, -40.0f, true},    {0, 3.0f, -40.0f, true},
+      {0, 0.0f, -37.0f, true},    {0, 0.0f, std::nextafter(-37.0f, 0.0f), false},
+      {0, -3.01f, -40.0f, false}, {0, kNaN, -40.0f, false},
+      {1, 0.0f, 37.0f, true},     {1, 0.0f, 36.9f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.team << ": " << c.x << ", " << c.y);

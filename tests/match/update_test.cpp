@@ -98,8 +98,11 @@ TEST_F(UpdateTest, TheBallIsPutAtTheHoldersFeet) {
   };
   // The holder, player 4 of team 1, stands at (10, 20).
   const Case cases[] = {
-      {0.0f, 1.0f, 10.0f, 21.0f},  {90.0f, 1.0f, 9.0f, 20.0f},  {180.0f, 1.0f, 10.0f, 19.0f},
-      {-90.0f, 2.0f, 12.0f, 20.0f}, {45.0f, 1.0f, 10.0f - std::sqrt(0.5f), 20.0f + std::sqrt(0.5f)},
+      {0.0f, 1.0f, 10.0f, 21.0f},
+      {90.0f, 1.0f, 9.0f, 20.0f},
+      {180.0f, 1.0f, 10.0f, 19.0f},
+      {-90.0f, 2.0f, 12.0f, 20.0f},
+      {45.0f, 1.0f, 10.0f - std::sqrt(0.5f), 20.0f + std::sqrt(0.5f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);
@@ -122,11 +125,9 @@ TEST_F(UpdateTest, AHolderWhoNamesNoPlayerIsReportedAndTheBallIsLeftAlone) {
   struct Case {
     int32_t playersPerTeam, team, playerIdx;
   };
-  const Case cases[] = {{11, 2, 3}, {11, -1, 3}, {11, INT_MIN, 3}, {11, 0, 11},
-                        {11, 1, INT_MAX}, {3, 1, 5}, {0, 0, 1}};
+  const Case cases[] = {{11, 2, 3}, {11, -1, 3}, {11, INT_MIN, 3}, {11, 0, 11}, {11, 1, INT_MAX}, {3, 1, 5}, {0, 0, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, team " << c.team << " player "
-                                      << c.playerIdx);
+    SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, team " << c.team << " player " << c.playerIdx);
     logOpen();
     game.state = StateNoTeamHasBall;
     game.playersPerTeam = c.playersPerTeam;
@@ -197,8 +198,7 @@ TEST_F(UpdateTest, AResetForAControlledActorWhoNamesNoPlayerResumesWithAFreeBall
     EXPECT_EQ(game.playerIdxWithBall, -1);
     EXPECT_EQ(game.ballX, -5.0f);
     EXPECT_EQ(logEntries(), (std::vector<std::string>{"WARNING Pressed Reset with controlledActor=" +
-                                                          std::to_string(c.controlledActor) +
-                                                          ", which names no player",
+                                                          std::to_string(c.controlledActor) + ", which names no player",
                                                       "Pressed Reset."}));
   }
 }
@@ -244,15 +244,15 @@ TEST_F(UpdateTest, TheMatchEndsByTimeOrByGoals) {
     bool over;
   };
   const Case cases[] = {
-      {0, 480000, 0, 0, false}, {0, 480001, 0, 0, true},   {1, 300000, 9, 9, false}, {1, 300001, 0, 0, true},
-      {2, 180000, 0, 0, false}, {2, 180001, 0, 0, true},   {3, INT_MAX, 7, 7, false}, {3, 0, 8, 0, true},
-      {3, 0, 0, 8, true},       {4, INT_MAX, 4, 4, false}, {4, 0, 5, 0, true},       {4, 0, 0, 5, true},
-      {5, INT_MAX, 2, 2, false}, {5, 0, 3, 0, true},       {5, 0, 0, 3, true},       {6, INT_MAX, 99, 99, false},
+      {0, 480000, 0, 0, false},     {0, 480001, 0, 0, true},   {1, 300000, 9, 9, false},  {1, 300001, 0, 0, true},
+      {2, 180000, 0, 0, false},     {2, 180001, 0, 0, true},   {3, INT_MAX, 7, 7, false}, {3, 0, 8, 0, true},
+      {3, 0, 0, 8, true},           {4, INT_MAX, 4, 4, false}, {4, 0, 5, 0, true},        {4, 0, 0, 5, true},
+      {5, INT_MAX, 2, 2, false},    {5, 0, 3, 0, true},        {5, 0, 0, 3, true},        {6, INT_MAX, 99, 99, false},
       {-1, INT_MAX, 99, 99, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " timer " << c.timer << " goals " << c.goals0
-                                      << ":" << c.goals1);
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " timer " << c.timer << " goals " << c.goals0 << ":"
+                                      << c.goals1);
     game.gameEndMode = c.mode;
     game.timer = c.timer;
     game.goals0 = c.goals0;
@@ -265,9 +265,9 @@ TEST_F(UpdateTest, TheMatchEndsByTimeOrByGoals) {
 }
 
 TEST_F(UpdateTest, TheEndTestRunsBeforeTheDispatchInEveryStateButTheSetUp) {
-  for (int32_t state : std::initializer_list<int32_t>{StateInitPositions, StateNoTeamHasBall, StateCancelled,
-                                                     StateHasBall, StateMustServe,
-                        StateMadeGoal, State_GoalKeeperHasBall, 4}) {
+  for (int32_t state :
+       std::initializer_list<int32_t>{StateInitPositions, StateNoTeamHasBall, StateCancelled, StateHasBall,
+                                      StateMustServe, StateMadeGoal, State_GoalKeeperHasBall, 4}) {
     SCOPED_TRACE(state);
     logOpen();
     game.state = state;
@@ -309,8 +309,8 @@ TEST_F(UpdateTest, AnUnknownStateIsWarnedAndSkipsTheStepEnd) {
     EXPECT_EQ(game.keyFlags, KeyDump);
     EXPECT_EQ(game.lastBallX, 7.0f);
     EXPECT_EQ(game.lastTime, 5);
-    EXPECT_EQ(logEntries(), std::vector<std::string>{"WARNING Pitchcraft::pitchcraftUpdate unknown state:" +
-                                                     std::to_string(state)});
+    EXPECT_EQ(logEntries(),
+              std::vector<std::string>{"WARNING Pitchcraft::pitchcraftUpdate unknown state:" + std::to_string(state)});
   }
 
   // While paused no state runs, a state of no meaning included.
@@ -328,10 +328,14 @@ TEST_F(UpdateTest, TheSetUpStepReturnsTheSetUpsCodeAndMovesOnWhateverItWas) {
   };
   const Case cases[] = {
       {0.0f, 3, 0, {"pitchcraftInit called", "StateInitGame", "Game::init() called\n"}},
-      {90.0f, 2, 10,
+      {90.0f,
+       2,
+       10,
        {"pitchcraftInit called", "StateInitGame", "Game::init() called\n", "ERROR Game::init() failed:10\n",
         "ERROR pitchcraftUpdate() err:10"}},
-      {90.0f, 1, 10,
+      {90.0f,
+       1,
+       10,
        {"pitchcraftInit called", "StateInitGame", "Game::init() called\n", "ERROR Game::init() failed:10\n"}},
   };
   for (const Case& c : cases) {
@@ -385,9 +389,8 @@ TEST_F(UpdateTest, TheStatesThatOnlyLogTheirName) {
     int32_t state;
     const char* name;
   };
-  const Case cases[] = {{StateNoTeamHasBall, "StateNoTeamHasBall"},
-                        {StateFinished, "StateFinished"},
-                        {StateCancelled, "StateCancelled"}};
+  const Case cases[] = {
+      {StateNoTeamHasBall, "StateNoTeamHasBall"}, {StateFinished, "StateFinished"}, {StateCancelled, "StateCancelled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     logOpen();

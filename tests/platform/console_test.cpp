@@ -20,8 +20,7 @@ protected:
 };
 
 TEST_F(ConsoleTest, EchoAndPrintsAllAppearWhicheverComesFirst) {
-  EXPECT_EQ(run("wide-first"),
-            "echo one\nPitchcraft: func was called \necho two\nPitchcraft: getAdrOf was called \n");
+  EXPECT_EQ(run("wide-first"), "echo one\nPitchcraft: func was called \necho two\nPitchcraft: getAdrOf was called \n");
   EXPECT_EQ(run("narrow-first"),
             "Pitchcraft: func was called \necho two\nPitchcraft: getAdrOf was called \necho three\n");
 }

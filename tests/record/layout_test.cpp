@@ -37,12 +37,8 @@ TEST(RecordLayout, FieldsAtTheDocumentedOffsets) {
     uint32_t offset;
   };
   const Case cases[] = {
-      {&game.team[1].players[0], 652},
-      {&game.team[1].players[10].rotateToTarget, 1044},
-      {&game.team[0].opponent, 632},
-      {&game.team[1].opponent, 1048},
-      {&game.team[0].players[10].heading, 624},
-      {&game.team[1].teamIdx, 1052},
+      {&game.team[1].players[0], 652}, {&game.team[1].players[10].rotateToTarget, 1044}, {&game.team[0].opponent, 632},
+      {&game.team[1].opponent, 1048},  {&game.team[0].players[10].heading, 624},         {&game.team[1].teamIdx, 1052},
       {&game.hThread, 1068},
   };
   for (const Case& c : cases) EXPECT_EQ(offsetInGame(c.field), c.offset);

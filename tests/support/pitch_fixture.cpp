@@ -13,8 +13,8 @@ void PitchTest::TearDown() {
 }
 
 void PitchTest::setUpPitch(const Pitch& pitch) {
-  pitchcraftInit(pitch.playersPerTeam, 0, 0, pitch.centreX, pitch.centreY, pitch.centreZ, pitch.angle,
-                 pitch.halfLength, pitch.halfWidth);
+  pitchcraftInit(pitch.playersPerTeam, 0, 0, pitch.centreX, pitch.centreY, pitch.centreZ, pitch.angle, pitch.halfLength,
+                 pitch.halfWidth);
   game.goalWidth = pitch.goalWidth;
   game.goalHeight = pitch.goalHeight;
   game.goalDepth = pitch.goalDepth;

@@ -74,8 +74,8 @@ void ScriptedHost::act() {
         ped.y += dy * scale;
       }
       // Heading h faces (-sin h, cos h).
-      ped.heading = static_cast<float>(std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) *
-                                       kDegreesPerRadian);
+      ped.heading =
+          static_cast<float>(std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * kDegreesPerRadian);
     }
   }
   if (record_.playerIdxWithBall >= 0) {

@@ -30,9 +30,9 @@ struct HostScript {
   float goalWidth = 6.0f;
   float goalHeight = 2.5f;
   float goalDepth = 2.0f;
-  int32_t seed = 1;           // for pitchcraftSeedRandom; 0 leaves the clock as the seed
-  float walkPerStep = 0.2f;   // the farthest a player moves in one step
-  int32_t frameMillis = 50;   // how far the clock advances after each step
+  int32_t seed = 1;          // for pitchcraftSeedRandom; 0 leaves the clock as the seed
+  float walkPerStep = 0.2f;  // the farthest a player moves in one step
+  int32_t frameMillis = 50;  // how far the clock advances after each step
 };
 
 class ScriptedHost {

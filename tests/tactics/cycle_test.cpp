@@ -178,9 +178,8 @@ TEST_F(CycleTest, KeyDumpBeepsAndDumpsEveryTeamUpdatedInTheStep) {
       ASSERT_EQ(headers.size(), 2u);
       EXPECT_EQ(headers[0].rfind("Team1 hasBall=true", 0), 0u) << headers[0];
       EXPECT_EQ(headers[1].rfind("Team0 hasBall=false", 0), 0u) << headers[1];
-      auto playerLines = std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
-        return e.rfind(" P", 0) == 0;
-      });
+      auto playerLines =
+          std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.rfind(" P", 0) == 0; });
       EXPECT_EQ(playerLines, 8);
     }
   }

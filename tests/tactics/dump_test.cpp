@@ -39,11 +39,16 @@ TEST_F(DumpTest, NamesEveryRoleAndNumbersTheRest) {
     const char* text;
   };
   const Case cases[] = {
-      {RoleNoRole, " Role:NoRole"},         {RoleGoalKeeper, " Role:GoalKeeper"},
-      {2, " Role unknown:2"},               {RoleOfferFront, " Role:OfferFront"},
-      {RoleOfferBack, " Role:OfferBack"},   {RoleAttack, " Role:Attack"},
-      {RolePassedBall, " Role:PassedBall"}, {RoleReceiveBall, " Role:ReceiveBall"},
-      {8, " Role unknown:8"},               {-4, " Role unknown:-4"},
+      {RoleNoRole, " Role:NoRole"},
+      {RoleGoalKeeper, " Role:GoalKeeper"},
+      {2, " Role unknown:2"},
+      {RoleOfferFront, " Role:OfferFront"},
+      {RoleOfferBack, " Role:OfferBack"},
+      {RoleAttack, " Role:Attack"},
+      {RolePassedBall, " Role:PassedBall"},
+      {RoleReceiveBall, " Role:ReceiveBall"},
+      {8, " Role unknown:8"},
+      {-4, " Role unknown:-4"},
       {INT32_MIN, " Role unknown:-2147483648"},
   };
   for (const Case& c : cases) {
@@ -54,8 +59,8 @@ TEST_F(DumpTest, NamesEveryRoleAndNumbersTheRest) {
     game.team[0].dump();
     auto entries = logEntries();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[2], std::string(" P1 ") + c.text +
-                              " hasBall=false  rotateToTarget=0 runMode=0 canApproachBallFromFront=1");
+    EXPECT_EQ(entries[2],
+              std::string(" P1 ") + c.text + " hasBall=false  rotateToTarget=0 runMode=0 canApproachBallFromFront=1");
   }
 }
 

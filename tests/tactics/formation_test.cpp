@@ -288,9 +288,11 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
       seedRandom(static_cast<uint32_t>(record));
       referenceSearch(game.team[0], e.literal);
       for (int i = 1; i < game.playerCount(); ++i) {
-        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetX), std::bit_cast<uint32_t>(game.team[0].players[i].targetX))
+        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetX),
+                  std::bit_cast<uint32_t>(game.team[0].players[i].targetX))
             << "record " << record << " kind " << static_cast<int>(e.kind) << " player " << i;
-        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetY), std::bit_cast<uint32_t>(game.team[0].players[i].targetY));
+        ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetY),
+                  std::bit_cast<uint32_t>(game.team[0].players[i].targetY));
         if (searched.players[i].targetX != start.team[0].players[i].targetX) ++moves;
       }
     }

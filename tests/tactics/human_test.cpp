@@ -149,7 +149,8 @@ TEST_F(HumanTest, AnInvalidControlledActorIsReportedAndNoTargetIsWritten) {
     const Team before = game.team[0];
     game.keyFlags = KeyPass | KeyAimPlusX;
     team0().humanControl();
-    EXPECT_EQ(logEntries(), std::vector<std::string>{"ERROR Assertion failed:Team::updateTargets invalid game.controlledActor."});
+    EXPECT_EQ(logEntries(),
+              std::vector<std::string>{"ERROR Assertion failed:Team::updateTargets invalid game.controlledActor."});
     EXPECT_EQ(game.controlledActor, c.controlledActor) << "no switch from a player who is not there";
     for (int i = 0; i < kPlayerSlots; ++i) {
       EXPECT_EQ(game.team[0].players[i].targetX, before.players[i].targetX) << i;

@@ -88,11 +88,11 @@ TEST_F(RolesTest, ThePersonsPlayerIsNeverTheChaser) {
     int chaser;
   };
   const Case cases[] = {
-      {0, 1, 1, 2},     // team 0's person plays the nearest: the next nearest chases
-      {0, -3, 1, 2},    // any mode but 0 is a person playing
-      {0, 0, 1, 1},     // nobody plays
-      {1, 1, 1, 1},     // team 1 has no person's player
-      {0, 1, 40, 1},    // an index naming no player exempts nobody
+      {0, 1, 1, 2},   // team 0's person plays the nearest: the next nearest chases
+      {0, -3, 1, 2},  // any mode but 0 is a person playing
+      {0, 0, 1, 1},   // nobody plays
+      {1, 1, 1, 1},   // team 1 has no person's player
+      {0, 1, 40, 1},  // an index naming no player exempts nobody
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "team " << c.team << " mode " << c.controlMode << " actor "
@@ -116,8 +116,7 @@ TEST_F(RolesTest, ThePasserKeepsHisRoleWithinOneAndAHalfHoldDistances) {
     bool keeps;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, true}, {1.0f, 1.5f, true}, {1.0f, 1.51f, false},
-      {2.0f, 3.0f, true}, {2.0f, 3.01f, false},
+      {1.0f, 1.0f, true}, {1.0f, 1.5f, true}, {1.0f, 1.51f, false}, {2.0f, 3.0f, true}, {2.0f, 3.01f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "hold " << c.holdDistance << " distance " << c.passerDistance);
