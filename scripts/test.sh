@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test suite of the project: the Linux debug build, the sanitizer builds and the
-# Windows build under wine. Installs what is missing first (as root).
+# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
+# build under wine and the replay viewer in a browser. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows
+require_packages build windows browser
 
 jobs=$(nproc)
 
@@ -24,5 +24,15 @@ test_preset linux-debug
 test_preset linux-asan
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
+
+# The replay viewer in Debian's chromium, driven by playwright-core (no browser download).
+echo "==> viewer: test" >&2
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+debug=build/linux-debug
+PITCHCRAFT_SIM="$PWD/$debug/pitchcraft-sim" \
+PITCHCRAFT_LIBRARY="$PWD/$debug/libpitchcraft.so" \
+PITCHCRAFT_STUB="$PWD/$debug/tests/sim/libpitchcraft_stub.so" \
+PITCHCRAFT_SCREENSHOT="$PWD/$debug/viewer.png" \
+  node --test tests/viewer/
 
 echo "All test suites passed." >&2

@@ -140,16 +140,21 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   if (!in) throw RunError("cannot read " + replayFile.string());
   std::ostringstream data;
   data << in.rdbuf();
-  std::string replay = data.str();
-  // Inside a script element only "</" could end it early; JSON allows "<\/" for it.
-  for (size_t at = replay.find("</"); at != std::string::npos; at = replay.find("</", at + 3)) replay.insert(at + 1, "\\");
-
-  std::string page_text = kViewerTemplate;
-  size_t marker = page_text.find(kReplayMarker);
+  const std::string replay = data.str();
+  const std::string_view page_text = kViewerTemplate;
+  const size_t marker = page_text.find(kReplayMarker);
   if (marker == std::string::npos) throw RunError("the viewer template has no place for the replay");
-  page_text.replace(marker, std::string(kReplayMarker).size(), replay);
   std::ofstream out(page, std::ios::binary);
-  out << page_text;
+  out << page_text.substr(0, marker);
+  // Inside a script element only "</" could end it early; JSON allows "<\/" for it.
+  size_t from = 0;
+  for (size_t at = replay.find("</"); at != std::string::npos; at = replay.find("</", from)) {
+    out.write(replay.data() + from, static_cast<std::streamsize>(at - from));
+    out << "<\\/";
+    from = at + 2;
+  }
+  out.write(replay.data() + from, static_cast<std::streamsize>(replay.size() - from));
+  out << page_text.substr(marker + std::string_view(kReplayMarker).size());
   out.flush();
   if (!out) throw RunError("cannot write " + page.string());
 }

@@ -12,7 +12,10 @@ namespace sim {
 namespace {
 
 fs::path workPathFor(const fs::path& finalPath) {
-  return finalPath.parent_path() / ("." + finalPath.filename().string() + ".incomplete");
+  std::string name = ".";
+  name += finalPath.filename().string();
+  name += ".incomplete";
+  return finalPath.parent_path() / name;
 }
 
 }  // namespace
