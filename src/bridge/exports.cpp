@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "log/log.h"
+#include "match/random.h"
 #include "platform/platform.h"
 #include "record/game.h"
 #include "record/layout.h"
@@ -65,5 +66,9 @@ void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode,
   game.state = StateInitGame;
   game.stateTimeout = 0;
 }
+
+int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept { return game.gameUpdate(); }
+
+void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept { setMatchSeed(seed); }
 
 }  // extern "C"

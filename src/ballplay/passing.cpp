@@ -1,0 +1,122 @@
+// Passing: the receiver in a direction, offside, leading the receiver, and the kick order.
+#include <cmath>
+
+#include "log/log.h"
+#include "match/geometry.h"
+
+namespace {
+
+// The kick order: the host gives the ball this velocity once. Possession is released; the
+// team in possession stays the same.
+void orderKick(float kickX, float kickY) {
+  game.kickX = kickX;
+  game.kickY = kickY;
+  game.kickZ = 2.0f;
+  game.playerIdxWithBall = -1;
+  game.ballControlled = 0;
+  game.kickBall = 1;
+}
+
+// A team has at most one player who has just kicked.
+void endPassedBallRoles(Team& team) {
+  for (int i = 0; i < game.playerCount(); ++i) {
+    if (team.players[i].role == RolePassedBall) team.players[i].role = RoleNoRole;
+  }
+}
+
+}  // namespace
+
+void Team::passBall(float aimX, float aimY) {
+  if (!hasBall()) return;
+  const int c = game.playerIdxWithBall;
+  Player* carrier = playerAt(c);
+  if (!carrier) return;
+
+  int r = playerInDirection(carrier->x, carrier->y, aimX, aimY);
+  if (r == -2) return;  // no direction
+  if (r == -1) {        // nobody in that direction: a kick into space
+    endPassedBallRoles(*this);
+    carrier->role = RolePassedBall;
+    orderKick(aimX * 5.0f, aimY * 5.0f);
+    return;
+  }
+  if (isOffside(c, r)) {
+    // The state machine gives the ball to the other team's player 1.
+    game.playerIdxWithBall = 1;
+    game.state = StateOffside;
+    return;
+  }
+  logInfo(2, "Team:", teamIdx, " Pass from:", c, " to:", r);
+  passToPlayer(players[r], 1.8f);
+  if (game.playerIdxWithBall >= 0) logWarning(1, "After pass some player still has the ball.");
+}
+
+int Team::playerInDirection(float fromX, float fromY, float dirX, float dirY) const {
+  float len = std::sqrt(dirX * dirX + dirY * dirY);
+  if (len < 0.01f) return -2;
+  float ux = dirX / len;
+  float uy = dirY / len;
+  if (game.playerCount() <= 1) return -1;
+
+  const bool inPossession = hasBall();
+  int best = -1;
+  float bestScore = -10000.0f;
+  for (int i = 1; i < game.playerCount(); ++i) {  // never the goalkeeper
+    if (inPossession && i == game.playerIdxWithBall) continue;
+    const Player& p = players[i];
+    float d = distance2D(fromX, fromY, p.x, p.y);
+    float cosine = ((p.x - fromX) / d) * ux + ((p.y - fromY) / d) * uy;
+    if (!(cosine > 0.7f)) continue;  // outside the cone, or standing on the origin
+    float score = cosine / (d + 20.0f);
+    if (score > bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+bool Team::isLevelOrAhead(int playerIdx, float x, float y) const {
+  const Player* p = playerAt(playerIdx);
+  if (!p) return false;
+  const Team& attacked = opponentTeam();
+  if (isLongAxisY()) return std::fabs(attacked.goalY - y) >= std::fabs(attacked.goalY - p->y);
+  return std::fabs(attacked.goalX - x) >= std::fabs(attacked.goalX - p->x);
+}
+
+bool Team::isOffside(int passerIdx, int receiverIdx) const {
+  if (game.offsideRule == 0 || game.playerCount() < 3) return false;
+  if (!playerAt(passerIdx) || !playerAt(receiverIdx)) return false;
+
+  // The line: the opposing field player nearest to the goal this team attacks.
+  const Team& other = opponentTeam();
+  float lineX = other.players[1].x;
+  float lineY = other.players[1].y;
+  for (int j = 1; j < game.playerCount(); ++j) {
+    if (!other.isLevelOrAhead(j, lineX, lineY)) {
+      lineX = other.players[j].x;
+      lineY = other.players[j].y;
+    }
+  }
+  if (isLevelOrAhead(passerIdx, lineX, lineY)) return false;  // the passer is at or beyond the line
+  return isLevelOrAhead(receiverIdx, lineX, lineY);
+}
+
+void Team::passToPlayer(Player& receiver, float speedFactor) {
+  float dBall = distance2D(receiver.x, receiver.y, game.ballX, game.ballY);
+  float dTarget = distance2D(receiver.x, receiver.y, receiver.targetX, receiver.targetY);
+  float lead = (dTarget + 0.3f) * dBall * 0.08f;
+  float h = receiver.heading * kDegToRad;
+  float leadX = receiver.x - sinOf(h) * lead;
+  float leadY = receiver.y + cosOf(h) * lead;
+  receiver.targetX = (receiver.targetX + leadX) * 0.5f;
+  receiver.targetY = (receiver.targetY + leadY) * 0.5f;
+  receiver.role = RoleReceiveBall;
+  kickBallTo(receiver.targetX, receiver.targetY, speedFactor);
+}
+
+void Team::kickBallTo(float x, float y, float speedFactor) {
+  endPassedBallRoles(*this);
+  if (Player* carrier = playerAt(game.playerIdxWithBall)) carrier->role = RolePassedBall;
+  orderKick((x - game.ballX) * speedFactor, (y - game.ballY) * speedFactor);
+}

@@ -1,0 +1,98 @@
+#include "match/restart.h"
+
+#include "match/geometry.h"
+#include "match/random.h"
+
+namespace {
+
+// The serve rule in the pitch's own frame: "across" is the axis of the touch lines' offsets,
+// "along" the long axis, from goal line to goal line.
+struct ServeFrame {
+  float ballAcross, ballAlong;
+  float minAcross, maxAcross, minAlong, maxAlong;
+  float centreAcross, centreAlong;
+  float touchInset, cornerInset;  // distance of a serve from the touch line, from the goal line
+};
+
+void serveInFrame(const ServeFrame& f, float& serveAcross, float& serveAlong) {
+  serveAcross = f.ballAcross;
+  serveAlong = f.ballAlong;
+  if (f.ballAcross <= f.minAcross) serveAcross = f.minAcross + f.touchInset;
+  else if (f.ballAcross >= f.maxAcross) serveAcross = f.maxAcross - f.touchInset;
+
+  if (f.minAlong < f.ballAlong && f.ballAlong < f.maxAlong) {
+    // Over a touch line; a ball on the halfway line is moved off it.
+    float fromHalfway = f.ballAlong - f.centreAlong;
+    if (-0.5f < fromHalfway && fromHalfway < 0.5f) {
+      serveAlong = fromHalfway <= 0.0f ? f.centreAlong - 1.0f : f.centreAlong + 1.0f;
+    }
+  } else {
+    // Over a goal line: from the corner on the ball's side. There is no goal kick.
+    serveAlong = f.ballAlong <= f.minAlong ? f.minAlong + f.cornerInset : f.maxAlong - f.cornerInset;
+    serveAcross = f.ballAcross < f.centreAcross ? f.minAcross + f.touchInset : f.maxAcross - f.touchInset;
+  }
+}
+
+bool outsideBounds(float x, float y) { return x < game.minX || x > game.maxX || y < game.minY || y > game.maxY; }
+
+// One candidate offset of the restart search: 1/3276 in single precision.
+constexpr float kRandomScale = 0.0003052503161597997f;
+
+}  // namespace
+
+void computeServePos() {
+  const Game& g = game;
+  if (isLongAxisY()) {
+    serveInFrame({g.ballX, g.ballY, g.minX, g.maxX, g.minY, g.maxY, g.fieldCenterX, g.fieldCenterY, 0.5f, 1.0f},
+                 game.servePosX, game.servePosY);
+  } else {
+    // Only a match whose set-up failed has another orientation: the same rule, axes exchanged.
+    serveInFrame({g.ballY, g.ballX, g.minY, g.maxY, g.minX, g.maxX, g.fieldCenterY, g.fieldCenterX, 0.5f, 1.0f},
+                 game.servePosY, game.servePosX);
+  }
+}
+
+float spacingCost(const Team& team, int i, float x, float y, float spacing) {
+  float sum = 0.0f;
+  for (int j = 1; j < game.playerCount(); ++j) {
+    if (j == i) continue;
+    float d = distance2D(x, y, team.players[j].targetX, team.players[j].targetY) - spacing;
+    sum += d * d;
+  }
+  return sum;
+}
+
+float positionCost(const Team& team, int i, float x, float y, float radius) {
+  float s = spacingCost(team, i, x, y, 10.0f);
+  float anchorX, anchorY;
+  if (team.hasBall()) {
+    anchorX = game.fieldCenterX;
+    anchorY = game.fieldCenterY;
+  } else {
+    anchorX = (team.goalX + game.fieldCenterX) * 0.5f;  // the middle of the own half
+    anchorY = (team.goalY + game.fieldCenterY) * 0.5f;
+  }
+  float c = s + distanceSq(x, y, anchorX, anchorY);
+  float clear = radius + 1.0f;
+  if (distanceSq(x, y, game.servePosX, game.servePosY) <= clear * clear || outsideBounds(x, y)) return c * c;
+  return c;
+}
+
+void Team::positionPlayers(float radius) {
+  const bool inPossession = hasBall();
+  for (int i = 1; i < game.playerCount(); ++i) {
+    if (inPossession && i == game.playerIdxWithBall) continue;  // the holder stays where he is
+    Player& p = players[i];
+    float current = positionCost(*this, i, p.x, p.y, radius);
+    float r1 = static_cast<float>(nextRandom());
+    float r2 = static_cast<float>(nextRandom());
+    float cx = p.x + (r1 * kRandomScale - 5.0f);
+    float cy = p.y + (r2 * kRandomScale - 5.0f);
+    float candidate = positionCost(*this, i, cx, cy, radius);
+    if (candidate < current - 1.0f) {
+      p.targetX = cx;
+      p.targetY = cy;
+    }
+  }
+  moveGoalKeeper();
+}

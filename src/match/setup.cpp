@@ -1,0 +1,122 @@
+// Match set-up and the pitch's geometry tests.
+#include "log/log.h"
+#include "match/geometry.h"
+#include "match/random.h"
+#include "record/game.h"
+
+int Game::init() {
+  logInfo(1, "Game::init() called\n");
+  seedRandomForMatch();
+  if (playersPerTeam != playerCount()) {
+    // Every loop over a team is bounded by the clamped count; say so once per match.
+    logWarning(1, "Game::init playersPerTeam=", playersPerTeam, " is outside 1 to 11; the teams play with ",
+               playerCount());
+  }
+
+  playerIdxWithBall = -1;
+  teamIdxWithBall = -1;
+  kickX = kickY = kickZ = 0.0f;
+  formationOnly = 0;
+  kickBall = 0;
+  ballControlled = 0;
+  ballHoldDistance = 1.0f;
+  savedControlMode = controlMode;
+  serveDistance = fieldHalfWidth / 1.5f;
+  controlledActor = 1;
+  offsideRule = 1;
+  stepResetWord = 0;
+  goals0 = 0;
+  goals1 = 0;
+
+  const float teamAngles[kTeams] = {fieldAngle, static_cast<float>(static_cast<double>(fieldAngle) + 180.0)};
+  for (int t = 0; t < kTeams; ++t) {
+    int code = team[t].init(t, team[1 - t], teamAngles[t]);
+    if (code != 0) {
+      logError(1, "Game::init() failed:", code, "\n");
+      return code;
+    }
+  }
+
+  minX = fieldCenterX - fieldHalfWidth;
+  maxX = fieldCenterX + fieldHalfWidth;
+  minY = fieldCenterY - fieldHalfLength;
+  maxY = fieldCenterY + fieldHalfLength;
+  lastBallX = ballEstX = ballX;
+  lastBallY = ballEstY = ballY;
+  timer = 0;
+  lastTime = 0;
+  ballSpeed = 0.0f;
+  stateTimeout = 0;
+  ReachTargetTimeout = 0;
+  return 0;
+}
+
+int Team::init(int idx, Team& other, float teamAngle) {
+  teamIdx = idx;
+  angle = teamAngle;
+  opponent = static_cast<uint32_t>(&other - game.team) + 1;
+  if (teamAngle != 0.0f && teamAngle != 180.0f) return 10;
+
+  goalX = game.fieldCenterX;
+  goalY = teamAngle == 0.0f ? game.fieldCenterY - game.fieldHalfLength : game.fieldCenterY + game.fieldHalfLength;
+  Player& keeper = players[0];
+  keeper.role = RoleGoalKeeper;
+  keeper.targetX = goalX * 0.9f + game.fieldCenterX * 0.1f;
+  keeper.targetY = goalY * 0.9f + game.fieldCenterY * 0.1f;
+  players[1].targetX = game.ballX;
+  players[1].targetY = game.ballY;
+  return 0;
+}
+
+bool Game::insideFieldBounds(float x, float y) const { return minX <= x && x <= maxX && minY <= y && y <= maxY; }
+
+bool Team::hasBall() const {
+  bool possessionState =
+      game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
+  return possessionState && game.teamIdxWithBall == teamIdx;
+}
+
+int Team::tryControlBall(bool skipGoalKeeper) const {
+  if (game.playerIdxWithBall == 0) return -1;  // a goalkeeper holds the ball
+
+  const int first = skipGoalKeeper ? 1 : 0;
+  const bool inPossession = hasBall();
+  int candidate = first;
+  float candidateSq = 10000.0f;
+  for (int i = first; i < game.playerCount(); ++i) {
+    const Player& p = players[i];
+    if (inPossession && p.role == RolePassedBall) continue;
+    float sq = distanceSq(p.x, p.y, game.ballX, game.ballY);
+    if (sq < candidateSq) {
+      candidateSq = sq;
+      candidate = i;
+    }
+  }
+
+  // A little more reach near the own goal, and more for the goalkeeper.
+  float q = distanceSq(game.ballX, game.ballY, goalX, goalY) + 1.0f;
+  float reach = q >= 20.0f ? 0.5625f : 0.5625f + (0.25f + q) / q - 1.0f;
+  if (!skipGoalKeeper && candidate == 0) reach *= 1.6899998f;
+
+  if (candidateSq < reach && isBallInFront(players[candidate], game.ballX, game.ballY)) return candidate;
+  return -1;
+}
+
+bool Team::isBallInGoal() const {
+  if (hasBall() && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
+
+  float t = -angle * kDegToRad;
+  float c = cosOf(t);
+  float s = sinOf(t);
+  float dx = game.ballX - game.fieldCenterX;
+  float dy = game.ballY - game.fieldCenterY;
+  float dz = game.ballZ - game.fieldCenterZ;
+  float along = s * dx + c * dy;
+  float across = c * dx - s * dy;
+  return along < -game.fieldHalfLength && along > -(game.fieldHalfLength + game.goalDepth) &&
+         -game.goalWidth * 0.5f < across && across < game.goalWidth * 0.5f && dz >= 0.0f && dz <= game.goalHeight;
+}
+
+bool Team::isGoalKeeperInGoal() const {
+  return distance2D(goalX, goalY, players[0].x, players[0].y) <= game.goalWidth * 0.5f;
+}
