@@ -16,12 +16,15 @@ struct PhysicsParams {
   // Players: a sprint of 7 m/s, reached within 0.6 s; they brake to stop on their target.
   float runSpeed = 7.0f;       // m/s
   float acceleration = 12.0f;  // m/s^2
-  // Ball. The drag makes a ball's travel proportional to its speed (speed / drag): the library
-  // kicks a pass with 1.7 times the distance to its receiver's target and a shot with 2.0 times
-  // the distance to the goal line, so with a drag of 1.7 a pass stops at its target (a little
-  // short through the rolling friction) and a shot still crosses the goal line at speed.
-  float ballDrag = 1.7f;          // 1/s, in the air and on the ground
-  float rollingFriction = 0.2f;   // m/s^2, on the ground only: a rolling ball comes to rest
+  // Ball. The drag makes a ball's travel proportional to its speed (speed / drag, less what
+  // the rolling friction takes). The library kicks a pass with 1.7 times the distance to its
+  // receiver's target and a shot with 2.0 times the distance to the goal line: with a drag of
+  // 1.0 a pass passes its target after 0.9 s, whatever its length, still rolling at 0.7 times
+  // that length per second, and a shot crosses the goal line at speed. A drag of 1.7 would let
+  // passes die on their targets, but slow balls are intercepted more and shots reach the line
+  // too weak to beat a goalkeeper: batches of matches completed the most passes near 1.0.
+  float ballDrag = 1.0f;          // 1/s, in the air and on the ground
+  float rollingFriction = 0.5f;   // m/s^2, on the ground only: a rolling ball comes to rest
   float gravity = 9.81f;          // m/s^2
   float bounce = 0.5f;            // share of the vertical speed kept at a bounce
   float minBounceSpeed = 0.5f;    // m/s: a slower landing rolls on instead of bouncing

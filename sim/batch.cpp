@@ -57,6 +57,9 @@ std::vector<std::string> matchArguments(const BatchOptions& b, int32_t seed, con
   a.insert(a.end(), {"--mode", p.mode == pitchhost::DriveMode::Direct ? "direct" : "worker"});
   a.insert(a.end(), {"--fps", std::to_string(p.fps)});
   if (p.formationOnly) a.push_back("--formation-only");
+  char pitch[64];
+  std::snprintf(pitch, sizeof pitch, "%g,%g", p.halfLength, p.halfWidth);
+  a.insert(a.end(), {"--pitch", pitch});
   if (p.maxMinutes > 0.0) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", p.maxMinutes);

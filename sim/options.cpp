@@ -68,6 +68,12 @@ void addMatchOptions(std::map<std::string, Spec>& specs, PlayOptions& o) {
                      }};
   specs["--fps"] = {true, [&o](const std::string& v) { o.fps = static_cast<int>(parseInteger("--fps", v, 1, 240)); }};
   specs["--formation-only"] = {false, [&o](const std::string&) { o.formationOnly = true; }};
+  specs["--pitch"] = {true, [&o](const std::string& v) {
+                        size_t comma = v.find(',');
+                        if (comma == std::string::npos) throw UsageError("--pitch needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
+                        o.halfLength = static_cast<float>(parseNumber("--pitch", v.substr(0, comma), 4.0, 500.0));
+                        o.halfWidth = static_cast<float>(parseNumber("--pitch", v.substr(comma + 1), 4.0, 500.0));
+                      }};
   specs["--max-minutes"] = {true, [&o](const std::string& v) { o.maxMinutes = parseNumber("--max-minutes", v, 0.0, 600.0); }};
 }
 
@@ -183,6 +189,7 @@ Options of both:
                         through the mutex handshake (default direct)
   --fps N               host frames per second, 1 to 240 (default 30)
   --formation-only      the teams only keep a spacing formation
+  --pitch L,W           half length and half width of the pitch in metres (default 52.5,34)
   --max-minutes M       match time after which the host gives up (default: the end rule's time
                         plus 2 minutes, or 30 minutes for an end by goals)
 Options of play:

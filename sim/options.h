@@ -29,6 +29,8 @@ struct PlayOptions {
   bool formationOnly = false;
   std::string out;                 // empty: a new folder under runs/
   double maxMinutes = 0.0;         // match time after which the host gives up; 0: by the end rule
+  float halfLength = 52.5f;        // the pitch: centre spot to each goal line, metres
+  float halfWidth = 34.0f;         // centre spot to each touch line
   bool replay = true;              // replay.jsonl and replay.html
   bool quiet = false;              // no report on standard output
 };

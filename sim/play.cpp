@@ -48,6 +48,8 @@ pitchhost::MatchSetup matchSetupFor(const PlayOptions& o) {
   s.fps = o.fps;
   s.seed = o.seed;
   s.mode = o.mode;
+  s.pitch.halfLength = o.halfLength;
+  s.pitch.halfWidth = o.halfWidth;
   return s;
 }
 
@@ -64,6 +66,9 @@ Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup) {
   j["fps"] = o.fps;
   j["formationOnly"] = o.formationOnly;
   j["hostLimitMinutes"] = hostLimitMinutes(o);
+  const pitchhost::Pitch& p = setup.pitch;
+  j["pitch"] = {{"halfLength", p.halfLength}, {"halfWidth", p.halfWidth}, {"goalWidth", p.goalWidth},
+                {"goalHeight", p.goalHeight}, {"goalDepth", p.goalDepth}};
   const pitchhost::PhysicsParams& k = setup.physics;
   j["physics"] = {{"runSpeed", k.runSpeed}, {"acceleration", k.acceleration}, {"ballDrag", k.ballDrag},
                   {"rollingFriction", k.rollingFriction}, {"gravity", k.gravity}, {"bounce", k.bounce},

@@ -63,7 +63,7 @@ TEST(BallPhysics, ARollingBallComesToRest) {
   EXPECT_FLOAT_EQ(b.z, pitch.centerZ);
 }
 
-TEST(BallPhysics, APassStopsWithinReachOfItsTarget) {
+TEST(BallPhysics, APassReachesItsTargetSoonAndDoesNotRunFar) {
   // The library kicks a pass with 1.7 (computer) or 1.8 (the person) times the distance to the
   // receiver's target, 2.0 upward; a player controls a ball within 0.75 of him.
   Pitch pitch;
@@ -72,10 +72,17 @@ TEST(BallPhysics, APassStopsWithinReachOfItsTarget) {
     for (float d : {3.0f, 10.0f, 25.0f, 45.0f}) {
       SCOPED_TRACE(testing::Message() << "factor " << factor << ", distance " << d);
       Ball b;
-      const float dirX = 0.6f, dirY = 0.8f;
+      const float dirX = 0.6f, dirY = 0.8f, tx = dirX * d, ty = dirY * d;
       ASSERT_TRUE(applyKick(b, 0.0f, 0.0f, dirX * d * factor, dirY * d * factor, 2.0f, pitch, k));
-      rollToRest(b, pitch, k);
-      EXPECT_LT(dist(b.x, b.y, dirX * d, dirY * d), 0.75f + (factor - 1.7f) * d / 1.7f);
+      float reachedAt = -1.0f, t = 0.0f;
+      while (!b.atRest() && t < 20.0f) {
+        stepBall(b, pitch, k, kDt);
+        t += kDt;
+        if (reachedAt < 0.0f && dist(b.x, b.y, tx, ty) < 0.75f) reachedAt = t;
+      }
+      EXPECT_GT(reachedAt, 0.0f) << "the ball never came within reach of the target";
+      EXPECT_LT(reachedAt, 1.5f);
+      EXPECT_LT(dist(b.x, b.y, 0.0f, 0.0f), 2.0f * d) << "a pass runs on past its target, but not for ever";
     }
   }
 }

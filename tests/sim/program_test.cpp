@@ -80,10 +80,12 @@ TEST_F(ProgramTest, TheSameSeedGivesTheSameReportInEitherMode) {
   }
   EXPECT_EQ(reports[0], reports[1]);
   EXPECT_EQ(reports[2], reports[3]);
-  // The modes differ in where the step codes come from and in their name only.
+  // The modes differ in their name, where the step codes come from and the worker's own log
+  // entries only.
   for (Json& r : reports) {
     r["options"].erase("mode");
     r.erase("stepCodes");
+    r["log"].erase("entries");
   }
   EXPECT_EQ(reports[0], reports[2]);
 

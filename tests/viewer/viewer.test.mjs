@@ -26,7 +26,7 @@ function chromiumPath() {
 
 // Plays a short seeded match into `dir`; returns the run folder.
 function playMatch(dir) {
-  const args = ["play", "--players", "7", "--end-mode", "5", "--seed", "11", "--max-minutes", "3", "--quiet"];
+  const args = ["play", "--players", "11", "--end-mode", "5", "--seed", "11", "--max-minutes", "4", "--quiet"];
   const real = spawnSync(sim, [...args, "--library", library, "--out", path.join(dir, "real")], { encoding: "utf8" });
   if (real.status === 0) return path.join(dir, "real");
   assert.match(real.stderr, /does not export/, real.stderr);
@@ -80,10 +80,15 @@ test("the viewer plays the replay, shows the final score and takes a screenshot"
     assert.notEqual(clock, "00:00.0");
     assert.ok(Number(await page.inputValue("#timeline")) > 0);
 
-    // A moment of play for the picture: just before the first goal, with the targets shown.
+    // A moment of play for the picture, with the targets shown: just before the first goal, or
+    // the middle of a match without one.
     await page.keyboard.press("Home");
-    await page.keyboard.press("g");
-    for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowLeft");
+    if (report.goals.length > 0) {
+      await page.keyboard.press("g");
+      for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowLeft");
+    } else {
+      await page.$eval("#timeline", (t) => { t.value = String(Math.floor(Number(t.max) / 2)); t.dispatchEvent(new Event("input")); });
+    }
     await page.keyboard.press("t");
     fs.mkdirSync(path.dirname(screenshot), { recursive: true });
     await page.screenshot({ path: screenshot });
