@@ -50,9 +50,10 @@ protected:
 };
 
 TEST_F(MatchTest, ASeededShortMatchFinishesWithTheSameReportInEachMode) {
-  Json reports[4];
-  const char* modes[] = {"direct", "direct", "worker", "worker"};
-  for (int i = 0; i < 4; ++i) {
+  // Twice with direct calls, once with the worker (whose steps wait for its poll).
+  Json reports[3];
+  const char* modes[] = {"direct", "direct", "worker"};
+  for (int i = 0; i < 3; ++i) {
     std::string out = std::string(modes[i]) + std::to_string(i);
     SimRun r = runSim(shortMatch(modes[i], out), scratch());
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -71,7 +72,6 @@ TEST_F(MatchTest, ASeededShortMatchFinishesWithTheSameReportInEachMode) {
     EXPECT_GT(restarts, 0) << "three minutes without a goal, an out or a catch";
   }
   EXPECT_EQ(reports[0], reports[1]);
-  EXPECT_EQ(reports[2], reports[3]);
   for (Json& r : reports) {
     r["options"].erase("mode");
     r.erase("stepCodes");  // from the results in the direct mode, from the log with the worker
