@@ -22,6 +22,7 @@ test_preset() {
 
 test_preset linux-debug
 test_preset linux-asan
+test_preset linux-tsan
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
 

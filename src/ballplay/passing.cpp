@@ -30,7 +30,11 @@ void Team::passBall(float aimX, float aimY) {
   if (!hasBall()) return;
   const int c = game.playerIdxWithBall;
   Player* carrier = playerAt(c);
-  if (!carrier) return;
+  if (!carrier) {
+    // Nobody holds the ball (after a kick): nothing to pass. Any other index is bad input.
+    if (c >= 0) logWarning(1, "Team::passBall playerIdxWithBall=", c, " names no player");
+    return;
+  }
 
   int r = playerInDirection(carrier->x, carrier->y, aimX, aimY);
   if (r == -2) return;  // no direction

@@ -33,7 +33,7 @@ PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32
 
 // Runs one update step on the caller's thread; returns the step code (0 = normal).
 PITCHCRAFT_API int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept;
-// Not in the game's own set of exports: a non-zero seed makes every later match set-up seed
+// An extension for reproducible matches: a non-zero seed makes every later match set-up seed
 // the random generator with it, so a match can be replayed; 0 returns to the clock.
 PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept;
 

@@ -1,158 +1,8 @@
-// The library as a host script sees it: loaded by path, its exports resolved by name and
-// called through cdecl pointers, the record read and written by byte offset. No header of
-// the library is used here, so a change of the binary interface fails these tests.
-#include <gtest/gtest.h>
+#include "abi_fixture.h"
 
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#define HOST_CDECL __cdecl
-#else
-#include <dlfcn.h>
-#define HOST_CDECL
-#endif
-
-namespace {
-
-constexpr size_t kRecordSize = 1072;
-
-class Library {
-public:
-  bool load() {
-#if defined(_WIN32)
-    handle_ = LoadLibraryA(PITCHCRAFT_LIBRARY);
-#else
-    handle_ = dlopen(PITCHCRAFT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-#endif
-    return handle_ != nullptr;
-  }
-  void unload() {
-    if (!handle_) return;
-#if defined(_WIN32)
-    FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-    dlclose(handle_);
-#endif
-    handle_ = nullptr;
-  }
-  template <typename F>
-  F symbol(const char* name) const {
-#if defined(_WIN32)
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)));
-#else
-    return reinterpret_cast<F>(dlsym(handle_, name));
-#endif
-  }
-
-private:
-  void* handle_ = nullptr;
-};
-
-using GetGameAdr = void*(HOST_CDECL*)();
-using GetPlayersAdr = void*(HOST_CDECL*)(int32_t);
-using GetAdrOf = void*(HOST_CDECL*)(int32_t, int32_t, int32_t);
-using Myfunc = void(HOST_CDECL*)();
-using PitchcraftInit = void(HOST_CDECL*)(int32_t, int32_t, int32_t, float, float, float, float, float, float);
-
-const char* const kFreshLog =
-    "1: Pitchcraft 1.0, the football engine for GTA San Andreas\r\n\r\n"
-    "2: Pitchcraft.dll DLL_PROCESS_ATTACH\r\n\r\n\r\n";
-
-class AbiTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    scratch_ = std::filesystem::temp_directory_path() /
-               (std::string("pitchcraft-abi-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(scratch_);
-    std::filesystem::create_directories(scratch_);
-    std::filesystem::current_path(scratch_);  // the library writes its log here
-    ASSERT_NO_FATAL_FAILURE(load());
-  }
-  void TearDown() override {
-    library_.unload();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
-  }
-
-  void load() {
-    ASSERT_TRUE(library_.load()) << "cannot load " << PITCHCRAFT_LIBRARY;
-    getGameAdr = library_.symbol<GetGameAdr>("getGameAdr");
-    getPlayersAdr = library_.symbol<GetPlayersAdr>("getPlayersAdr");
-    getAdrOf = library_.symbol<GetAdrOf>("getAdrOf");
-    myfunc = library_.symbol<Myfunc>("myfunc");
-    pitchcraftInit = library_.symbol<PitchcraftInit>("pitchcraftInit");
-    ASSERT_TRUE(getGameAdr && getPlayersAdr && getAdrOf && myfunc && pitchcraftInit);
-    record_ = static_cast<unsigned char*>(getGameAdr());
-  }
-
-  std::string logFile() const {
-    std::ifstream in("Pitchcraft.log", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
-  int32_t i32(size_t offset) const {
-    int32_t v;
-    std::memcpy(&v, record_ + offset, 4);
-    return v;
-  }
-  float f32(size_t offset) const {
-    float v;
-    std::memcpy(&v, record_ + offset, 4);
-    return v;
-  }
-  void setI32(size_t offset, int32_t v) { std::memcpy(record_ + offset, &v, 4); }
-  static size_t player(int team, int p) { return 236 + 416 * team + 36 * p; }
-  intptr_t offsetOf(const void* p) const { return static_cast<const unsigned char*>(p) - record_; }
-
-  Library library_;
-  unsigned char* record_ = nullptr;
-  GetGameAdr getGameAdr = nullptr;
-  GetPlayersAdr getPlayersAdr = nullptr;
-  GetAdrOf getAdrOf = nullptr;
-  Myfunc myfunc = nullptr;
-  PitchcraftInit pitchcraftInit = nullptr;
-
-private:
-  std::filesystem::path previous_;
-  std::filesystem::path scratch_;
-};
-
-// The log of a fresh load. Wine, like Windows, may start threads of its own in the process at
-// any time; their attach and detach entries are the only ones allowed after the two of the load.
-::testing::AssertionResult isFreshLog(const std::string& log) {
-  if (log.rfind(kFreshLog, 0) != 0) return ::testing::AssertionFailure() << "log:\n" << log;
-  std::string rest = log.substr(std::strlen(kFreshLog));
-  size_t pos = 0;
-  while (pos < rest.size()) {
-    size_t colon = rest.find(": ", pos);
-    size_t end = rest.find("\r\n\r\n\r\n", pos);
-    if (colon == std::string::npos || end == std::string::npos) return ::testing::AssertionFailure() << "log:\n" << log;
-    std::string text = rest.substr(colon + 2, end - colon - 2);
-    if (text != "Pitchcraft.dll DLL_THREAD_ATTACH" && text != "Pitchcraft.dll DLL_THREAD_DETACH") {
-      return ::testing::AssertionFailure() << "unexpected entry '" << text << "' in:\n" << log;
-    }
-    pos = end + 6;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-std::string captured() {
-  std::string out = ::testing::internal::GetCapturedStdout();
-  std::erase(out, '\r');
-  return out;
-}
-
-}  // namespace
+using namespace host;
 
 TEST_F(AbiTest, LoadEmptiesTheLogAndWritesTwoEntries) {
   EXPECT_TRUE(isFreshLog(logFile()));
@@ -238,6 +88,34 @@ TEST_F(AbiTest, UnloadAndLoadAgainGivesAFreshRecordAndLog) {
   }
 }
 
+TEST_F(AbiTest, ASeedReplaysTheUpdateStepsOfAMatch) {
+  using PitchcraftUpdate = int32_t(HOST_CDECL*)();
+  using PitchcraftSeedRandom = void(HOST_CDECL*)(int32_t);
+  // Each match in a freshly loaded library: the record's step counters outlive a set-up.
+  auto play = [&](int32_t seed) {
+    library_.unload();
+    load();
+    auto pitchcraftUpdate = library_.symbol<PitchcraftUpdate>("pitchcraftUpdate");
+    auto pitchcraftSeedRandom = library_.symbol<PitchcraftSeedRandom>("pitchcraftSeedRandom");
+    std::vector<unsigned char> steps;
+    if (!pitchcraftUpdate || !pitchcraftSeedRandom) return steps;
+    pitchcraftSeedRandom(seed);
+    pitchcraftInit(11, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    for (int step = 0; step < 30; ++step) {
+      setI32(44, 50 * step);  // timer
+      EXPECT_EQ(pitchcraftUpdate(), 0);
+      setI32(1064, 0);  // logCounter: threads of the host may add entries
+      steps.insert(steps.end(), record_, record_ + kRecordSize);
+    }
+    EXPECT_EQ(i32(28), 1) << "StateInitPositions";
+    return steps;
+  };
+  const std::vector<unsigned char> first = play(4242);
+  ASSERT_FALSE(first.empty()) << "pitchcraftUpdate or pitchcraftSeedRandom is not exported";
+  EXPECT_TRUE(first == play(4242));
+  EXPECT_FALSE(first == play(4243)) << "the restart placement draws from the seeded generator";
+}
+
 #if defined(_WIN32)
 namespace {
 DWORD WINAPI idleThread(LPVOID) { return 0; }
@@ -254,5 +132,137 @@ TEST_F(AbiTest, AThreadOfTheHostResetsTheLogSettings) {
   EXPECT_TRUE(isFreshLog(log));
   EXPECT_NE(log.find(": Pitchcraft.dll DLL_THREAD_ATTACH\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": Pitchcraft.dll DLL_THREAD_DETACH\r\n"), std::string::npos) << log;
+}
+#endif
+
+// The worker, driven through the record as a script drives it.
+TEST_F(AbiTest, TheWorkerRunsTheStepsHandedOverAndEndsOnMinusOne) {
+#if defined(_WIN32)
+  // In this program the game's addresses hold no image: under wine a heap has them reserved,
+  // or, after the loads of the test before, committed with its own data. The worker's
+  // load-menu probe must answer false there, and touch nothing that is not committed.
+  MEMORY_BASIC_INFORMATION at;
+  ASSERT_EQ(VirtualQuery(reinterpret_cast<LPCVOID>(0xB7CB49), &at, sizeof at), sizeof at);
+  EXPECT_NE(at.Type, static_cast<DWORD>(MEM_IMAGE)) << "this test means to run where the game is not";
+#endif
+  pitchcraftInit(11, 0, 99, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  const int32_t handle = word(kHThread).load();
+  for (int32_t step = 1; step <= 20; ++step) {
+    ASSERT_TRUE(handshake()) << step;
+    ASSERT_EQ(i32(kStepCounter), step);
+  }
+  word(kMutex).store(-1);
+  ASSERT_TRUE(eventually([&] { return logHas("pitchcraftUpdateThread terminate normally. State="); })) << logFile();
+  EXPECT_TRUE(logHas(" mutex=-1\r\n")) << logFile();
+  EXPECT_EQ(word(kHThread).load(), handle);
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+  EXPECT_EQ(word(kHThread).load(), 0);
+  EXPECT_TRUE(logHas(": CloseHandle(hThread) successful.\r\n")) << logFile();
+}
+
+#if defined(_WIN32)
+TEST_F(AbiTest, StartingTheWorkerGoesThroughTheEntryPoint) {
+  setI32(kInfoLevel, 1);
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  EXPECT_EQ(i32(kInfoLevel), 3) << "the worker's thread attach reset the log settings";
+  std::string log = logFile();
+  size_t started = log.find(": pitchcraftStartThread called\r\n");
+  size_t attached = log.find(": Pitchcraft.dll DLL_THREAD_ATTACH\r\n", started);
+  size_t running = log.find(kWorkerRunning, started);
+  EXPECT_LT(started, attached) << log;
+  EXPECT_LT(attached, running) << "the entry point runs before the worker's procedure\n" << log;
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+}
+
+// A script extender unloads the library at the end of a game session. A worker that still
+// runs holds a reference to the library, so its code stays mapped: the host's unload does not
+// detach it, and a load finds the same library, record and log as before.
+TEST_F(AbiTest, UnloadingWhileTheWorkerRunsLeavesTheLibraryInPlace) {
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  unsigned char* const record = record_;
+  const int32_t handle = word(kHThread).load();
+  library_.unload();
+  EXPECT_NE(GetModuleHandleA("Pitchcraft.dll"), nullptr);
+  EXPECT_FALSE(logHas("DLL_PROCESS_DETACH")) << logFile();
+  ASSERT_TRUE(handshake()) << "the worker still answers";
+  EXPECT_EQ(i32(kStepCounter), 1);
+
+  ASSERT_NO_FATAL_FAILURE(load());
+  EXPECT_EQ(record_, record);
+  EXPECT_EQ(word(kHThread).load(), handle);
+  EXPECT_TRUE(logHas(kWorkerRunning)) << "the log was not emptied";
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+
+  // With the worker gone, only the host's reference is left: this unload detaches.
+  library_.unload();
+  EXPECT_TRUE(eventually([] { return GetModuleHandleA("Pitchcraft.dll") == nullptr; }));
+  EXPECT_TRUE(logHas(": Pitchcraft.dll DLL_PROCESS_DETACH\r\n")) << logFile();
+  ASSERT_NO_FATAL_FAILURE(load());
+  EXPECT_TRUE(isFreshLog(logFile()));
+}
+
+TEST_F(AbiTest, AWorkerThatEndsAfterTheHostUnloadedTakesTheLibraryWithIt) {
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  const auto thread = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(word(kHThread).load()));
+  auto mutex = word(kMutex);
+  library_.unload();
+  mutex.store(-1);  // the record is still mapped: the worker holds the library
+  ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(GetModuleHandleA("Pitchcraft.dll"), nullptr) << "the worker's exit dropped the last reference";
+  CloseHandle(thread);  // the record that held it is gone with the library
+  std::string log = logFile();
+  size_t ended = log.find(": pitchcraftUpdateThread terminate normally. State=0 mutex=-1\r\n");
+  EXPECT_NE(ended, std::string::npos) << log;
+  EXPECT_NE(log.find(": Pitchcraft.dll DLL_PROCESS_DETACH\r\n", ended), std::string::npos) << log;
+
+  ASSERT_NO_FATAL_FAILURE(load());
+  EXPECT_TRUE(isFreshLog(logFile()));
+  EXPECT_EQ(i32(kHThread), 0);
+}
+#else
+// dlclose and the end of the process stop and join a worker that still runs, before the code
+// it runs goes away.
+namespace {
+size_t threadsOfThisProcess() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+}
+}  // namespace
+
+TEST_F(AbiTest, UnloadingWhileTheWorkerRunsStopsIt) {
+  const size_t threadsBefore = threadsOfThisProcess();
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  ASSERT_TRUE(handshake());
+  library_.unload();
+  EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "the worker has ended with the library";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time for a worker left behind to fault
+  std::string log = logFile();
+  EXPECT_EQ(log.substr(log.size() - std::strlen("Pitchcraft.dll DLL_PROCESS_DETACH\r\n\r\n\r\n")),
+            "Pitchcraft.dll DLL_PROCESS_DETACH\r\n\r\n\r\n")
+      << log;
+
+  // A load finds a fresh library: no worker, no handle, an empty log.
+  ASSERT_NO_FATAL_FAILURE(load());
+  EXPECT_TRUE(isFreshLog(logFile()));
+  EXPECT_EQ(i32(kHThread), 0);
+  EXPECT_EQ(i32(kStepCounter), 0);
+  ASSERT_NO_FATAL_FAILURE(startWorker());
+  EXPECT_TRUE(handshake());
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+}
+
+TEST_F(AbiTest, EndingTheProcessWhileTheWorkerRunsIsClean) {
+  EXPECT_EXIT(
+      {
+        startWorker();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string log = logFile();
+  EXPECT_NE(log.find(kWorkerRunning), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - std::strlen("Pitchcraft.dll DLL_PROCESS_DETACH\r\n\r\n\r\n")),
+            "Pitchcraft.dll DLL_PROCESS_DETACH\r\n\r\n\r\n")
+      << log;
 }
 #endif

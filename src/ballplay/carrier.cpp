@@ -1,0 +1,193 @@
+// The team in possession: the carrier's shot, pass or dribble step, and his team-mates' advance.
+#include "ballplay/carrier.h"
+
+#include <cmath>
+
+#include "ballplay/intercept.h"
+#include "log/log.h"
+#include "match/geometry.h"
+#include "match/random.h"
+
+namespace {
+
+// Cost of the carrier standing at S: far from the attack point, near an opponent, or near his
+// own goal all cost. The first term may be measured from another point than the other two.
+float dribbleCost(const Team& team, float ax, float ay, float fromAx, float fromAy, float nearestOpponent,
+                  float fromOwnX, float fromOwnY) {
+  return distance2D(fromAx, fromAy, ax, ay) + 30.0f / (nearestOpponent + 0.5f) +
+         100.0f / (distance2D(fromOwnX, fromOwnY, team.goalX, team.goalY) + 3.0f);
+}
+
+}  // namespace
+
+float randomRange(float lo, float hi) {
+  float u = static_cast<float>(nextRandom()) / 32767.0f;
+  return lo + u * (hi - lo);
+}
+
+float Team::nearestFieldPlayerDistance(float x, float y) const {
+  float bestSq = 10000.0f;  // farther than 100 units counts as 100
+  for (int i = 1; i < game.playerCount(); ++i) {
+    float sq = distanceSq(x, y, players[i].x, players[i].y);
+    if (sq < bestSq) bestSq = sq;
+  }
+  return std::sqrt(bestSq);
+}
+
+float Team::positionScore(float x, float y, bool checkBounds) const {
+  if (checkBounds && !game.insideFieldBounds(x, y)) return 0.0f;
+  const Player* carrier = playerAt(game.playerIdxWithBall);
+  if (!carrier) {
+    logWarning(1, "Team::positionScore playerIdxWithBall=", game.playerIdxWithBall, " names no player");
+    return 0.0f;
+  }
+
+  const float bx = game.ballX;
+  const float by = game.ballY;
+  const float dBall = distance2D(bx, by, x, y);
+  // A spot at the ball has no direction from it; then no opponent's cosine is defined.
+  float ux = 0.0f;
+  float uy = 0.0f;
+  if (dBall > 0.0f) {
+    ux = (x - bx) / dBall;
+    uy = (y - by) / dBall;
+  }
+  const Team& other = opponentTeam();
+  const float dOwn = distance2D(x, y, goalX, goalY);
+  const float dAttacked = distance2D(x, y, other.goalX, other.goalY);
+
+  // The nearest opponent, and the opponent most nearly in the way, both where they will be soon.
+  float minSq = game.fieldHalfLength * game.fieldHalfLength * 100.0f;
+  float maxCos = 0.0f;
+  for (int j = 0; j < game.playerCount(); ++j) {
+    const Player& m = other.players[j];
+    float mx = (m.x + m.targetX) * 0.5f;
+    float my = (m.y + m.targetY) * 0.5f;
+    float sq = distanceSq(mx, my, x, y);
+    if (sq < minSq) minSq = sq;
+    float dj = distance2D(bx, by, mx, my);
+    if (dj > 0.0f && dj <= dBall) {  // at the ball his direction is undefined: he never counts
+      float cosine = ((mx - bx) / dj) * ux + ((my - by) / dj) * uy;
+      if (cosine > maxCos) maxCos = cosine;
+    }
+  }
+  const float dPass = distance2D(carrier->x, carrier->y, x, y);
+  return (1.0f - maxCos) * (minSq + dOwn) / (dPass + dAttacked + 1.0f);
+}
+
+bool Team::passBallOrShootGoal(float nearestOpponentDistance) {
+  const bool inPossession = hasBall();
+  logAssert(inPossession, "Team::passBall.. but hasBall() is false");
+  if (!inPossession || game.playerIdxWithBall < 0) return false;
+  const int c = game.playerIdxWithBall;
+  if (!playerAt(c)) {
+    logWarning(1, "Team::passBallOrShootGoal playerIdxWithBall=", c, " names no player");
+    return false;
+  }
+
+  const Team& other = opponentTeam();
+  const float zone = game.fieldHalfLength * 0.5f;
+  if (distanceSq(game.ballX, game.ballY, other.goalX, other.goalY) < zone * zone) {
+    if (isLongAxisY()) {
+      // One draw on every call in the zone, taken or not.
+      float aimX = other.goalX + randomRange(-1.0f, 1.0f) * game.goalWidth * 0.45f;
+      if (positionScore(aimX, other.goalY, false) > 0.08f) {
+        kickBallTo(aimX, other.goalY, 2.0f);
+        return true;
+      }
+    } else {
+      logError(1, "Team::passBallOrShootGoal not implemented code");
+    }
+  }
+
+  if (game.playerCount() <= 2 || !(nearestOpponentDistance < 1.5f)) return false;
+  // Player 1 receives when no team-mate scores above 0, offside or not.
+  int best = 1;
+  float bestScore = 0.0f;
+  for (int i = 1; i < game.playerCount(); ++i) {
+    if (i == c || isOffside(c, i)) continue;
+    float score = positionScore(players[i].x, players[i].y, true);
+    if (score > bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  passToPlayer(players[best], 1.7f);
+  return true;
+}
+
+void Team::updateTargetOfBallReceiver() {
+  for (int i = 1; i < game.playerCount(); ++i) {
+    if (isHumanControlled(i) || players[i].role != RoleReceiveBall) continue;
+    setInterceptTarget(players[i], false);
+    return;
+  }
+}
+
+int Team::updateTargetsWithBall() {
+  const int c = game.playerIdxWithBall;
+  if (c < 0) {  // the ball is free, as after a kick
+    updateTargetOfBallReceiver();
+    return 0;
+  }
+  Player* carrier = playerAt(c);
+  if (!carrier) {
+    logWarning(1, "Team::updateTargetsWithBall playerIdxWithBall=", c, " names no player");
+    return 0;
+  }
+
+  const Team& other = opponentTeam();
+  float offX = 0.0f;
+  float offY = 0.0f;
+  if (isHumanControlled(c)) {
+    // The person steers the carrier's target; the team-mates follow that step.
+    offX = carrier->targetX - carrier->x;
+    offY = carrier->targetY - carrier->y;
+  } else {
+    const float dNear = other.nearestFieldPlayerDistance(carrier->x, carrier->y);
+    if (passBallOrShootGoal(dNear)) return 0;
+
+    // Dribble: one step of 3.0 in the best of eight directions, if it beats standing still.
+    const float ax = 0.8f * other.goalX + 0.2f * game.fieldCenterX;
+    const float ay = 0.8f * other.goalY + 0.2f * game.fieldCenterY;
+    float bestCost =
+        dribbleCost(*this, ax, ay, carrier->targetX, carrier->targetY, dNear, carrier->x, carrier->y) + 3.0f;
+    for (int k = 0; k < 8; ++k) {
+      const float a = 45.0f * static_cast<float>(k);
+      const float dirX = -sinDeg(a);
+      const float dirY = cosDeg(a);
+      const float sx = carrier->x + 3.0f * dirX;
+      const float sy = carrier->y + 3.0f * dirY;
+      // The ball lies ahead of him: it must stay on the pitch.
+      if (!game.insideFieldBounds(sx + game.ballHoldDistance * dirX, sy + game.ballHoldDistance * dirY)) continue;
+      float cost = dribbleCost(*this, ax, ay, sx, sy, other.nearestFieldPlayerDistance(sx, sy), sx, sy);
+      if (cost < bestCost) {
+        bestCost = cost;
+        offX = 3.0f * dirX;
+        offY = 3.0f * dirY;
+      }
+    }
+  }
+
+  // The carrier takes the step; his team-mates move up or back along the long axis with him,
+  // those ahead more than those behind, and none into an offside place.
+  for (int i = 1; i < game.playerCount(); ++i) {
+    if (isHumanControlled(i)) continue;
+    Player& p = players[i];
+    if (i == c) {
+      p.targetX = p.x + offX;
+      p.targetY = p.y + offY;
+      continue;
+    }
+    float dy;
+    if (isLevelOrAhead(i, carrier->x, carrier->y)) {
+      if (game.offsideRule != 0 && isOffside(c, i)) continue;
+      dy = offY * 0.9f;
+    } else {
+      dy = offY * 0.3f;
+    }
+    float newY = p.y + dy;
+    if (game.insideFieldBounds(p.targetX, newY)) p.targetY = newY;
+  }
+  return 0;
+}

@@ -1,0 +1,7 @@
+// The team in possession: the carrier's shot, pass or dribble, and his team-mates' advance.
+// The operations themselves are Team methods (record/game.h).
+#pragma once
+
+// lo + u * (hi - lo), with u uniform in [0, 1] (both ends included), drawn from the library's
+// one generator.
+float randomRange(float lo, float hi);
