@@ -17,7 +17,7 @@ constexpr int kFirstDraw = 7584;
 constexpr int kSecondDraw = 19164;
 constexpr float kAimX = -1.69184995f;
 
-class CarrierTest : public PitchTest {};
+class CarrierTest : public BallPlayTest {};
 
 // --- randomRange --------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-class PassingTest : public PitchTest {};
+class PassingTest : public BallPlayTest {};
 
 // --- The receiver in a direction ----------------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include "log/log.h"
 #include "match/geometry.h"
 
-void PitchTest::SetUp() {
+void BallPlayTest::SetUp() {
   RecordTest::SetUp();
   game.playersPerTeam = kPlayerSlots;
   game.fieldHalfLength = 40.0f;
@@ -17,7 +17,7 @@ void PitchTest::SetUp() {
   logOpen();  // the cases look only at what they themselves log
 }
 
-void PitchTest::lineUp(std::initializer_list<Spot> team0, std::initializer_list<Spot> team1) {
+void BallPlayTest::lineUp(std::initializer_list<Spot> team0, std::initializer_list<Spot> team1) {
   ASSERT_EQ(team0.size(), team1.size());
   game.playersPerTeam = static_cast<int32_t>(team0.size());
   int t = 0;
@@ -35,7 +35,7 @@ void PitchTest::lineUp(std::initializer_list<Spot> team0, std::initializer_list<
   }
 }
 
-void PitchTest::giveBall(int t, int i) {
+void BallPlayTest::giveBall(int t, int i) {
   game.state = StateHasBall;
   game.teamIdxWithBall = t;
   game.playerIdxWithBall = i;
@@ -46,7 +46,7 @@ void PitchTest::giveBall(int t, int i) {
   game.ballY = p.y + cosDeg(p.heading) * game.ballHoldDistance;
 }
 
-bool PitchTest::unchangedApartFromLog(const Game& before) {
+bool BallPlayTest::unchangedApartFromLog(const Game& before) {
   Game expected = before;
   expected.logCounter = game.logCounter;
   return std::memcmp(&expected, &game, sizeof(Game)) == 0;

@@ -12,7 +12,7 @@ struct Spot {
   float y;
 };
 
-class PitchTest : public RecordTest {
+class BallPlayTest : public RecordTest {
 protected:
   void SetUp() override;
 

@@ -10,7 +10,7 @@ namespace {
 
 // Four players a side. Team 0's player 1 stands inside the shot zone in front of team 1's goal,
 // player 2 and 3 beside him; team 1's defenders stand around them.
-class CycleTest : public PitchTest {
+class CycleTest : public TacticsTest {
 protected:
   void setUpTeams() {
     setUpPitch(4);

@@ -4,7 +4,7 @@
 
 namespace {
 
-using DumpTest = PitchTest;
+using DumpTest = TacticsTest;
 
 TEST_F(DumpTest, WritesAHeaderAndOneLinePerPlayer) {
   // Team 1 holds the ball, which moves toward -Y at speed 5: player 1 is in its way, the

@@ -13,7 +13,7 @@
 
 namespace {
 
-using FormationTest = PitchTest;
+using FormationTest = TacticsTest;
 
 // The offset of a draw far from every edge: r = n / 16383 - 1, times the step.
 float interiorOffset(int n, float step) { return (static_cast<float>(n) / 16383.0f - 1.0f) * step; }
@@ -331,7 +331,7 @@ TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
   EXPECT_FLOAT_EQ(freePlacementCost(team, 1, 0.0f, -50.0f, 13.0f), third * third);
 }
 
-using ShiftBlockTest = PitchTest;
+using ShiftBlockTest = TacticsTest;
 
 TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
   // Team 0 without the ball, deep in its half; the ball at (25, 40) puts the point between ball

@@ -8,7 +8,7 @@ namespace {
 
 // Team 0 of four: the person steers player 1 at (0, 0); player 2 stands at (10, 0), in the
 // direction of KeyAimPlusX, player 3 at (0, -5). Team 1 waits deep in its own half.
-class HumanTest : public PitchTest {
+class HumanTest : public TacticsTest {
 protected:
   void setUpTeams(int controlMode) {
     setUpPitch(4);

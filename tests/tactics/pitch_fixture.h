@@ -8,7 +8,7 @@
 #include "record/game.h"
 #include "support/record_fixture.h"
 
-class PitchTest : public RecordTest {
+class TacticsTest : public RecordTest {
 protected:
   // Sets the match up as the first update step does, then starts an empty log and a fixed
   // random sequence, so that what a test reads comes from the test alone.

@@ -6,7 +6,7 @@
 
 namespace {
 
-class RolesTest : public PitchTest {
+class RolesTest : public TacticsTest {
 protected:
   // The team's players 1 .. playersPerTeam - 1 that hold RoleAttack.
   std::vector<int> attackers(int team) {
