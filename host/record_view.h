@@ -120,9 +120,9 @@ inline constexpr FieldDesc kPlayerTable[] = {PITCHHOST_PLAYER_FIELDS(PITCHHOST_D
 #undef PITCHHOST_DESC
 
 // ---------------------------------------------------------------------------------------------
-// Typed fields: rec::state is an int32_t field at offset 28, teamRec::goalY and playerRec::x are
-// fields of a team and of a player record. The type decides which
-// accessor of RecordView takes it, so a float is never read as an integer.
+// Typed fields: rec::state is an int32_t field at offset 28; teamRec::goalY and playerRec::x are
+// fields of a team and of a player record. The type travels with the offset, so a float is
+// never read as an integer.
 
 template <typename T>
 struct Field {
