@@ -5,6 +5,7 @@
 
 #include "log/log.h"
 #include "match/geometry.h"
+#include "match/open_play.h"
 
 bool isMatchOver() {
   if (game.state == StateInitGame) return false;
@@ -115,16 +116,15 @@ int Game::gameUpdate() {
       case StateNoTeamHasBall: logInfo(3, "StateNoTeamHasBall"); break;
       case StateFinished: logInfo(3, "StateFinished"); break;
       case StateCancelled: logInfo(3, "StateCancelled"); break;
-      case StateHasBall:
-      case StateMustServe:
-      case StateReadyForServe:
-      case StateOffside:
-      case StateMadeGoal:
-      case StateOutside:
-      case StateOutsideFindBall:
-      case StateMadeGoal_PositionPlayers:
-      case State_GoalKeeperHasBall:
-        break;
+      case StateHasBall: code = stateHasBall(); break;
+      case StateMustServe: stateMustServe(); break;
+      case StateReadyForServe: stateReadyForServe(); break;
+      case StateOffside: stateOffside(); break;
+      case StateMadeGoal: stateMadeGoal(); break;
+      case StateOutside: stateOutside(); break;
+      case StateOutsideFindBall: stateOutsideFindBall(); break;
+      case StateMadeGoal_PositionPlayers: stateMadeGoalPositionPlayers(); break;
+      case State_GoalKeeperHasBall: stateGoalKeeperHasBall(); break;
       default:
         // Until the host writes a valid state; such a step skips the step end.
         logWarning(1, "Pitchcraft::pitchcraftUpdate unknown state:", state);

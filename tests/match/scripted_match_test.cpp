@@ -71,7 +71,8 @@ public:
       const double radians = h.heading * (3.141592 / 180.0);
       EXPECT_NEAR(g.ballX, h.x - std::sin(radians) * g.ballHoldDistance, 1e-3) << "step " << host_.steps();
       EXPECT_NEAR(g.ballY, h.y + std::cos(radians) * g.ballHoldDistance, 1e-3) << "step " << host_.steps();
-      EXPECT_EQ(g.ballControlled, 1);
+      // Held unless the step kicked it away from his feet.
+      EXPECT_EQ(g.ballControlled, g.playerIdxWithBall >= 0 ? 1 : 0);
       ++heldSteps;
       if (h.x != lastX_ || h.y != lastY_) ++movingSteps;
       lastX_ = h.x;
