@@ -134,6 +134,9 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
       }
     }
   }
+  // The library may take a free ball and kick it on within one step, so that no holder is
+  // seen in between: the new kick tells who took the last one.
+  if (pending_.active) resolveKick(team, kicker);
   TeamStats& s = teams_[team];
   ++s.kicks;
   if (shot) ++s.shots;
@@ -192,7 +195,6 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   if (f.newKick) {
     if (f.kickCarriedOut) ++kicksCarriedOut_;
     if (f.invalidKick) ++invalidKicks_;
-    if (pending_.active) kickLost();
     classifyKick(f);
   }
   // What became of the last kick.

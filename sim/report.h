@@ -6,7 +6,8 @@
 // shot toward a point of the attacked goal line with 2.0 times the distance. What became of a
 // kick is decided by what happens next: a team-mate holds the ball (a completed pass), an
 // opponent does (intercepted; for a shot, the defending goalkeeper's catch counts as on goal),
-// a goal, or the ball out of play.
+// a goal, or the ball out of play. A player may take a free ball and kick it on within one
+// step, unseen between two frames: then the next kick's team tells who took it.
 //
 // Sections: known transitions | log summary | ReportBuilder.
 #pragma once

@@ -90,12 +90,20 @@ TEST(Report, PassesCompletedAndIntercepted) {
   m.kick(0, 5, 10.0f, 12.0f, -8.0f, 20.0f, 1.8f, 2);
   m.fly();
   m.hold(1, 4);  // intercepted: not a tackle, nobody held it
+  m.kick(1, 4, 0.0f, 0.0f, 5.0f, 5.0f, 1.7f, 3);
+  m.fly();
+  // Taken by team 0 and kicked on within one step: no holder between the two kicks.
+  m.kick(0, 2, 4.0f, 4.0f, 20.0f, 30.0f, 1.7f, 6);
+  m.fly();
+  m.kick(0, 6, 20.0f, 30.0f, 10.0f, 35.0f, 1.7f, 1);  // team 0 again: completed
   const auto& t = m.builder.teams();
-  EXPECT_EQ(t[0].passes, 2);
-  EXPECT_EQ(t[0].passesCompleted, 1);
+  EXPECT_EQ(t[0].passes, 4);
+  EXPECT_EQ(t[0].passesCompleted, 2);
   EXPECT_EQ(t[0].passesIntercepted, 1);
   EXPECT_EQ(t[0].shots, 0);
+  EXPECT_EQ(t[1].passesIntercepted, 1);
   EXPECT_EQ(t[1].tackles, 0);
+  EXPECT_EQ(t[0].tackles, 0);
   sim::Json r = m.report();
   EXPECT_DOUBLE_EQ(r["teams"][0]["passCompletion"].get<double>(), 0.5);
 }
