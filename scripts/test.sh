@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test suite of the project: the Linux debug build, the sanitizer builds and the
-# Windows build under wine. Installs what is missing first (as root).
+# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
+# build under wine and the replay viewer in a browser. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows fuzz tidy
+require_packages build windows browser fuzz tidy
 
 jobs=$(nproc)
 
@@ -26,8 +26,18 @@ test_preset linux-tsan
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
 
+# The replay viewer in Debian's chromium, driven by playwright-core (no browser download).
+echo "==> viewer: test" >&2
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+debug=build/linux-debug
+PITCHCRAFT_SIM="$PWD/$debug/pitchcraft-sim" \
+PITCHCRAFT_LIBRARY="$PWD/$debug/libpitchcraft.so" \
+PITCHCRAFT_STUB="$PWD/$debug/tests/sim/libpitchcraft_stub.so" \
+PITCHCRAFT_SCREENSHOT="$PWD/$debug/viewer.png" \
+  node --test tests/viewer/
+
 echo "==> static analysis: clang-format, clang-tidy" >&2
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format --dry-run --Werror
 cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
 git ls-files 'src/*.cpp' | grep -v '_windows\.cpp$' | xargs -P "$jobs" -n 4 clang-tidy -p build/linux-fuzz --quiet
 

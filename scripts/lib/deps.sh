@@ -3,7 +3,7 @@
 # Usage (from a script of this folder): source scripts/lib/deps.sh; require_packages build windows
 
 declare -A PITCHCRAFT_PACKAGES=(
-  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev"
+  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev"
   [windows]="g++-mingw-w64-i686 wine wine32:i386"
   [bench]="libbenchmark-dev valgrind"
   [fuzz]="clang libclang-rt-14-dev"
@@ -11,8 +11,15 @@ declare -A PITCHCRAFT_PACKAGES=(
   [browser]="nodejs npm chromium"
 )
 
+# Packages whose command may come from another package: some builds of nodejs bring npm along,
+# and Debian's npm package would conflict with them.
+declare -A PITCHCRAFT_COMMANDS=(
+  [npm]=npm
+)
+
 package_installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
+  [[ -n ${PITCHCRAFT_COMMANDS[$1]:-} ]] && command -v "${PITCHCRAFT_COMMANDS[$1]}" >/dev/null
 }
 
 require_packages() {

@@ -1,0 +1,264 @@
+#include "driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace pitchhost {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t nanosSince(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void require(bool present, const char* name) {
+  if (!present) throw HostError(std::string("the library does not export ") + name);
+}
+
+}  // namespace
+
+int StepOutputs::holderTeam(int playersPerTeam) const {
+  if (playerIdxWithBall < 0 || playerIdxWithBall >= playersPerTeam) return -1;
+  if (teamIdxWithBall != 0 && teamIdxWithBall != 1) return -1;
+  return teamIdxWithBall;
+}
+
+bool KickTracker::isNewKick(int32_t kickBall, float kickX, float kickY, float kickZ) {
+  if (kickBall != 1) {
+    carried_ = false;
+    return false;
+  }
+  if (carried_ && sameBits(kickX, last_[0]) && sameBits(kickY, last_[1]) && sameBits(kickZ, last_[2])) return false;
+  carried_ = true;
+  last_[0] = kickX;
+  last_[1] = kickY;
+  last_[2] = kickZ;
+  return true;
+}
+
+void placeForKickOff(World& world, const Pitch& pitch, int playersPerTeam) {
+  world = World{};
+  world.ball.x = pitch.centerX;
+  world.ball.y = pitch.centerY;
+  world.ball.z = pitch.centerZ;
+  const int fieldPlayers = playersPerTeam - 1;
+  const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(fieldPlayers)))));
+  const int rows = fieldPlayers > 0 ? (fieldPlayers + columns - 1) / columns : 0;
+  for (int t = 0; t < kTeams; ++t) {
+    const float side = t == 0 ? -1.0f : 1.0f;  // team 0 defends the low-Y goal
+    PlayerBody& keeper = world.players[t][0];
+    keeper.x = pitch.centerX;
+    keeper.y = pitch.centerY + side * (pitch.halfLength - 2.0f);
+    keeper.heading = t == 0 ? 0.0f : 180.0f;
+    for (int i = 0; i < fieldPlayers; ++i) {
+      const int row = i / columns, column = i % columns;
+      const int inRow = std::min(columns, fieldPlayers - row * columns);
+      PlayerBody& p = world.players[t][i + 1];
+      p.x = pitch.centerX + pitch.halfWidth * (static_cast<float>(column + 1) / static_cast<float>(inRow + 1) * 2.0f - 1.0f);
+      p.y = pitch.centerY + side * pitch.halfLength * (0.15f + 0.6f * static_cast<float>(row + 1) / static_cast<float>(rows + 1));
+      p.heading = keeper.heading;
+    }
+  }
+}
+
+MatchDriver::MatchDriver(const EngineApi& api, const MatchSetup& setup) : api_(api), setup_(setup) {}
+
+MatchDriver::~MatchDriver() {
+  try {
+    stop();
+  } catch (...) {
+  }
+}
+
+int32_t MatchDriver::timerAt(int64_t frame) const { return static_cast<int32_t>(frame * 1000 / setup_.fps); }
+
+void MatchDriver::start() {
+  if (setup_.playersPerTeam < 1 || setup_.playersPerTeam > kPlayerSlots) throw HostError("players per team must be 1 to 11");
+  if (setup_.fps < 1) throw HostError("the frame rate must be at least 1");
+  require(api_.getGameAdr, "getGameAdr");
+  require(api_.pitchcraftInit, "pitchcraftInit");
+  if (setup_.mode == DriveMode::Direct) {
+    require(api_.pitchcraftUpdate, "pitchcraftUpdate");
+  } else {
+    require(api_.pitchcraftStartThread, "pitchcraftStartThread");
+    require(api_.pitchcraftEndThread, "pitchcraftEndThread");
+  }
+  if (setup_.seed != 0) require(api_.pitchcraftSeedRandom, "pitchcraftSeedRandom");
+
+  base_ = api_.getGameAdr();
+  if (!base_) throw HostError("getGameAdr returned no address");
+  if (api_.getPlayersAdr) {
+    // The library's own idea of where the player records start must match the host's table.
+    auto* base = static_cast<unsigned char*>(base_);
+    for (int t = 0; t < kTeams; ++t) {
+      if (api_.getPlayersAdr(t) != base + RecordView::playerOffset(t, 0)) {
+        throw HostError("the library's record layout differs from the host's: getPlayersAdr(" + std::to_string(t) +
+                        ") is not the record's address + " + std::to_string(RecordView::playerOffset(t, 0)));
+      }
+    }
+  }
+
+  if (setup_.seed != 0) api_.pitchcraftSeedRandom(setup_.seed);
+  const Pitch& p = setup_.pitch;
+  api_.pitchcraftInit(setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY, p.centerZ, 0.0f,
+                      p.halfLength, p.halfWidth);
+  RecordView rec(base_);
+  rec.set(rec::goalWidth, p.goalWidth);
+  rec.set(rec::goalHeight, p.goalHeight);
+  rec.set(rec::goalDepth, p.goalDepth);
+  placeForKickOff(world_, p, setup_.playersPerTeam);
+  frame_ = 0;
+  last_ = FrameInfo{};
+
+  if (setup_.mode == DriveMode::Worker) {
+    auto mutex = rec.mutexWord();
+    if (mutex.load(std::memory_order_acquire) == -1) mutex.store(0, std::memory_order_release);
+    int32_t r = api_.pitchcraftStartThread();
+    if (r != 0) throw HostError("pitchcraftStartThread returned " + std::to_string(r));
+    workerRunning_ = true;
+  }
+}
+
+int32_t MatchDriver::stop() {
+  if (!workerRunning_) return 0;
+  // Never while a step is due: the worker would write 0 over the end request.
+  if (RecordView(base_).mutexWord().load(std::memory_order_acquire) == 1) return -1;
+  workerRunning_ = false;
+  return api_.pitchcraftEndThread();
+}
+
+void MatchDriver::writeInputs(uint32_t keys) {
+  RecordView rec(base_);
+  const int n = setup_.playersPerTeam;
+  rec.set(rec::ballX, world_.ball.x);
+  rec.set(rec::ballY, world_.ball.y);
+  rec.set(rec::ballZ, world_.ball.z);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < n; ++i) {
+      const PlayerBody& b = world_.players[t][i];
+      rec.setPlayer(t, i, playerRec::x, b.x);
+      rec.setPlayer(t, i, playerRec::y, b.y);
+      rec.setPlayer(t, i, playerRec::heading, b.heading);
+    }
+  }
+  rec.set(rec::timer, timerAt(frame_));
+  rec.set(rec::keyFlags, keys);
+  // The match set-up clears it, so it is written every step.
+  if (setup_.formationOnly) rec.set(rec::formationOnly, uint8_t{1});
+}
+
+void MatchDriver::runStep(FrameInfo& info) {
+  if (setup_.mode == DriveMode::Direct) {
+    auto t0 = Clock::now();
+    info.stepCode = api_.pitchcraftUpdate();
+    info.stepNanoseconds = nanosSince(t0);
+    info.stepCodeKnown = true;
+    return;
+  }
+  auto mutex = RecordView(base_).mutexWord();
+  auto t0 = Clock::now();
+  mutex.store(1, std::memory_order_release);
+  const auto deadline = t0 + std::chrono::milliseconds(setup_.workerTimeoutMs);
+  while (mutex.load(std::memory_order_acquire) == 1) {
+    if (Clock::now() > deadline) {
+      throw HostError("the worker did not finish a step within " + std::to_string(setup_.workerTimeoutMs) +
+                      " ms (mutex stayed 1)");
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  info.stepNanoseconds = nanosSince(t0);
+  info.stepCodeKnown = false;
+}
+
+void MatchDriver::readOutputs(StepOutputs& out) const {
+  RecordView rec(base_);
+  out.state = rec.get(rec::state);
+  out.teamIdxWithBall = rec.get(rec::teamIdxWithBall);
+  out.playerIdxWithBall = rec.get(rec::playerIdxWithBall);
+  out.kickBall = rec.get(rec::kickBall);
+  out.kickX = rec.get(rec::kickX);
+  out.kickY = rec.get(rec::kickY);
+  out.kickZ = rec.get(rec::kickZ);
+  out.ballX = rec.get(rec::ballX);
+  out.ballY = rec.get(rec::ballY);
+  out.servePosX = rec.get(rec::servePosX);
+  out.servePosY = rec.get(rec::servePosY);
+  out.goals[0] = rec.get(rec::goals0);
+  out.goals[1] = rec.get(rec::goals1);
+  out.controlMode = rec.get(rec::controlMode);
+  out.controlledActor = rec.get(rec::controlledActor);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < kPlayerSlots; ++i) {
+      StepOutputs::Player& p = out.players[t][i];
+      p.targetX = rec.player(t, i, playerRec::targetX);
+      p.targetY = rec.player(t, i, playerRec::targetY);
+      p.role = rec.player(t, i, playerRec::role);
+      p.rotateToTarget = rec.player(t, i, playerRec::rotateToTarget);
+    }
+  }
+}
+
+const FrameInfo& MatchDriver::playFrame() {
+  if (!base_) throw HostError("the match was not started");
+  RecordView rec(base_);
+  const int n = setup_.playersPerTeam;
+  FrameInfo info;
+  info.frame = frame_;
+  info.timer = timerAt(frame_);
+  info.dtMs = timerAt(frame_ + 1) - info.timer;
+  info.stateBefore = rec.get(rec::state);
+
+  uint32_t keys = 0;
+  if (setup_.controlMode != 0) {
+    HumanSight sight{rec.get(rec::controlMode), rec.get(rec::controlledActor), info.stateBefore,
+                     rec.get(rec::teamIdxWithBall), rec.get(rec::playerIdxWithBall), n, world_.players,
+                     world_.ball.x, world_.ball.y};
+    keys = human_.keys(sight, setup_.pitch, info.timer);
+  }
+  info.keyFlags = keys;
+  writeInputs(keys);
+  info.before = world_;
+
+  runStep(info);
+  readOutputs(info.out);
+
+  const float dt = static_cast<float>(info.dtMs) / 1000.0f;
+  const int holderTeam = info.out.holderTeam(n);
+  info.newKick = kicks_.isNewKick(info.out.kickBall, info.out.kickX, info.out.kickY, info.out.kickZ);
+  if (info.newKick && holderTeam < 0) {
+    info.kickCarriedOut = applyKick(world_.ball, info.out.ballX, info.out.ballY, info.out.kickX, info.out.kickY,
+                                    info.out.kickZ, setup_.pitch, setup_.physics);
+    info.invalidKick = !info.kickCarriedOut;
+  }
+
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < n; ++i) {
+      const StepOutputs::Player& o = info.out.players[t][i];
+      if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
+        ++info.invalidTargets;
+      }
+    }
+  }
+
+  if (holderTeam >= 0) {
+    float hold = rec.get(rec::ballHoldDistance);
+    if (!(hold >= 0.0f && hold <= 5.0f)) hold = 1.0f;
+    placeAtFeet(world_.ball, world_.players[holderTeam][info.out.playerIdxWithBall], hold, setup_.pitch);
+  } else {
+    stepBall(world_.ball, setup_.pitch, setup_.physics, dt);
+  }
+
+  info.after = world_;
+  ++frame_;
+  last_ = info;
+  return last_;
+}
+
+}  // namespace pitchhost

@@ -1,0 +1,142 @@
+// The match driver: one host frame at a time, exactly as a game script drives the library.
+//
+// Each frame: write the world into the record (ball, players, clock, keys), hand the step over
+// (a direct call of pitchcraftUpdate, or the worker's mutex handshake), read what the library
+// decided, carry out a new kick order once, and move players and ball for one frame.
+//
+// Sections: set-up | frame record | KickTracker | MatchDriver.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine_api.h"
+#include "physics.h"
+#include "record_view.h"
+#include "scripted_human.h"
+
+namespace pitchhost {
+
+class HostError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class DriveMode { Direct, Worker };
+
+struct MatchSetup {
+  int32_t playersPerTeam = 11;  // 1 to 11
+  int32_t controlMode = 0;      // 0: computer against computer; else the scripted person plays team 0
+  int32_t gameEndMode = 0;      // the library's end rule
+  bool formationOnly = false;
+  int fps = 30;                 // host frames per second of match time
+  int32_t seed = 0;             // non-zero: handed to pitchcraftSeedRandom before the set-up
+  DriveMode mode = DriveMode::Direct;
+  Pitch pitch;
+  PhysicsParams physics;
+  int workerTimeoutMs = 10000;  // a worker step that takes longer is an error
+};
+
+struct World {
+  Ball ball;
+  PlayerBody players[kTeams][kPlayerSlots];
+};
+
+// The library's outputs after one step, as read from the record.
+struct StepOutputs {
+  int32_t state = 0;
+  int32_t teamIdxWithBall = -1;
+  int32_t playerIdxWithBall = -1;
+  int32_t kickBall = 0;
+  float kickX = 0.0f, kickY = 0.0f, kickZ = 0.0f;
+  float ballX = 0.0f, ballY = 0.0f;  // where the library put the ball (at the holder's feet)
+  float servePosX = 0.0f, servePosY = 0.0f;
+  int32_t goals[2] = {0, 0};
+  int32_t controlMode = 0;
+  int32_t controlledActor = 0;
+  struct Player {
+    float targetX = 0.0f, targetY = 0.0f;
+    int32_t role = 0;
+    int32_t rotateToTarget = 0;
+  } players[kTeams][kPlayerSlots];
+
+  // The holder's team and index, or -1 when nobody valid holds the ball.
+  int holderTeam(int playersPerTeam) const;
+};
+
+struct FrameInfo {
+  int64_t frame = 0;         // 0 for the first step
+  int32_t timer = 0;         // the clock written before this step, ms
+  int32_t dtMs = 0;          // length of this frame, ms
+  uint32_t keyFlags = 0;     // keys written before this step
+  int32_t stateBefore = 0;
+  StepOutputs out;
+  int32_t stepCode = 0;
+  bool stepCodeKnown = false;  // the worker discards the code; direct calls return it
+  int64_t stepNanoseconds = 0; // wall time of the call, or of the handshake
+  bool newKick = false;        // a kick order not seen before
+  bool kickCarriedOut = false; // ... given to the ball (not when a player holds it again at once)
+  bool invalidKick = false;    // a new kick order with a vector or point that is not finite
+  int invalidTargets = 0;      // players whose target is not finite, left standing
+  World before;                // the world as written before the step
+  World after;                 // the world after the frame
+};
+
+// Tells a new kick order from one already carried out. The library leaves kickBall at 1 until
+// a player holds the ball again, so 1 alone does not mean a new kick; a changed vector does,
+// since the library may take the ball and kick it again within one step.
+class KickTracker {
+public:
+  bool isNewKick(int32_t kickBall, float kickX, float kickY, float kickZ);
+
+private:
+  bool carried_ = false;
+  float last_[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class MatchDriver {
+public:
+  MatchDriver(const EngineApi& api, const MatchSetup& setup);
+  ~MatchDriver();
+  MatchDriver(const MatchDriver&) = delete;
+  MatchDriver& operator=(const MatchDriver&) = delete;
+
+  // Seeds, sets the match up and, in the worker mode, starts the worker. Throws HostError.
+  void start();
+  // One host frame. Throws HostError when the worker does not answer.
+  const FrameInfo& playFrame();
+  // Ends the worker (pitchcraftEndThread); returns its result, 0 in the direct mode.
+  int32_t stop();
+
+  bool finished() const { return frame_ > 0 && last_.out.state == kStateFinished; }
+  const FrameInfo& lastFrame() const { return last_; }
+  int64_t framesPlayed() const { return frame_; }
+  const World& world() const { return world_; }
+  const MatchSetup& setup() const { return setup_; }
+  RecordView record() const { return RecordView(base_); }
+
+private:
+  void writeInputs(uint32_t keys);
+  void runStep(FrameInfo& info);
+  void readOutputs(StepOutputs& out) const;
+  int32_t timerAt(int64_t frame) const;
+
+  EngineApi api_;
+  MatchSetup setup_;
+  void* base_ = nullptr;
+  bool workerRunning_ = false;
+  int64_t frame_ = 0;
+  World world_;
+  KickTracker kicks_;
+  ScriptedHuman human_;
+  FrameInfo last_;
+};
+
+// Where the host's players stand before the first step: each team in its own half, the
+// goalkeeper in front of his goal, the ball on the centre spot.
+void placeForKickOff(World& world, const Pitch& pitch, int playersPerTeam);
+
+}  // namespace pitchhost

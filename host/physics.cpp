@@ -1,0 +1,180 @@
+#include "physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pitchhost {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool finite(float v) { return std::isfinite(v); }
+
+// The ball's state inside one goal box, to tell how it got there.
+int goalAt(const Pitch& p, float x, float y, float z) {
+  if (p.insideGoal(-1, x, y, z)) return -1;
+  if (p.insideGoal(+1, x, y, z)) return +1;
+  return 0;
+}
+
+void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float h) {
+  const float ground = pitch.centerZ;
+  const bool onGround = b.z <= ground && b.vz == 0.0f;
+
+  // Horizontal: drag everywhere, rolling friction on the ground.
+  float speed = std::sqrt(b.vx * b.vx + b.vy * b.vy);
+  if (speed > 0.0f) {
+    float slowed = speed * static_cast<float>(std::exp(-static_cast<double>(k.ballDrag) * h));
+    if (onGround) slowed -= k.rollingFriction * h;
+    if (onGround && slowed < k.stopSpeed) slowed = 0.0f;
+    float f = slowed / speed;
+    b.vx *= f;
+    b.vy *= f;
+  }
+
+  float px = b.x, py = b.y, pz = b.z;
+  b.x += b.vx * h;
+  b.y += b.vy * h;
+  if (!onGround) {
+    b.vz -= k.gravity * h;
+    b.z += b.vz * h;
+    if (b.z <= ground) {
+      b.z = ground;
+      float landing = -b.vz;
+      b.vz = landing * k.bounce >= k.minBounceSpeed ? landing * k.bounce : 0.0f;
+    }
+  }
+
+  // Goal nets: a ball enters a goal box only through its mouth, and the net keeps it there.
+  int before = goalAt(pitch, px, py, pz);
+  int after = goalAt(pitch, b.x, b.y, b.z);
+  float lowLine = pitch.centerY - pitch.halfLength;
+  float highLine = pitch.centerY + pitch.halfLength;
+  bool crossedLine = (py >= lowLine && b.y < lowLine) || (py <= highLine && b.y > highLine);
+  if (after != 0 && before == 0 && !crossedLine) {
+    // From behind or beside the goal: the outside of the net stops it.
+    b.x = px;
+    b.y = py;
+    b.vx = b.vy = 0.0f;
+  } else if (before != 0 && after == 0) {
+    bool outThroughMouth = before < 0 ? b.y >= lowLine : b.y <= highLine;
+    if (!outThroughMouth) {
+      // Back, side or roof of the net: it takes the ball's speed.
+      b.x = px;
+      b.y = py;
+      b.z = std::min(pz, ground + pitch.goalHeight);
+      b.vx = b.vy = 0.0f;
+      if (b.vz > 0.0f) b.vz = 0.0f;
+    }
+  }
+
+  // Boards around the pitch.
+  float maxDx = pitch.halfWidth + k.boardMargin;
+  float maxDy = pitch.halfLength + k.boardMargin;
+  float dx = b.x - pitch.centerX;
+  float dy = b.y - pitch.centerY;
+  if (dx > maxDx || dx < -maxDx) {
+    b.x = pitch.centerX + std::clamp(dx, -maxDx, maxDx);
+    b.vx = 0.0f;
+  }
+  if (dy > maxDy || dy < -maxDy) {
+    b.y = pitch.centerY + std::clamp(dy, -maxDy, maxDy);
+    b.vy = 0.0f;
+  }
+}
+
+}  // namespace
+
+bool Pitch::insideBounds(float x, float y) const {
+  return x >= centerX - halfWidth && x <= centerX + halfWidth && y >= centerY - halfLength &&
+         y <= centerY + halfLength;
+}
+
+bool Pitch::insideGoal(int end, float x, float y, float z) const {
+  float line = centerY + static_cast<float>(end) * halfLength;
+  float behind = (y - line) * static_cast<float>(end);  // > 0 beyond the goal line
+  float dz = z - centerZ;
+  return behind > 0.0f && behind < goalDepth && x - centerX > -goalWidth * 0.5f && x - centerX < goalWidth * 0.5f &&
+         dz >= 0.0f && dz <= goalHeight;
+}
+
+float headingOf(float dx, float dy) {
+  // Forward is (-sin h, cos h): h = atan2(-dx, dy). In double, rounded once to float.
+  double h = std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * 180.0 / kPi;
+  if (h < 0.0) h += 360.0;
+  float deg = static_cast<float>(h);
+  return deg >= 360.0f ? 0.0f : deg;
+}
+
+void forwardOf(float heading, float& fx, float& fy) {
+  double r = static_cast<double>(heading) * kPi / 180.0;
+  fx = static_cast<float>(-std::sin(r));
+  fy = static_cast<float>(std::cos(r));
+}
+
+bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
+  bool valid = finite(targetX) && finite(targetY);
+  float wantX = 0.0f, wantY = 0.0f;
+  float dx = 0.0f, dy = 0.0f, dist = 0.0f;
+  if (valid) {
+    dx = targetX - p.x;
+    dy = targetY - p.y;
+    dist = std::sqrt(dx * dx + dy * dy);
+    if (dist > 0.01f) {
+      // The fastest speed from which he can still brake to a stop on the target.
+      float speed = std::min(k.runSpeed, std::sqrt(2.0f * k.acceleration * dist));
+      wantX = dx / dist * speed;
+      wantY = dy / dist * speed;
+    }
+  }
+  float ax = wantX - p.vx;
+  float ay = wantY - p.vy;
+  float change = std::sqrt(ax * ax + ay * ay);
+  float limit = k.acceleration * dt;
+  if (change > limit) {
+    ax *= limit / change;
+    ay *= limit / change;
+  }
+  p.vx += ax;
+  p.vy += ay;
+  p.x += p.vx * dt;
+  p.y += p.vy * dt;
+
+  if (faceTarget && valid && dist > 0.05f) {
+    p.heading = headingOf(dx, dy);
+  } else if (p.vx * p.vx + p.vy * p.vy > 0.04f) {
+    p.heading = headingOf(p.vx, p.vy);
+  }
+  return valid;
+}
+
+void placeAtFeet(Ball& b, const PlayerBody& holder, float holdDistance, const Pitch& pitch) {
+  float fx, fy;
+  forwardOf(holder.heading, fx, fy);
+  b.x = holder.x + fx * holdDistance;
+  b.y = holder.y + fy * holdDistance;
+  b.z = pitch.centerZ;
+  b.vx = b.vy = b.vz = 0.0f;
+}
+
+bool applyKick(Ball& b, float x, float y, float kickX, float kickY, float kickZ, const Pitch& pitch,
+               const PhysicsParams& k) {
+  if (!finite(x) || !finite(y) || !finite(kickX) || !finite(kickY) || !finite(kickZ)) return false;
+  b.x = x;
+  b.y = y;
+  b.z = pitch.centerZ;
+  b.vx = kickX * k.kickScale;
+  b.vy = kickY * k.kickScale;
+  b.vz = std::max(0.0f, kickZ * k.kickScale);
+  return true;
+}
+
+void stepBall(Ball& b, const Pitch& pitch, const PhysicsParams& k, float dt) {
+  if (b.atRest()) return;
+  int n = std::max(1, k.substeps);
+  float h = dt / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) integrateSubstep(b, pitch, k, h);
+}
+
+}  // namespace pitchhost

@@ -1,0 +1,25 @@
+// pitchcraft-sim: plays Pitchcraft matches with a simulated host (see usageText).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "batch.h"
+#include "options.h"
+#include "play.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  sim::Command command;
+  try {
+    command = sim::parseCommandLine(args);
+  } catch (const sim::UsageError& e) {
+    std::cerr << "pitchcraft-sim: " << e.what() << "\n(pitchcraft-sim --help lists the options)\n";
+    return 2;
+  }
+  switch (command.kind) {
+    case sim::Command::Play: return sim::runPlay(command.play, std::cout, std::cerr);
+    case sim::Command::Batch: return sim::runBatch(command.batch, std::cout, std::cerr);
+    case sim::Command::Help: std::cout << sim::usageText(); return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,21 @@
+// `pitchcraft-sim play`: one match in a new folder of its own.
+#pragma once
+
+#include <ostream>
+
+#include "options.h"
+#include "report.h"
+
+namespace sim {
+
+// The options' deterministic part, as the report and the replay header show them.
+Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup);
+pitchhost::MatchSetup matchSetupFor(const PlayOptions& o);
+
+// Plays one match; prints the report on `out` (unless quiet) and errors on `err`. Returns the
+// exit code: 0 after a match that was played (finished or given up by the host), 1 after an
+// error. The library is loaded with the run folder as the current directory, so its log lands
+// there; the previous current directory is restored afterwards.
+int runPlay(PlayOptions o, std::ostream& out, std::ostream& err);
+
+}  // namespace sim

@@ -1,0 +1,162 @@
+#include "replay.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "library.h"
+
+namespace sim {
+
+namespace {
+
+void appendNumber(std::string& s, float v, int decimals) {
+  if (!std::isfinite(v)) {
+    s += "null";
+    return;
+  }
+  char buf[48];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) {
+    s += "null";
+    return;
+  }
+  std::string_view text(buf, static_cast<size_t>(ptr - buf));
+  if (text == "-0" || text == "-0.0" || text == "-0.00") text.remove_prefix(1);  // no "-0.00"
+  s += text;
+}
+
+void appendInt(std::string& s, int64_t v) { s += std::to_string(v); }
+
+}  // namespace
+
+Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
+  const pitchhost::Pitch& p = setup.pitch;
+  Json h;
+  h["replay"] = "pitchcraft-sim";
+  h["version"] = 1;
+  h["pitch"] = {{"centerX", p.centerX}, {"centerY", p.centerY}, {"centerZ", p.centerZ},
+                {"halfLength", p.halfLength}, {"halfWidth", p.halfWidth}, {"goalWidth", p.goalWidth},
+                {"goalHeight", p.goalHeight}, {"goalDepth", p.goalDepth}};
+  h["playersPerTeam"] = setup.playersPerTeam;
+  h["fps"] = setup.fps;
+  h["options"] = options;
+  Json states = Json::object();
+  for (int s = 0; s <= 15; ++s) {
+    if (const char* name = pitchhost::stateName(s)) states[std::to_string(s)] = name;
+  }
+  h["states"] = states;
+  h["roles"] = {{"0", "RoleNoRole"}, {"1", "RoleGoalKeeper"}, {"3", "RoleOfferFront"}, {"4", "RoleOfferBack"},
+                {"5", "RoleAttack"}, {"6", "RolePassedBall"}, {"7", "RoleReceiveBall"}};
+  h["frameFields"] = "f frame, t ms, s state, g score, b ball x,y,height, w holder team,player, k kick, c person's player, "
+                     "p per team: x,y,heading,targetX,targetY,role per player";
+  return h;
+}
+
+ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : path_(file) {
+  file_ = std::fopen(file.c_str(), "wb");
+  if (!file_) throw RunError("cannot write " + file.string());
+  std::string text = header.dump() + "\n";
+  std::fwrite(text.data(), 1, text.size(), file_);
+}
+
+ReplayWriter::~ReplayWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void ReplayWriter::frame(const pitchhost::FrameInfo& f, int n, float groundZ) {
+  std::string& s = line_;
+  s.clear();
+  s += "{\"f\":";
+  appendInt(s, f.frame);
+  s += ",\"t\":";
+  appendInt(s, f.timer);
+  s += ",\"s\":";
+  appendInt(s, f.out.state);
+  s += ",\"g\":[";
+  appendInt(s, f.out.goals[0]);
+  s += ',';
+  appendInt(s, f.out.goals[1]);
+  s += "],\"b\":[";
+  const pitchhost::Ball& b = f.after.ball;
+  appendNumber(s, b.x, 2);
+  s += ',';
+  appendNumber(s, b.y, 2);
+  s += ',';
+  appendNumber(s, b.z - groundZ, 2);
+  s += "],\"w\":";
+  int holderTeam = f.out.holderTeam(n);
+  if (holderTeam >= 0) {
+    s += '[';
+    appendInt(s, holderTeam);
+    s += ',';
+    appendInt(s, f.out.playerIdxWithBall);
+    s += ']';
+  } else {
+    s += "null";
+  }
+  if (f.kickCarriedOut) s += ",\"k\":1";
+  if (f.out.controlMode != 0) {
+    s += ",\"c\":";
+    appendInt(s, f.out.controlledActor);
+  }
+  s += ",\"p\":[";
+  for (int t = 0; t < 2; ++t) {
+    if (t) s += ',';
+    s += '[';
+    for (int i = 0; i < n; ++i) {
+      const pitchhost::PlayerBody& p = f.after.players[t][i];
+      const auto& o = f.out.players[t][i];
+      if (i) s += ',';
+      appendNumber(s, p.x, 2);
+      s += ',';
+      appendNumber(s, p.y, 2);
+      s += ',';
+      appendNumber(s, p.heading, 0);
+      s += ',';
+      appendNumber(s, o.targetX, 2);
+      s += ',';
+      appendNumber(s, o.targetY, 2);
+      s += ',';
+      appendInt(s, o.role);
+    }
+    s += ']';
+  }
+  s += "]}\n";
+  std::fwrite(s.data(), 1, s.size(), file_);
+}
+
+void ReplayWriter::close() {
+  if (!file_) return;
+  bool failed = std::ferror(file_) != 0;
+  failed = std::fclose(file_) != 0 || failed;
+  file_ = nullptr;
+  if (failed) throw RunError("cannot write " + path_.string());
+}
+
+void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page) {
+  std::ifstream in(replayFile, std::ios::binary);
+  if (!in) throw RunError("cannot read " + replayFile.string());
+  std::ostringstream data;
+  data << in.rdbuf();
+  const std::string replay = data.str();
+  const std::string_view page_text = kViewerTemplate;
+  const size_t marker = page_text.find(kReplayMarker);
+  if (marker == std::string::npos) throw RunError("the viewer template has no place for the replay");
+  std::ofstream out(page, std::ios::binary);
+  out << page_text.substr(0, marker);
+  // Inside a script element only "</" could end it early; JSON allows "<\/" for it.
+  size_t from = 0;
+  for (size_t at = replay.find("</"); at != std::string::npos; at = replay.find("</", from)) {
+    out.write(replay.data() + from, static_cast<std::streamsize>(at - from));
+    out << "<\\/";
+    from = at + 2;
+  }
+  out.write(replay.data() + from, static_cast<std::streamsize>(replay.size() - from));
+  out << page_text.substr(marker + std::string_view(kReplayMarker).size());
+  out.flush();
+  if (!out) throw RunError("cannot write " + page.string());
+}
+
+}  // namespace sim

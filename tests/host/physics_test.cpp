@@ -1,0 +1,232 @@
+// The host's world: a kick is carried out once, a rolling ball stops, passes and shots reach
+// where the library aims them, a ball leaves the pitch, the nets hold, players run and stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/driver.h"
+#include "host/physics.h"
+
+using namespace pitchhost;
+
+namespace {
+
+constexpr float kDt = 1.0f / 30.0f;
+
+// Steps a free ball until it rests (or 20 s pass); returns the seconds it took.
+float rollToRest(Ball& b, const Pitch& pitch, const PhysicsParams& k) {
+  float t = 0.0f;
+  while (!b.atRest() && t < 20.0f) {
+    stepBall(b, pitch, k, kDt);
+    t += kDt;
+  }
+  return t;
+}
+
+float dist(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
+
+}  // namespace
+
+TEST(KickTracker, CarriesOutEachKickOrderOnce) {
+  struct Step {
+    int32_t kickBall;
+    float kx, ky;
+    bool expectNew;
+  };
+  const Step steps[] = {
+      {0, 0, 0, false},
+      {1, 10, 5, true},    // a kick
+      {1, 10, 5, false},   // the order stays in the record while the ball is free
+      {1, 10, 5, false},
+      {1, -3, 8, true},    // taken and kicked again within one step: a new vector
+      {0, -3, 8, false},   // a player holds the ball: the order is cleared
+      {1, -3, 8, true},    // the same vector again is a new kick after that
+  };
+  KickTracker tracker;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tracker.isNewKick(steps[i].kickBall, steps[i].kx, steps[i].ky, 2.0f), steps[i].expectNew);
+  }
+}
+
+TEST(BallPhysics, ARollingBallComesToRest) {
+  Pitch pitch;
+  PhysicsParams k;
+  Ball b;
+  ASSERT_TRUE(applyKick(b, 0.0f, 0.0f, 0.0f, 8.0f, 0.0f, pitch, k));
+  float t = rollToRest(b, pitch, k);
+  EXPECT_LT(t, 10.0f);
+  EXPECT_TRUE(b.atRest());
+  EXPECT_NEAR(b.x, 0.0f, 1e-4f);
+  EXPECT_GT(b.y, 3.0f);  // it went somewhere...
+  EXPECT_LT(b.y, 8.0f / k.ballDrag + 0.01f);  // ...but not beyond what the drag allows
+  EXPECT_FLOAT_EQ(b.z, pitch.centerZ);
+}
+
+TEST(BallPhysics, APassReachesItsTargetSoonAndDoesNotRunFar) {
+  // The library kicks a pass with 1.7 (computer) or 1.8 (the person) times the distance to the
+  // receiver's target, 2.0 upward; a player controls a ball within 0.75 of him.
+  Pitch pitch;
+  PhysicsParams k;
+  for (float factor : {1.7f, 1.8f}) {
+    for (float d : {3.0f, 10.0f, 25.0f, 45.0f}) {
+      SCOPED_TRACE(testing::Message() << "factor " << factor << ", distance " << d);
+      Ball b;
+      const float dirX = 0.6f, dirY = 0.8f, tx = dirX * d, ty = dirY * d;
+      ASSERT_TRUE(applyKick(b, 0.0f, 0.0f, dirX * d * factor, dirY * d * factor, 2.0f, pitch, k));
+      float reachedAt = -1.0f, t = 0.0f;
+      while (!b.atRest() && t < 20.0f) {
+        stepBall(b, pitch, k, kDt);
+        t += kDt;
+        if (reachedAt < 0.0f && dist(b.x, b.y, tx, ty) < 0.75f) reachedAt = t;
+      }
+      EXPECT_GT(reachedAt, 0.0f) << "the ball never came within reach of the target";
+      EXPECT_LT(reachedAt, 1.5f);
+      EXPECT_LT(dist(b.x, b.y, 0.0f, 0.0f), 2.0f * d) << "a pass runs on past its target, but not for ever";
+    }
+  }
+}
+
+TEST(BallPhysics, AShotFromTheShotZoneEndsInTheGoal) {
+  // A shot: 2.0 times the way to a point of the goal line, from anywhere inside the zone of
+  // radius halfLength / 2 around the goal's centre, aimed up to 0.45 goal widths off centre.
+  Pitch pitch;
+  PhysicsParams k;
+  const float goalY = pitch.centerY + pitch.halfLength;
+  for (float angle : {-60.0f, -30.0f, 0.0f, 45.0f, 70.0f}) {
+    for (float range : {3.0f, 12.0f, pitch.halfLength * 0.5f - 0.1f}) {
+      for (float aim : {-0.45f, 0.0f, 0.45f}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", range " << range << ", aim " << aim);
+        float a = angle * 3.14159265f / 180.0f;
+        float fromX = pitch.centerX + range * std::sin(a), fromY = goalY - range * std::cos(a);
+        float aimX = pitch.centerX + aim * pitch.goalWidth;
+        Ball b;
+        ASSERT_TRUE(applyKick(b, fromX, fromY, (aimX - fromX) * 2.0f, (goalY - fromY) * 2.0f, 2.0f, pitch, k));
+        bool scored = false;
+        for (int i = 0; i < 600 && !scored; ++i) {
+          stepBall(b, pitch, k, kDt);
+          scored = pitch.insideGoal(+1, b.x, b.y, b.z);
+        }
+        EXPECT_TRUE(scored);
+        rollToRest(b, pitch, k);
+        EXPECT_TRUE(pitch.insideGoal(+1, b.x, b.y, b.z)) << "the net keeps the ball";
+      }
+    }
+  }
+}
+
+TEST(BallPhysics, ABallLeavesThePitchAndStopsAtTheBoards) {
+  Pitch pitch;
+  PhysicsParams k;
+  Ball b;
+  ASSERT_TRUE(applyKick(b, pitch.centerX + pitch.halfWidth - 5.0f, 0.0f, 60.0f, 0.0f, 2.0f, pitch, k));
+  rollToRest(b, pitch, k);
+  EXPECT_FALSE(pitch.insideBounds(b.x, b.y));
+  EXPECT_NEAR(b.x, pitch.centerX + pitch.halfWidth + k.boardMargin, 1e-3f);
+}
+
+TEST(BallPhysics, TheOutsideOfTheNetStopsABallFromBehind) {
+  Pitch pitch;
+  PhysicsParams k;
+  const float behindGoal = pitch.centerY + pitch.halfLength + pitch.goalDepth + 2.0f;
+  Ball b;
+  ASSERT_TRUE(applyKick(b, pitch.centerX, behindGoal, 0.0f, -20.0f, 0.0f, pitch, k));
+  rollToRest(b, pitch, k);
+  EXPECT_FALSE(pitch.insideGoal(+1, b.x, b.y, b.z));
+  EXPECT_GT(b.y, pitch.centerY + pitch.halfLength + pitch.goalDepth - 0.01f);
+}
+
+TEST(BallPhysics, AKickOfNoFiniteVectorIsRefused) {
+  Pitch pitch;
+  PhysicsParams k;
+  Ball b;
+  b.x = 3.0f;
+  EXPECT_FALSE(applyKick(b, 0.0f, 0.0f, std::nanf(""), 1.0f, 2.0f, pitch, k));
+  EXPECT_FALSE(applyKick(b, INFINITY, 0.0f, 1.0f, 1.0f, 2.0f, pitch, k));
+  EXPECT_FLOAT_EQ(b.x, 3.0f);
+  EXPECT_TRUE(b.atRest());
+}
+
+TEST(BallPhysics, ALoftedBallBouncesThenRolls) {
+  Pitch pitch;
+  PhysicsParams k;
+  Ball b;
+  ASSERT_TRUE(applyKick(b, 0.0f, 0.0f, 5.0f, 0.0f, 6.0f, pitch, k));
+  float peak = 0.0f;
+  int bounces = 0;
+  for (int i = 0; i < 300; ++i) {
+    float falling = b.vz;
+    stepBall(b, pitch, k, kDt);
+    peak = std::max(peak, b.z);
+    if (falling < 0.0f && b.vz > 0.0f) ++bounces;
+  }
+  EXPECT_NEAR(peak, 6.0f * 6.0f / (2.0f * k.gravity), 0.1f);
+  EXPECT_GE(bounces, 2);
+  EXPECT_TRUE(b.atRest());
+}
+
+TEST(PlayerPhysics, RunsAtMostAtRunningSpeedAndStopsOnTheTarget) {
+  PhysicsParams k;
+  PlayerBody p;
+  float fastest = 0.0f;
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(stepPlayer(p, 0.0f, 30.0f, false, k, kDt));
+    fastest = std::max(fastest, std::hypot(p.vx, p.vy));
+  }
+  EXPECT_LE(fastest, k.runSpeed + 1e-4f);
+  EXPECT_GT(fastest, k.runSpeed * 0.99f);
+  EXPECT_LT(dist(p.x, p.y, 0.0f, 30.0f), 0.05f);
+  EXPECT_LT(std::hypot(p.vx, p.vy), 0.2f);
+  EXPECT_FLOAT_EQ(p.heading, 0.0f);  // ran toward +Y
+}
+
+TEST(PlayerPhysics, FacesItsMotionOrItsTarget) {
+  PhysicsParams k;
+  struct Case {
+    float tx, ty;
+    bool faceTarget;
+    float vx, vy;  // moving this way at the start
+    float heading;
+  };
+  const Case cases[] = {
+      {-10.0f, 0.0f, false, 0.0f, 0.0f, 90.0f},   // toward -X: forward (-sin 90, cos 90) = (-1, 0)
+      {10.0f, 0.0f, false, 0.0f, 0.0f, 270.0f},
+      {0.0f, -10.0f, false, 0.0f, 0.0f, 180.0f},
+      {10.0f, 0.0f, true, 0.0f, -7.0f, 270.0f},   // the goalkeeper turns to his target at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tx << "," << c.ty);
+    PlayerBody p;
+    p.vx = c.vx;
+    p.vy = c.vy;
+    stepPlayer(p, c.tx, c.ty, c.faceTarget, k, kDt);
+    if (!c.faceTarget) {
+      for (int i = 0; i < 10; ++i) stepPlayer(p, c.tx, c.ty, false, k, kDt);
+    }
+    EXPECT_NEAR(p.heading, c.heading, 0.01f);
+  }
+}
+
+TEST(PlayerPhysics, ATargetThatIsNotANumberLeavesThePlayerBraking) {
+  PhysicsParams k;
+  PlayerBody p;
+  p.vx = 2.0f;
+  EXPECT_FALSE(stepPlayer(p, std::nanf(""), 0.0f, false, k, kDt));
+  EXPECT_TRUE(std::isfinite(p.x));
+  EXPECT_LT(p.vx, 2.0f);
+}
+
+TEST(Kickoff, EveryPlayerStandsInHisOwnHalf) {
+  Pitch pitch;
+  for (int n : {1, 2, 5, 11}) {
+    World w;
+    placeForKickOff(w, pitch, n);
+    for (int t = 0; t < 2; ++t) {
+      for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message() << n << " players, team " << t << " player " << i);
+        EXPECT_TRUE(pitch.insideBounds(w.players[t][i].x, w.players[t][i].y));
+        EXPECT_EQ(w.players[t][i].y < pitch.centerY, t == 0);
+      }
+    }
+  }
+}
