@@ -1,0 +1,201 @@
+// Whole matches, played in-process by the simulated host of pitchcraft-sim (its physics carry
+// out every kick order), in both driving modes: direct calls of pitchcraftUpdate, and the
+// worker with the mutex handshake.
+//
+// Together the seeded matches below take every transition of the match's state machine; the
+// table kMatches records what each one is there for.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/exports.h"
+#include "host/driver.h"
+#include "log/log.h"
+#include "support/in_process_engine.h"
+#include "support/record_fixture.h"
+
+namespace {
+
+using Transition = std::pair<int32_t, int32_t>;
+
+// What a match showed of the state machine.
+struct Seen {
+  std::set<Transition> transitions;
+  bool goalBy[2] = {false, false};
+  bool throwIn = false;        // out over a touch line
+  bool corner = false;         // out over a goal line
+  bool fetchDeadline = false;  // nobody reached the ball in time: the nearest player got it
+  bool tackle = false;         // the ball taken from a holder by the other team
+  bool endedByGoal = false;    // the goal that reached the end rule's count
+};
+
+struct Result {
+  bool finished = false;
+  int32_t goals[2] = {0, 0};
+  int32_t timer = 0;
+  int64_t frames = 0;
+  Seen seen;
+};
+
+bool sameMatch(const Result& a, const Result& b) {
+  return a.finished == b.finished && a.goals[0] == b.goals[0] && a.goals[1] == b.goals[1] && a.timer == b.timer &&
+         a.frames == b.frames && a.seen.transitions == b.seen.transitions;
+}
+
+// A seeded match on the simulator's default pitch (105 x 68 metres, goals 7.32 wide), 30 host
+// frames per second, unless a case says otherwise.
+struct MatchCase {
+  const char* covers;  // why the match is in its table
+  int32_t seed;
+  int32_t gameEndMode;  // 2: 3 minutes; 5: 3 goals
+  int32_t controlMode = 0;  // 3: the scripted person passes, and some of those passes are offside
+  int32_t playersPerTeam = 11;
+  float halfLength = 52.5f;
+  float halfWidth = 34.0f;
+  int fps = 30;
+};
+
+bool onGoalLine(float servePosY, const pitchhost::Pitch& pitch) {
+  return servePosY == pitch.centerY - pitch.halfLength + 1.0f || servePosY == pitch.centerY + pitch.halfLength - 1.0f;
+}
+
+Result play(const MatchCase& c, pitchhost::DriveMode mode) {
+  pitchhost::MatchSetup setup;
+  setup.seed = c.seed;
+  setup.gameEndMode = c.gameEndMode;
+  setup.controlMode = c.controlMode;
+  setup.playersPerTeam = c.playersPerTeam;
+  setup.pitch.halfLength = c.halfLength;
+  setup.pitch.halfWidth = c.halfWidth;
+  setup.fps = c.fps;
+  setup.mode = mode;
+  pitchhost::MatchDriver driver(inProcessEngine(), setup);
+  driver.start();
+
+  Result r;
+  const int64_t maxFrames = int64_t{c.fps} * 60 * 30;  // 30 minutes of match time
+  int32_t lastTeam = -1, lastHolder = -1;
+  while (!driver.finished() && driver.framesPlayed() < maxFrames) {
+    const pitchhost::FrameInfo& f = driver.playFrame();
+    const pitchhost::StepOutputs& out = f.out;
+    if (f.stateBefore != out.state) r.seen.transitions.insert({f.stateBefore, out.state});
+    if (out.state == StateOutside && f.stateBefore == StateHasBall) {
+      (onGoalLine(out.servePosY, setup.pitch) ? r.seen.corner : r.seen.throwIn) = true;
+    }
+    bool scored = false;
+    for (int t = 0; t < 2; ++t) {
+      if (out.goals[t] > r.goals[t]) r.seen.goalBy[t] = scored = true;
+      r.goals[t] = out.goals[t];
+    }
+    if (scored && out.state == StateFinished) r.seen.endedByGoal = true;
+    if (f.stateBefore == StateHasBall && out.state == StateHasBall && lastHolder >= 0 && out.playerIdxWithBall >= 0 &&
+        out.teamIdxWithBall == 1 - lastTeam) {
+      r.seen.tackle = true;
+    }
+    lastTeam = out.teamIdxWithBall;
+    lastHolder = out.playerIdxWithBall;
+    r.timer = f.timer;
+  }
+  r.finished = driver.finished();
+  r.frames = driver.framesPlayed();
+  EXPECT_EQ(driver.stop(), 0);
+  return r;
+}
+
+}  // namespace
+
+class WholeMatchTest : public RecordTest {
+protected:
+  void TearDown() override {
+    pitchcraftSeedRandom(0);  // the seed outlives the record: later tests expect the clock
+    RecordTest::TearDown();
+  }
+
+  // The record as a freshly loaded library has it: a seed replays a match only from there,
+  // since a few counters of the record outlive a match set-up.
+  void freshLibrary() {
+    game = Game{};
+    game.infoLevel = game.warningLevel = game.errorLevel = 3;
+    logOpen();
+  }
+
+  bool loggedFetchDeadline() const {
+    for (const std::string& e : logEntries()) {
+      if (e.rfind("StateOutsideFindBall: playerIdxWithBall=-1 timer=", 0) == 0) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(WholeMatchTest, TwoSeededMatchesTakeEveryTransitionOfOpenPlayAndTheRestarts) {
+  const MatchCase matches[] = {
+      {"the end by time; a goal by team 0, a throw-in, the fetch deadline, tackles, catches", 14, 2},
+      {"the end by the third goal, by team 1; offside, a corner, the fetch deadline", 25, 5, 3},
+  };
+  Seen all;
+  for (const MatchCase& c : matches) {
+    SCOPED_TRACE(c.covers);
+    freshLibrary();
+    Result r = play(c, pitchhost::DriveMode::Direct);
+    EXPECT_TRUE(r.finished) << "after " << r.frames << " frames";
+    all.transitions.insert(r.seen.transitions.begin(), r.seen.transitions.end());
+    for (int t = 0; t < 2; ++t) all.goalBy[t] = all.goalBy[t] || r.seen.goalBy[t];
+    all.throwIn = all.throwIn || r.seen.throwIn;
+    all.corner = all.corner || r.seen.corner;
+    all.fetchDeadline = all.fetchDeadline || loggedFetchDeadline();
+    all.tackle = all.tackle || r.seen.tackle;
+    all.endedByGoal = all.endedByGoal || r.seen.endedByGoal;
+  }
+
+  const Transition table[] = {
+      {StateInitGame, StateInitPositions},
+      {StateInitPositions, StateHasBall},
+      {StateHasBall, State_GoalKeeperHasBall},
+      {StateHasBall, StateMadeGoal},
+      {StateHasBall, StateFinished},
+      {StateHasBall, StateOutside},
+      {StateHasBall, StateOffside},
+      {StateMadeGoal, StateMadeGoal_PositionPlayers},
+      {StateMadeGoal_PositionPlayers, State_GoalKeeperHasBall},
+      {State_GoalKeeperHasBall, StateReadyForServe},
+      {StateOutside, StateOutsideFindBall},
+      {StateOutsideFindBall, StateReadyForServe},
+      {StateReadyForServe, StateMustServe},
+      {StateMustServe, StateHasBall},
+      {StateOffside, StateHasBall},
+  };
+  for (const Transition& t : table) EXPECT_TRUE(all.transitions.count(t)) << t.first << " -> " << t.second;
+  EXPECT_TRUE(all.goalBy[0]);
+  EXPECT_TRUE(all.goalBy[1]);
+  EXPECT_TRUE(all.endedByGoal);
+  EXPECT_TRUE(all.throwIn);
+  EXPECT_TRUE(all.corner);
+  EXPECT_TRUE(all.fetchDeadline);
+  EXPECT_TRUE(all.tackle);
+}
+
+TEST_F(WholeMatchTest, MatchesFinishUnderEitherEndRuleInBothDrivingModes) {
+  // Short enough for the worker, which looks for a step due every 10 ms while it is idle.
+  const MatchCase matches[] = {
+      {"3 minutes, 11 a side, 5 host frames a second", 3, 2, 0, 11, 52.5f, 34.0f, 5},
+      {"3 goals, 3 a side on a small pitch, 10 host frames a second", 3, 5, 0, 3, 25.0f, 15.0f, 10},
+  };
+  for (const MatchCase& c : matches) {
+    SCOPED_TRACE(c.covers);
+    freshLibrary();
+    const Result direct = play(c, pitchhost::DriveMode::Direct);
+    EXPECT_TRUE(direct.finished) << "after " << direct.frames << " frames";
+    if (c.gameEndMode == 2) {
+      EXPECT_GT(direct.timer, 180000);
+    } else {
+      EXPECT_TRUE(direct.goals[0] == 3 || direct.goals[1] == 3) << direct.goals[0] << ":" << direct.goals[1];
+    }
+    freshLibrary();
+    const Result worker = play(c, pitchhost::DriveMode::Worker);
+    EXPECT_TRUE(sameMatch(direct, worker)) << "the worker plays the very same steps";
+  }
+}
