@@ -18,6 +18,25 @@ float dribbleCost(const Team& team, float ax, float ay, float fromAx, float from
          100.0f / (distance2D(fromOwnX, fromOwnY, team.goalX, team.goalY) + 3.0f);
 }
 
+// The eight dribble directions, 45 degrees apart from heading 0: the same floats as sinDeg and
+// cosDeg give, taken once.
+struct DribbleDirections {
+  float x[8];
+  float y[8];
+  DribbleDirections() {
+    for (int k = 0; k < 8; ++k) {
+      const float a = 45.0f * static_cast<float>(k);
+      x[k] = -sinDeg(a);
+      y[k] = cosDeg(a);
+    }
+  }
+};
+
+const DribbleDirections& dribbleDirections() {
+  static const DribbleDirections directions;
+  return directions;
+}
+
 }  // namespace
 
 float randomRange(float lo, float hi) {
@@ -152,10 +171,10 @@ int Team::updateTargetsWithBall() {
     const float ay = 0.8f * other.goalY + 0.2f * game.fieldCenterY;
     float bestCost =
         dribbleCost(*this, ax, ay, carrier->targetX, carrier->targetY, dNear, carrier->x, carrier->y) + 3.0f;
+    const DribbleDirections& directions = dribbleDirections();
     for (int k = 0; k < 8; ++k) {
-      const float a = 45.0f * static_cast<float>(k);
-      const float dirX = -sinDeg(a);
-      const float dirY = cosDeg(a);
+      const float dirX = directions.x[k];
+      const float dirY = directions.y[k];
       const float sx = carrier->x + 3.0f * dirX;
       const float sy = carrier->y + 3.0f * dirY;
       // The ball lies ahead of him: it must stay on the pitch.

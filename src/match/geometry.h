@@ -5,6 +5,8 @@
 // their double-precision ones rounded to float agree, so both builds compute the same floats.
 #pragma once
 
+#include <cmath>
+
 #include "record/game.h"
 
 // Degrees to radians: 3.141592 rounded to single precision, divided by 180.
@@ -17,16 +19,18 @@ float cosOf(float radians);
 inline float sinDeg(float degrees) { return sinOf(degrees * kDegToRad); }
 inline float cosDeg(float degrees) { return cosOf(degrees * kDegToRad); }
 
-float distance2D(float x1, float y1, float x2, float y2);
 // The square of distance2D, without the root: proximity tests compare squares.
 inline float distanceSq(float x1, float y1, float x2, float y2) {
   float dx = x1 - x2;
   float dy = y1 - y2;
   return dx * dx + dy * dy;
 }
+inline float distance2D(float x1, float y1, float x2, float y2) { return std::sqrt(distanceSq(x1, y1, x2, y2)); }
 
 // True when the point is level with or ahead of the player's facing direction.
 bool isBallInFront(const Player& player, float bx, float by);
 
 // True for the pitch orientations whose long axis is world Y (fieldAngle 0, 180 or -180).
-bool isLongAxisY();
+inline bool isLongAxisY() {
+  return game.fieldAngle == 0.0f || game.fieldAngle == 180.0f || game.fieldAngle == -180.0f;
+}

@@ -14,6 +14,8 @@ int nextRandom() {
   return static_cast<int>((state >> 16) & 0x7FFFu);
 }
 
+uint32_t randomState() { return state; }
+
 void setMatchSeed(int32_t seed) { matchSeed = seed; }
 
 void seedRandomForMatch() {

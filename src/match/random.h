@@ -9,6 +9,8 @@
 
 void seedRandom(uint32_t seed);
 int nextRandom();
+// The generator's state, for replaying a step from a saved record (benchmarks).
+uint32_t randomState();
 
 // The seed of every later match set-up: 0 = the calendar time in seconds (the default).
 void setMatchSeed(int32_t seed);

@@ -1,8 +1,15 @@
 // Match set-up and the pitch's geometry tests.
+#include <cstring>
+#include <limits>
+
 #include "log/log.h"
 #include "match/geometry.h"
 #include "match/random.h"
 #include "record/game.h"
+
+namespace {
+constexpr float kNoAngle = std::numeric_limits<float>::quiet_NaN();
+}  // namespace
 
 int Game::init() {
   logInfo(1, "Game::init() called\n");
@@ -68,8 +75,6 @@ int Team::init(int idx, Team& other, float teamAngle) {
   return 0;
 }
 
-bool Game::insideFieldBounds(float x, float y) const { return minX <= x && x <= maxX && minY <= y && y <= maxY; }
-
 bool Team::hasBall() const {
   bool possessionState =
       game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
@@ -105,9 +110,19 @@ int Team::tryControlBall(bool skipGoalKeeper) const {
 bool Team::isBallInGoal() const {
   if (hasBall() && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
-  float t = -angle * kDegToRad;
-  float c = cosOf(t);
-  float s = sinOf(t);
+  // The team's frame changes only with its angle: its sine and cosine are kept.
+  static float frameAngle[kTeams] = {kNoAngle, kNoAngle};
+  static float frameCos[kTeams];
+  static float frameSin[kTeams];
+  const int t = this == &game.team[1] ? 1 : 0;
+  if (std::memcmp(&frameAngle[t], &angle, sizeof angle) != 0) {
+    float radians = -angle * kDegToRad;
+    frameCos[t] = cosOf(radians);
+    frameSin[t] = sinOf(radians);
+    frameAngle[t] = angle;
+  }
+  const float c = frameCos[t];
+  const float s = frameSin[t];
   float dx = game.ballX - game.fieldCenterX;
   float dy = game.ballY - game.fieldCenterY;
   float dz = game.ballZ - game.fieldCenterZ;

@@ -223,3 +223,35 @@ public:
 };
 
 extern Game game;
+
+// ---------------------------------------------------------------------------------------------
+// The safe accessors, inline: every loop and index check of the tactics goes through them.
+
+inline int Game::playerCount() const {
+  if (playersPerTeam < 1) return 1;
+  if (playersPerTeam > kPlayerSlots) return kPlayerSlots;
+  return playersPerTeam;
+}
+
+inline Team* Game::teamAt(int idx) { return idx == 0 || idx == 1 ? &team[idx] : nullptr; }
+
+inline Player* Game::holder() {
+  Team* t = teamAt(teamIdxWithBall);
+  return t ? t->playerAt(playerIdxWithBall) : nullptr;
+}
+
+inline bool Game::insideFieldBounds(float x, float y) const {
+  return minX <= x && x <= maxX && minY <= y && y <= maxY;
+}
+
+inline Team& Team::opponentTeam() { return this == &game.team[0] ? game.team[1] : game.team[0]; }
+
+inline const Team& Team::opponentTeam() const { return this == &game.team[0] ? game.team[1] : game.team[0]; }
+
+inline Player* Team::playerAt(int i) { return i >= 0 && i < game.playerCount() ? &players[i] : nullptr; }
+
+inline const Player* Team::playerAt(int i) const { return i >= 0 && i < game.playerCount() ? &players[i] : nullptr; }
+
+inline bool Team::isHumanControlled(int i) const {
+  return game.controlMode != 0 && teamIdx == 0 && i == game.controlledActor;
+}

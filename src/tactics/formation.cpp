@@ -141,17 +141,22 @@ void PlacementCost::moveTarget(int i, float x, float y) {
 float PlacementCost::spacingTerm(int i, float x, float y) const {
   float g = nearerGoalDistance(x, y, ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
   float ideal = idealSpacing(g, halfLength_, spacing_);
-  // The distances first, in a loop the compiler can run on several lanes at once, then the sum
-  // in index order as spacingSum adds it.
-  float d[kPlayerSlots];
-  for (int j = 1; j < count_; ++j) {
+  // The distances to every slot first, in a loop of fixed length that the compiler runs on
+  // several lanes at once (slots past the team are zeros and go unused), then the sum in index
+  // order as spacingSum adds it, around player i.
+  float d[kLanes];
+  for (int j = 0; j < kLanes; ++j) {
     float dx = x - targetX_[j];
     float dy = y - targetY_[j];
     d[j] = std::sqrt(dx * dx + dy * dy);
   }
+  const int skip = i >= 1 && i < count_ ? i : count_;
   float sum = 0.0f;
-  for (int j = 1; j < count_; ++j) {
-    if (j == i) continue;
+  for (int j = 1; j < skip; ++j) {
+    float e = d[j] - ideal;
+    sum += e * e;
+  }
+  for (int j = skip + 1; j < count_; ++j) {
     float e = d[j] - ideal;
     sum += e * e;
   }
@@ -161,10 +166,11 @@ float PlacementCost::spacingTerm(int i, float x, float y) const {
 float PlacementCost::operator()(int i, float x, float y) const {
   if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
   if (count_ < 2) return kNoMarkingCost;
+  float sq[kLanes];
+  for (int k = 0; k < kLanes; ++k) sq[k] = distanceSq(x, y, guardX_[k], guardY_[k]);
   float markSq = kMarkSqStart;
   for (int k = 1; k < count_; ++k) {
-    float sq = distanceSq(x, y, guardX_[k], guardY_[k]);
-    if (sq < markSq) markSq = sq;
+    if (sq[k] < markSq) markSq = sq[k];
   }
   return spacingTerm(i, x, y) + 2.0f * markSq;
 }

@@ -32,14 +32,16 @@ public:
 private:
   float spacingTerm(int i, float x, float y) const;
 
+  static constexpr int kLanes = 12;  // the slots, rounded up to whole vector registers
+
   Placement kind_;
   float spacing_;
   int count_;
   float halfLength_;
   float ownGoalX_, ownGoalY_;
   float attackedGoalX_, attackedGoalY_;
-  float targetX_[kPlayerSlots];  // of this team's players, laid out for the spacing loop
-  float targetY_[kPlayerSlots];
-  float guardX_[kPlayerSlots];  // of the opponent's field players 1 .. count_ - 1
-  float guardY_[kPlayerSlots];
+  alignas(16) float targetX_[kLanes];  // of this team's field players, laid out for the spacing loop
+  alignas(16) float targetY_[kLanes];
+  alignas(16) float guardX_[kLanes];  // of the opponent's field players 1 .. count_ - 1
+  alignas(16) float guardY_[kLanes];
 };
