@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ballplay/intercept.h"
+#include "ballplay/offside.h"
 #include "log/log.h"
 #include "match/geometry.h"
 #include "match/random.h"
@@ -123,8 +124,9 @@ bool Team::passBallOrShootGoal(float nearestOpponentDistance) {
   // Player 1 receives when no team-mate scores above 0, offside or not.
   int best = 1;
   float bestScore = 0.0f;
+  OffsideJudge offside(*this);
   for (int i = 1; i < game.playerCount(); ++i) {
-    if (i == c || isOffside(c, i)) continue;
+    if (i == c || offside.isOffside(c, i)) continue;
     float score = positionScore(players[i].x, players[i].y, true);
     if (score > bestScore) {
       best = i;
@@ -190,6 +192,7 @@ int Team::updateTargetsWithBall() {
 
   // The carrier takes the step; his team-mates move up or back along the long axis with him,
   // those ahead more than those behind, and none into an offside place.
+  OffsideJudge offside(*this);
   for (int i = 1; i < game.playerCount(); ++i) {
     if (isHumanControlled(i)) continue;
     Player& p = players[i];
@@ -200,7 +203,7 @@ int Team::updateTargetsWithBall() {
     }
     float dy;
     if (isLevelOrAhead(i, carrier->x, carrier->y)) {
-      if (game.offsideRule != 0 && isOffside(c, i)) continue;
+      if (game.offsideRule != 0 && offside.isOffside(c, i)) continue;
       dy = offY * 0.9f;
     } else {
       dy = offY * 0.3f;

@@ -1,6 +1,7 @@
 // Passing: the receiver in a direction, offside, leading the receiver, and the kick order.
 #include <cmath>
 
+#include "ballplay/offside.h"
 #include "log/log.h"
 #include "match/geometry.h"
 
@@ -88,23 +89,30 @@ bool Team::isLevelOrAhead(int playerIdx, float x, float y) const {
   return std::fabs(attacked.goalX - x) >= std::fabs(attacked.goalX - p->x);
 }
 
-bool Team::isOffside(int passerIdx, int receiverIdx) const {
-  if (game.offsideRule == 0 || game.playerCount() < 3) return false;
-  if (!playerAt(passerIdx) || !playerAt(receiverIdx)) return false;
+OffsideJudge::OffsideJudge(const Team& team)
+    : team_(team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
 
-  // The line: the opposing field player nearest to the goal this team attacks.
-  const Team& other = opponentTeam();
-  float lineX = other.players[1].x;
-  float lineY = other.players[1].y;
-  for (int j = 1; j < game.playerCount(); ++j) {
-    if (!other.isLevelOrAhead(j, lineX, lineY)) {
-      lineX = other.players[j].x;
-      lineY = other.players[j].y;
+bool OffsideJudge::isOffside(int passerIdx, int receiverIdx) {
+  if (!applies_) return false;
+  if (!team_.playerAt(passerIdx) || !team_.playerAt(receiverIdx)) return false;
+  if (!lineKnown_) {
+    // The line: the opposing field player nearest to the goal this team attacks.
+    const Team& other = team_.opponentTeam();
+    lineX_ = other.players[1].x;
+    lineY_ = other.players[1].y;
+    for (int j = 1; j < game.playerCount(); ++j) {
+      if (!other.isLevelOrAhead(j, lineX_, lineY_)) {
+        lineX_ = other.players[j].x;
+        lineY_ = other.players[j].y;
+      }
     }
+    lineKnown_ = true;
   }
-  if (isLevelOrAhead(passerIdx, lineX, lineY)) return false;  // the passer is at or beyond the line
-  return isLevelOrAhead(receiverIdx, lineX, lineY);
+  if (team_.isLevelOrAhead(passerIdx, lineX_, lineY_)) return false;  // the passer is at or beyond the line
+  return team_.isLevelOrAhead(receiverIdx, lineX_, lineY_);
 }
+
+bool Team::isOffside(int passerIdx, int receiverIdx) const { return OffsideJudge(*this).isOffside(passerIdx, receiverIdx); }
 
 void Team::passToPlayer(Player& receiver, float speedFactor) {
   float dBall = distance2D(receiver.x, receiver.y, game.ballX, game.ballY);

@@ -64,36 +64,65 @@ float spacingCost(const Team& team, int i, float x, float y, float spacing) {
   return sum;
 }
 
-float positionCost(const Team& team, int i, float x, float y, float radius) {
-  float s = spacingCost(team, i, x, y, 10.0f);
-  float anchorX, anchorY;
+namespace {
+
+constexpr float kRestartSpacing = 10.0f;
+
+// The centre spot while the team has the ball, otherwise the middle of its own half.
+void anchorOf(const Team& team, float& x, float& y) {
   if (team.hasBall()) {
-    anchorX = game.fieldCenterX;
-    anchorY = game.fieldCenterY;
+    x = game.fieldCenterX;
+    y = game.fieldCenterY;
   } else {
-    anchorX = (team.goalX + game.fieldCenterX) * 0.5f;  // the middle of the own half
-    anchorY = (team.goalY + game.fieldCenterY) * 0.5f;
+    x = (team.goalX + game.fieldCenterX) * 0.5f;
+    y = (team.goalY + game.fieldCenterY) * 0.5f;
   }
-  float c = s + distanceSq(x, y, anchorX, anchorY);
-  float clear = radius + 1.0f;
-  if (distanceSq(x, y, game.servePosX, game.servePosY) <= clear * clear || outsideBounds(x, y)) return c * c;
+}
+
+// Off the pitch or too near the serve, a spot costs the square.
+float restartCost(float spacing, float x, float y, float anchorX, float anchorY, float clearSq) {
+  float c = spacing + distanceSq(x, y, anchorX, anchorY);
+  if (distanceSq(x, y, game.servePosX, game.servePosY) <= clearSq || outsideBounds(x, y)) return c * c;
   return c;
+}
+
+}  // namespace
+
+float positionCost(const Team& team, int i, float x, float y, float radius) {
+  float anchorX, anchorY;
+  anchorOf(team, anchorX, anchorY);
+  float clear = radius + 1.0f;
+  return restartCost(spacingCost(team, i, x, y, kRestartSpacing), x, y, anchorX, anchorY, clear * clear);
+}
+
+RestartCost::RestartCost(const Team& team, float radius) : targets_(team) {
+  anchorOf(team, anchorX_, anchorY_);
+  float clear = radius + 1.0f;
+  clearSq_ = clear * clear;
+}
+
+void RestartCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
+
+float RestartCost::operator()(int i, float x, float y) const {
+  return restartCost(targets_.spacingSum(i, x, y, kRestartSpacing), x, y, anchorX_, anchorY_, clearSq_);
 }
 
 void Team::positionPlayers(float radius) {
   const bool inPossession = hasBall();
+  RestartCost cost(*this, radius);
   for (int i = 1; i < game.playerCount(); ++i) {
     if (inPossession && i == game.playerIdxWithBall) continue;  // the holder stays where he is
     Player& p = players[i];
-    float current = positionCost(*this, i, p.x, p.y, radius);
+    float current = cost(i, p.x, p.y);
     float r1 = static_cast<float>(nextRandom());
     float r2 = static_cast<float>(nextRandom());
     float cx = p.x + (r1 * kRandomScale - 5.0f);
     float cy = p.y + (r2 * kRandomScale - 5.0f);
-    float candidate = positionCost(*this, i, cx, cy, radius);
+    float candidate = cost(i, cx, cy);
     if (candidate < current - 1.0f) {
       p.targetX = cx;
       p.targetY = cy;
+      cost.moveTarget(i, cx, cy);
     }
   }
   moveGoalKeeper();

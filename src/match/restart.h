@@ -1,6 +1,7 @@
 // Placement while the ball is out of play, and the place of the next serve.
 #pragma once
 
+#include "match/lanes.h"
 #include "record/game.h"
 
 // Where the next serve or throw-in is taken, from where the ball left the pitch.
@@ -10,3 +11,19 @@ void computeServePos();
 float positionCost(const Team& team, int i, float x, float y, float radius);
 // Sum over the other field players j of (distance from (x, y) to j's target - spacing)^2.
 float spacingCost(const Team& team, int i, float x, float y, float spacing);
+
+// positionCost for the length of one placement of a team, with what stays fixed meanwhile taken
+// once (the anchor, the zone around the serve) and the team's targets laid out side by side.
+// Each cost is the very float positionCost returns for the record as it then stands, provided
+// every target the placement moves is passed on through moveTarget.
+class RestartCost {
+public:
+  RestartCost(const Team& team, float radius);
+  float operator()(int i, float x, float y) const;
+  void moveTarget(int i, float x, float y);
+
+private:
+  TargetLanes targets_;
+  float anchorX_, anchorY_;
+  float clearSq_;  // (radius + 1)^2
+};

@@ -4,6 +4,7 @@
 #include "tactics/formation.h"
 
 #include <cmath>
+#include <limits>
 
 #include "ballplay/intercept.h"
 #include "log/log.h"
@@ -65,6 +66,8 @@ void guardPoint(const Player& opponent, const Team& defender, float& gx, float& 
 // Nothing to mark: no field players in a team of one.
 constexpr float kNoMarkingCost = 20000.0f;
 constexpr float kMarkSqStart = 10000.0f;
+// A guard point no spot comes near: its squared distance is infinite and never the smallest.
+constexpr float kFarAway = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
@@ -119,57 +122,34 @@ PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
       ownGoalY_(team.goalY),
       attackedGoalX_(team.opponentTeam().goalX),
       attackedGoalY_(team.opponentTeam().goalY),
-      targetX_(),
-      targetY_(),
+      targets_(team),
       guardX_(),
       guardY_() {
-  for (int j = 1; j < count_; ++j) {
-    targetX_[j] = team.players[j].targetX;
-    targetY_[j] = team.players[j].targetY;
-  }
   if (kind_ != Placement::Defence) return;
+  for (int k = 0; k < kLanes; ++k) guardX_[k] = guardY_[k] = kFarAway;
   const Team& other = team.opponentTeam();
   for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
 }
 
-void PlacementCost::moveTarget(int i, float x, float y) {
-  if (i < 1 || i >= count_) return;
-  targetX_[i] = x;
-  targetY_[i] = y;
-}
+void PlacementCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 
 float PlacementCost::spacingTerm(int i, float x, float y) const {
   float g = nearerGoalDistance(x, y, ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
-  float ideal = idealSpacing(g, halfLength_, spacing_);
-  // The distances to every slot first, in a loop of fixed length that the compiler runs on
-  // several lanes at once (slots past the team are zeros and go unused), then the sum in index
-  // order as spacingSum adds it, around player i.
-  float d[kLanes];
-  for (int j = 0; j < kLanes; ++j) {
-    float dx = x - targetX_[j];
-    float dy = y - targetY_[j];
-    d[j] = std::sqrt(dx * dx + dy * dy);
-  }
-  const int skip = i >= 1 && i < count_ ? i : count_;
-  float sum = 0.0f;
-  for (int j = 1; j < skip; ++j) {
-    float e = d[j] - ideal;
-    sum += e * e;
-  }
-  for (int j = skip + 1; j < count_; ++j) {
-    float e = d[j] - ideal;
-    sum += e * e;
-  }
-  return sum;
+  return targets_.spacingSum(i, x, y, idealSpacing(g, halfLength_, spacing_));
 }
 
 float PlacementCost::operator()(int i, float x, float y) const {
   if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
   if (count_ < 2) return kNoMarkingCost;
+  // Every lane: those without a guard point are too far away to mark.
   float sq[kLanes];
-  for (int k = 0; k < kLanes; ++k) sq[k] = distanceSq(x, y, guardX_[k], guardY_[k]);
+  for (int k = 0; k < kLanes; ++k) {
+    float dx = x - guardX_[k];
+    float dy = y - guardY_[k];
+    sq[k] = dx * dx + dy * dy;
+  }
   float markSq = kMarkSqStart;
-  for (int k = 1; k < count_; ++k) {
+  for (int k = 0; k < kLanes; ++k) {
     if (sq[k] < markSq) markSq = sq[k];
   }
   return spacingTerm(i, x, y) + 2.0f * markSq;

@@ -2,6 +2,7 @@
 // every update, kept when a placement cost drops by a clear margin.
 #pragma once
 
+#include "match/lanes.h"
 #include "record/game.h"
 
 enum class Axis { X, Y };
@@ -32,7 +33,7 @@ public:
 private:
   float spacingTerm(int i, float x, float y) const;
 
-  static constexpr int kLanes = 12;  // the slots, rounded up to whole vector registers
+  static constexpr int kLanes = TargetLanes::kLanes;
 
   Placement kind_;
   float spacing_;
@@ -40,8 +41,8 @@ private:
   float halfLength_;
   float ownGoalX_, ownGoalY_;
   float attackedGoalX_, attackedGoalY_;
-  alignas(16) float targetX_[kLanes];  // of this team's field players, laid out for the spacing loop
-  alignas(16) float targetY_[kLanes];
-  alignas(16) float guardX_[kLanes];  // of the opponent's field players 1 .. count_ - 1
+  TargetLanes targets_;
+  // Of the opponent's field players 1 .. count_ - 1; the other lanes never mark.
+  alignas(16) float guardX_[kLanes];
   alignas(16) float guardY_[kLanes];
 };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include "match/random.h"
 #include "support/pitch_fixture.h"
@@ -205,4 +208,41 @@ TEST_F(RestartTest, TheGoalkeeperIsPlacedAfterTheFieldPlayers) {
   // The ball lies still straight in front of the goal: the guard point 2.6 out.
   EXPECT_EQ(game.team[0].players[0].targetX, 0.0f);
   EXPECT_FLOAT_EQ(game.team[0].players[0].targetY, -40.0f + 2.6f);
+}
+
+TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
+  // The placement takes the anchor and the serve zone once and keeps the team's targets on
+  // vector lanes; every cost must still be bit for bit what positionCost gives.
+  setUpPitch();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-70.0f, 70.0f), radius(0.0f, 30.0f);
+  std::uniform_int_distribution<int> size(1, 11), index(0, 11), slot(0, kPlayerSlots - 1), state(0, 15);
+  for (int record = 0; record < 300; ++record) {
+    game.playersPerTeam = size(rng);
+    game.state = state(rng);  // the anchor follows possession
+    game.teamIdxWithBall = index(rng) % 3 - 1;
+    game.servePosX = coord(rng);
+    game.servePosY = coord(rng);
+    for (Team& t : game.team) {
+      for (Player& p : t.players) {
+        p.targetX = coord(rng);
+        p.targetY = coord(rng);
+      }
+    }
+    for (int t = 0; t < kTeams; ++t) {
+      const float r = radius(rng);
+      RestartCost cost(game.team[t], r);
+      for (int trial = 0; trial < 8; ++trial) {
+        const int m = slot(rng);
+        Player& moved = game.team[t].players[m];
+        moved.targetX = coord(rng);
+        moved.targetY = coord(rng);
+        cost.moveTarget(m, moved.targetX, moved.targetY);
+        const int i = index(rng);
+        const float x = coord(rng), y = coord(rng);
+        ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)), std::bit_cast<uint32_t>(positionCost(game.team[t], i, x, y, r)))
+            << "record " << record << " team " << t << " player " << i;
+      }
+    }
+  }
 }
