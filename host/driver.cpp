@@ -61,8 +61,10 @@ void placeForKickOff(World& world, const Pitch& pitch, int playersPerTeam) {
       const int row = i / columns, column = i % columns;
       const int inRow = std::min(columns, fieldPlayers - row * columns);
       PlayerBody& p = world.players[t][i + 1];
-      p.x = pitch.centerX + pitch.halfWidth * (static_cast<float>(column + 1) / static_cast<float>(inRow + 1) * 2.0f - 1.0f);
-      p.y = pitch.centerY + side * pitch.halfLength * (0.15f + 0.6f * static_cast<float>(row + 1) / static_cast<float>(rows + 1));
+      p.x = pitch.centerX +
+            pitch.halfWidth * (static_cast<float>(column + 1) / static_cast<float>(inRow + 1) * 2.0f - 1.0f);
+      p.y = pitch.centerY +
+            side * pitch.halfLength * (0.15f + 0.6f * static_cast<float>(row + 1) / static_cast<float>(rows + 1));
       p.heading = keeper.heading;
     }
   }
@@ -80,7 +82,8 @@ MatchDriver::~MatchDriver() {
 int32_t MatchDriver::timerAt(int64_t frame) const { return static_cast<int32_t>(frame * 1000 / setup_.fps); }
 
 void MatchDriver::start() {
-  if (setup_.playersPerTeam < 1 || setup_.playersPerTeam > kPlayerSlots) throw HostError("players per team must be 1 to 11");
+  if (setup_.playersPerTeam < 1 || setup_.playersPerTeam > kPlayerSlots)
+    throw HostError("players per team must be 1 to 11");
   if (setup_.fps < 1) throw HostError("the frame rate must be at least 1");
   require(api_.getGameAdr, "getGameAdr");
   require(api_.pitchcraftInit, "pitchcraftInit");
@@ -107,8 +110,8 @@ void MatchDriver::start() {
 
   if (setup_.seed != 0) api_.pitchcraftSeedRandom(setup_.seed);
   const Pitch& p = setup_.pitch;
-  api_.pitchcraftInit(setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY, p.centerZ, 0.0f,
-                      p.halfLength, p.halfWidth);
+  api_.pitchcraftInit(setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY, p.centerZ,
+                      0.0f, p.halfLength, p.halfWidth);
   RecordView rec(base_);
   rec.set(rec::goalWidth, p.goalWidth);
   rec.set(rec::goalHeight, p.goalHeight);
@@ -217,9 +220,15 @@ const FrameInfo& MatchDriver::playFrame() {
 
   uint32_t keys = 0;
   if (setup_.controlMode != 0) {
-    HumanSight sight{rec.get(rec::controlMode), rec.get(rec::controlledActor), info.stateBefore,
-                     rec.get(rec::teamIdxWithBall), rec.get(rec::playerIdxWithBall), n, world_.players,
-                     world_.ball.x, world_.ball.y};
+    HumanSight sight{rec.get(rec::controlMode),
+                     rec.get(rec::controlledActor),
+                     info.stateBefore,
+                     rec.get(rec::teamIdxWithBall),
+                     rec.get(rec::playerIdxWithBall),
+                     n,
+                     world_.players,
+                     world_.ball.x,
+                     world_.ball.y};
     keys = human_.keys(sight, setup_.pitch, info.timer);
   }
   info.keyFlags = keys;

@@ -30,8 +30,8 @@ struct MatchSetup {
   int32_t controlMode = 0;      // 0: computer against computer; else the scripted person plays team 0
   int32_t gameEndMode = 0;      // the library's end rule
   bool formationOnly = false;
-  int fps = 30;                 // host frames per second of match time
-  int32_t seed = 0;             // non-zero: handed to pitchcraftSeedRandom before the set-up
+  int fps = 30;      // host frames per second of match time
+  int32_t seed = 0;  // non-zero: handed to pitchcraftSeedRandom before the set-up
   DriveMode mode = DriveMode::Direct;
   Pitch pitch;
   PhysicsParams physics;
@@ -66,21 +66,21 @@ struct StepOutputs {
 };
 
 struct FrameInfo {
-  int64_t frame = 0;         // 0 for the first step
-  int32_t timer = 0;         // the clock written before this step, ms
-  int32_t dtMs = 0;          // length of this frame, ms
-  uint32_t keyFlags = 0;     // keys written before this step
+  int64_t frame = 0;      // 0 for the first step
+  int32_t timer = 0;      // the clock written before this step, ms
+  int32_t dtMs = 0;       // length of this frame, ms
+  uint32_t keyFlags = 0;  // keys written before this step
   int32_t stateBefore = 0;
   StepOutputs out;
   int32_t stepCode = 0;
-  bool stepCodeKnown = false;  // the worker discards the code; direct calls return it
-  int64_t stepNanoseconds = 0; // wall time of the call, or of the handshake
-  bool newKick = false;        // a kick order not seen before
-  bool kickCarriedOut = false; // ... given to the ball (not when a player holds it again at once)
-  bool invalidKick = false;    // a new kick order with a vector or point that is not finite
-  int invalidTargets = 0;      // players whose target is not finite, left standing
-  World before;                // the world as written before the step
-  World after;                 // the world after the frame
+  bool stepCodeKnown = false;   // the worker discards the code; direct calls return it
+  int64_t stepNanoseconds = 0;  // wall time of the call, or of the handshake
+  bool newKick = false;         // a kick order not seen before
+  bool kickCarriedOut = false;  // ... given to the ball (not when a player holds it again at once)
+  bool invalidKick = false;     // a new kick order with a vector or point that is not finite
+  int invalidTargets = 0;       // players whose target is not finite, left standing
+  World before;                 // the world as written before the step
+  World after;                  // the world after the frame
 };
 
 // Tells a new kick order from one already carried out. The library leaves kickBall at 1 until

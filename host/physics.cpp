@@ -87,8 +87,7 @@ void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float
 }  // namespace
 
 bool Pitch::insideBounds(float x, float y) const {
-  return x >= centerX - halfWidth && x <= centerX + halfWidth && y >= centerY - halfLength &&
-         y <= centerY + halfLength;
+  return x >= centerX - halfWidth && x <= centerX + halfWidth && y >= centerY - halfLength && y <= centerY + halfLength;
 }
 
 bool Pitch::insideGoal(int end, float x, float y, float z) const {

@@ -23,23 +23,23 @@ struct PhysicsParams {
   // that length per second, and a shot crosses the goal line at speed. A drag of 1.7 would let
   // passes die on their targets, but slow balls are intercepted more and shots reach the line
   // too weak to beat a goalkeeper: batches of matches completed the most passes near 1.0.
-  float ballDrag = 1.0f;          // 1/s, in the air and on the ground
-  float rollingFriction = 0.5f;   // m/s^2, on the ground only: a rolling ball comes to rest
-  float gravity = 9.81f;          // m/s^2
-  float bounce = 0.5f;            // share of the vertical speed kept at a bounce
-  float minBounceSpeed = 0.5f;    // m/s: a slower landing rolls on instead of bouncing
-  float stopSpeed = 0.05f;        // m/s: a slower rolling ball lies still
-  float kickScale = 1.0f;         // ball velocity per unit of the kick vector
-  float boardMargin = 6.0f;       // m: boards around the pitch stop a ball that left it
-  int substeps = 4;               // ball integration steps per host frame
+  float ballDrag = 1.0f;         // 1/s, in the air and on the ground
+  float rollingFriction = 0.5f;  // m/s^2, on the ground only: a rolling ball comes to rest
+  float gravity = 9.81f;         // m/s^2
+  float bounce = 0.5f;           // share of the vertical speed kept at a bounce
+  float minBounceSpeed = 0.5f;   // m/s: a slower landing rolls on instead of bouncing
+  float stopSpeed = 0.05f;       // m/s: a slower rolling ball lies still
+  float kickScale = 1.0f;        // ball velocity per unit of the kick vector
+  float boardMargin = 6.0f;      // m: boards around the pitch stop a ball that left it
+  int substeps = 4;              // ball integration steps per host frame
 };
 
 struct Pitch {
   float centerX = 0.0f;
   float centerY = 0.0f;
-  float centerZ = 0.0f;           // ground height
-  float halfLength = 52.5f;       // centre spot to each goal line, along Y
-  float halfWidth = 34.0f;        // centre spot to each touch line, along X
+  float centerZ = 0.0f;      // ground height
+  float halfLength = 52.5f;  // centre spot to each goal line, along Y
+  float halfWidth = 34.0f;   // centre spot to each touch line, along X
   float goalWidth = 7.32f;
   float goalHeight = 2.44f;
   float goalDepth = 2.0f;

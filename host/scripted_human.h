@@ -13,13 +13,13 @@
 
 namespace pitchhost {
 
-struct HumanSight {        // what the person sees on the screen
+struct HumanSight {  // what the person sees on the screen
   int32_t controlMode;
   int32_t controlledActor;
   int32_t state;
   int32_t teamIdxWithBall;
   int32_t playerIdxWithBall;
-  int playersPerTeam;      // 1 to 11
+  int playersPerTeam;               // 1 to 11
   const PlayerBody (*players)[11];  // [team][player]
   float ballX, ballY;
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows browser fuzz tidy
+require_packages build windows browser fuzz tidy bench
 
 jobs=$(nproc)
 
@@ -23,6 +23,7 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
+build_preset linux-bench    # built, so that they keep compiling; scripts/bench.sh runs them
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
 
@@ -37,7 +38,7 @@ PITCHCRAFT_SCREENSHOT="$PWD/$debug/viewer.png" \
   node --test tests/viewer/
 
 echo "==> static analysis: clang-format, clang-tidy" >&2
-git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format --dry-run --Werror
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
 git ls-files 'src/*.cpp' | grep -v '_windows\.cpp$' | xargs -P "$jobs" -n 4 clang-tidy -p build/linux-fuzz --quiet
 

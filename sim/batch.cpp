@@ -132,7 +132,10 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
       int64_t longest = st["longestMs"].get<int64_t>();
       int64_t limit = name == "StateHasBall" ? kLongOpenPlayMs : kLongRestartMs;
       if (longest > limit) {
-        longStays.push_back({{"seed", m.seed}, {"match", m.index + 1}, {"state", name}, {"ms", longest},
+        longStays.push_back({{"seed", m.seed},
+                             {"match", m.index + 1},
+                             {"state", name},
+                             {"ms", longest},
                              {"fromMs", st["longestFromMs"]}});
       }
     }
@@ -147,9 +150,13 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
 
   s["ran"] = ran;
   s["finished"] = finished;
-  s["options"] = {{"players", b.play.players}, {"endRule", endRuleText(b.play.endMode)}, {"controlMode", b.play.controlMode},
-                  {"mode", b.play.mode == pitchhost::DriveMode::Direct ? "direct" : "worker"}, {"fps", b.play.fps},
-                  {"formationOnly", b.play.formationOnly}, {"firstSeed", b.play.seed}};
+  s["options"] = {{"players", b.play.players},
+                  {"endRule", endRuleText(b.play.endMode)},
+                  {"controlMode", b.play.controlMode},
+                  {"mode", b.play.mode == pitchhost::DriveMode::Direct ? "direct" : "worker"},
+                  {"fps", b.play.fps},
+                  {"formationOnly", b.play.formationOnly},
+                  {"firstSeed", b.play.seed}};
   Json goals;
   goals["perMatch"] = mean(goalsSum, ran);
   goals["min"] = ran ? minGoals : 0;
@@ -165,14 +172,18 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
   Json passing;
   passing["passes"] = passes;
   passing["completed"] = completed;
-  passing["completion"] = passes ? std::round(1000.0 * static_cast<double>(completed) / static_cast<double>(passes)) / 1000.0 : 0.0;
+  passing["completion"] =
+      passes ? std::round(1000.0 * static_cast<double>(completed) / static_cast<double>(passes)) / 1000.0 : 0.0;
   for (int t = 0; t < 2; ++t) {
     passing["team" + std::to_string(t)] =
-        teamPasses[t] ? std::round(1000.0 * static_cast<double>(teamCompleted[t]) / static_cast<double>(teamPasses[t])) / 1000.0 : 0.0;
+        teamPasses[t]
+            ? std::round(1000.0 * static_cast<double>(teamCompleted[t]) / static_cast<double>(teamPasses[t])) / 1000.0
+            : 0.0;
   }
   s["passing"] = passing;
-  s["perMatch"] = {{"shots", mean(shots, ran)},         {"shotsOnGoal", mean(onGoal, ran)}, {"throwIns", mean(throwIns, ran)},
-                   {"corners", mean(corners, ran)},     {"offsides", mean(offsides, ran)},  {"goalkeeperCatches", mean(catches, ran)},
+  s["perMatch"] = {{"shots", mean(shots, ran)},       {"shotsOnGoal", mean(onGoal, ran)},
+                   {"throwIns", mean(throwIns, ran)}, {"corners", mean(corners, ran)},
+                   {"offsides", mean(offsides, ran)}, {"goalkeeperCatches", mean(catches, ran)},
                    {"tackles", mean(tackles, ran)}};
 
   Json transitions;
@@ -189,7 +200,9 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
   }
   transitions["known"] = kKnownTransitions.size();
   transitions["seen"] = seenList.size();
-  transitions["share"] = std::round(1000.0 * static_cast<double>(seenList.size()) / static_cast<double>(kKnownTransitions.size())) / 1000.0;
+  transitions["share"] =
+      std::round(1000.0 * static_cast<double>(seenList.size()) / static_cast<double>(kKnownTransitions.size())) /
+      1000.0;
   transitions["seenList"] = seenList;
   transitions["unseen"] = unseenList;
   Json unexpectedJson = Json::object();
@@ -209,9 +222,9 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
 std::string summaryText(const Json& s) {
   std::ostringstream o;
   const Json& opt = s["options"];
-  o << "Pitchcraft batch: " << s["matches"].get<int>() << " matches, " << opt["players"].get<int>() << " a side, ends after "
-    << opt["endRule"].get<std::string>() << ", control mode " << opt["controlMode"].get<int>() << ", "
-    << opt["mode"].get<std::string>() << ", seeds from " << opt["firstSeed"].get<int64_t>() << "\n\n";
+  o << "Pitchcraft batch: " << s["matches"].get<int>() << " matches, " << opt["players"].get<int>()
+    << " a side, ends after " << opt["endRule"].get<std::string>() << ", control mode " << opt["controlMode"].get<int>()
+    << ", " << opt["mode"].get<std::string>() << ", seeds from " << opt["firstSeed"].get<int64_t>() << "\n\n";
   o << "  ran " << s["ran"].get<int>() << ", finished " << s["finished"].get<int>() << "\n";
   const Json& g = s["goals"];
   o << "  goals per match        " << g["perMatch"].get<double>() << " (min " << g["min"].get<int>() << ", max "
@@ -237,16 +250,19 @@ std::string summaryText(const Json& s) {
                 pm["tackles"].get<double>());
   o << buf;
   const Json& t = s["transitions"];
-  std::snprintf(buf, sizeof buf, "  transitions seen       %d of %d (%.0f%%)\n", t["seen"].get<int>(), t["known"].get<int>(),
-                t["share"].get<double>() * 100.0);
+  std::snprintf(buf, sizeof buf, "  transitions seen       %d of %d (%.0f%%)\n", t["seen"].get<int>(),
+                t["known"].get<int>(), t["share"].get<double>() * 100.0);
   o << buf;
-  for (const Json& u : t["unseen"]) o << "    never: " << u["transition"].get<std::string>() << " (" << u["what"].get<std::string>() << ")\n";
-  for (const auto& [name, count] : t["unexpected"].items()) o << "    unexpected: " << name << " x" << count.get<int64_t>() << "\n";
+  for (const Json& u : t["unseen"])
+    o << "    never: " << u["transition"].get<std::string>() << " (" << u["what"].get<std::string>() << ")\n";
+  for (const auto& [name, count] : t["unexpected"].items())
+    o << "    unexpected: " << name << " x" << count.get<int64_t>() << "\n";
   o << "  step codes other than 0 ";
   if (s["stepCodes"].empty()) o << "none";
   for (const auto& [code, count] : s["stepCodes"].items()) o << code << " x" << count.get<int64_t>() << "  ";
   o << "\n";
-  std::snprintf(buf, sizeof buf, "  engine time per step   %.1f us (mean of the matches' means)\n", s["meanStepMicroseconds"].get<double>());
+  std::snprintf(buf, sizeof buf, "  engine time per step   %.1f us (mean of the matches' means)\n",
+                s["meanStepMicroseconds"].get<double>());
   o << buf;
   auto list = [&o](const char* title, const Json& items) {
     o << "  " << title << ": " << (items.empty() ? "none" : "") << "\n";
@@ -290,7 +306,8 @@ public:
     if (filled < width) bar += '>';
     bar.resize(width, ' ');
     char buf[160];
-    std::snprintf(buf, sizeof buf, "[%s] %d/%d matches, %d running, %d failed", bar.c_str(), done, total_, running, failed);
+    std::snprintf(buf, sizeof buf, "[%s] %d/%d matches, %d running, %d failed", bar.c_str(), done, total_, running,
+                  failed);
     if (tty_) {
       err_ << "\r" << buf << std::flush;
     } else if (done != lastDone_) {
@@ -337,9 +354,11 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     if (!opts.play.library.empty()) opts.play.library = fs::absolute(opts.play.library).lexically_normal().string();
     std::string library = opts.play.library.empty() ? defaultLibraryPath() : opts.play.library;
     if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
-    if (std::string why = architectureProblem(library); !why.empty()) throw RunError("cannot load the library " + library + ": " + why);
+    if (std::string why = architectureProblem(library); !why.empty())
+      throw RunError("cannot load the library " + library + ": " + why);
 
-    fs::path target = opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : fs::path(opts.out);
+    fs::path target =
+        opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : fs::path(opts.out);
     RunFolder folder(target);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));

@@ -14,9 +14,9 @@ namespace sim {
 struct MatchOutcome {
   int index = 0;
   int32_t seed = 0;
-  bool ran = false;         // the process ended normally and wrote its report
-  std::string failure;      // why not: its exit code or signal, the first line of its errors
-  Json report;              // when it ran
+  bool ran = false;     // the process ended normally and wrote its report
+  std::string failure;  // why not: its exit code or signal, the first line of its errors
+  Json report;          // when it ran
 };
 
 // Open play longer than this, or any other state (but the end) longer than the second value,

@@ -26,11 +26,12 @@ std::string architectureProblem(const std::string& path) {
   if (got >= 2 && head[0] == 'M' && head[1] == 'Z') {
     return "it is a Windows DLL; this program loads the Linux library libpitchcraft.so";
   }
-  if (got < EI_NIDENT + 4 || std::memcmp(head, ELFMAG, SELFMAG) != 0) return "it is not a shared library (no ELF header)";
+  if (got < EI_NIDENT + 4 || std::memcmp(head, ELFMAG, SELFMAG) != 0)
+    return "it is not a shared library (no ELF header)";
   const unsigned char ownClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
   if (head[EI_CLASS] != ownClass) {
-    return std::string("it is a ") + (head[EI_CLASS] == ELFCLASS32 ? "32-bit" : "64-bit") + " library and this program is " +
-           (ownClass == ELFCLASS64 ? "64-bit" : "32-bit");
+    return std::string("it is a ") + (head[EI_CLASS] == ELFCLASS32 ? "32-bit" : "64-bit") +
+           " library and this program is " + (ownClass == ELFCLASS64 ? "64-bit" : "32-bit");
   }
   uint16_t machine = 0;
   std::memcpy(&machine, head + EI_NIDENT + 2, sizeof machine);  // e_machine follows e_type

@@ -54,27 +54,34 @@ void addMatchOptions(std::map<std::string, Spec>& specs, PlayOptions& o) {
                           if (v.empty()) throw UsageError("--library needs a path");
                           o.library = v;
                         }};
-  specs["--players"] = {true, [&o](const std::string& v) { o.players = static_cast<int32_t>(parseInteger("--players", v, 1, 11)); }};
+  specs["--players"] = {
+      true, [&o](const std::string& v) { o.players = static_cast<int32_t>(parseInteger("--players", v, 1, 11)); }};
   specs["--end-mode"] = {true, [&o](const std::string& v) {
-                           o.endMode = v == "never" ? kEndNever : static_cast<int32_t>(parseInteger("--end-mode", v, 0, 5));
+                           o.endMode =
+                               v == "never" ? kEndNever : static_cast<int32_t>(parseInteger("--end-mode", v, 0, 5));
                          }};
   specs["--control-mode"] = {true, [&o](const std::string& v) {
                                o.controlMode = static_cast<int32_t>(parseInteger("--control-mode", v, 0, 4));
                              }};
   specs["--mode"] = {true, [&o](const std::string& v) {
-                       if (v == "direct") o.mode = pitchhost::DriveMode::Direct;
-                       else if (v == "worker") o.mode = pitchhost::DriveMode::Worker;
-                       else throw UsageError("--mode must be direct or worker, not '" + v + "'");
+                       if (v == "direct")
+                         o.mode = pitchhost::DriveMode::Direct;
+                       else if (v == "worker")
+                         o.mode = pitchhost::DriveMode::Worker;
+                       else
+                         throw UsageError("--mode must be direct or worker, not '" + v + "'");
                      }};
   specs["--fps"] = {true, [&o](const std::string& v) { o.fps = static_cast<int>(parseInteger("--fps", v, 1, 240)); }};
   specs["--formation-only"] = {false, [&o](const std::string&) { o.formationOnly = true; }};
   specs["--pitch"] = {true, [&o](const std::string& v) {
                         size_t comma = v.find(',');
-                        if (comma == std::string::npos) throw UsageError("--pitch needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
+                        if (comma == std::string::npos)
+                          throw UsageError("--pitch needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
                         o.halfLength = static_cast<float>(parseNumber("--pitch", v.substr(0, comma), 4.0, 500.0));
                         o.halfWidth = static_cast<float>(parseNumber("--pitch", v.substr(comma + 1), 4.0, 500.0));
                       }};
-  specs["--max-minutes"] = {true, [&o](const std::string& v) { o.maxMinutes = parseNumber("--max-minutes", v, 0.0, 600.0); }};
+  specs["--max-minutes"] = {true,
+                            [&o](const std::string& v) { o.maxMinutes = parseNumber("--max-minutes", v, 0.0, 600.0); }};
 }
 
 void parseOptions(const std::vector<std::string>& args, size_t first, std::map<std::string, Spec>& specs) {
@@ -124,8 +131,10 @@ Command parseCommandLine(const std::vector<std::string>& args) {
     b.play.seed = 1;
     addMatchOptions(specs, b.play);
     specs["--seed"] = {true, [&b](const std::string& v) { b.play.seed = parseSeed("--seed", v); }};
-    specs["--matches"] = {true, [&b](const std::string& v) { b.matches = static_cast<int>(parseInteger("--matches", v, 1, 10000)); }};
-    specs["--jobs"] = {true, [&b](const std::string& v) { b.jobs = static_cast<int>(parseInteger("--jobs", v, 1, 64)); }};
+    specs["--matches"] = {
+        true, [&b](const std::string& v) { b.matches = static_cast<int>(parseInteger("--matches", v, 1, 10000)); }};
+    specs["--jobs"] = {true,
+                       [&b](const std::string& v) { b.jobs = static_cast<int>(parseInteger("--jobs", v, 1, 64)); }};
     specs["--out"] = {true, [&b](const std::string& v) {
                         if (v.empty()) throw UsageError("--out needs a folder");
                         b.out = v;
@@ -159,7 +168,9 @@ int endRuleMinutes(int32_t endMode) {
 
 std::string endRuleText(int32_t endMode) {
   switch (endMode) {
-    case 0: case 1: case 2: return std::to_string(endRuleMinutes(endMode)) + " minutes";
+    case 0:
+    case 1:
+    case 2: return std::to_string(endRuleMinutes(endMode)) + " minutes";
     case 3: return "8 goals";
     case 4: return "5 goals";
     case 5: return "3 goals";

@@ -19,29 +19,29 @@ public:
 inline constexpr int32_t kEndNever = -1;  // a gameEndMode value the library never ends on
 
 struct PlayOptions {
-  std::string library;             // empty: libpitchcraft.so beside the program
-  int32_t players = 11;            // 1 to 11
-  int32_t endMode = 0;             // gameEndMode: 0..5, or kEndNever
-  int32_t controlMode = 0;         // 0..4; non-zero puts the scripted person in team 0
+  std::string library;      // empty: libpitchcraft.so beside the program
+  int32_t players = 11;     // 1 to 11
+  int32_t endMode = 0;      // gameEndMode: 0..5, or kEndNever
+  int32_t controlMode = 0;  // 0..4; non-zero puts the scripted person in team 0
   pitchhost::DriveMode mode = pitchhost::DriveMode::Direct;
-  int32_t seed = 0;                // 0: a new seed, reported
-  int fps = 30;                    // 1 to 240
+  int32_t seed = 0;  // 0: a new seed, reported
+  int fps = 30;      // 1 to 240
   bool formationOnly = false;
-  std::string out;                 // empty: a new folder under runs/
-  double maxMinutes = 0.0;         // match time after which the host gives up; 0: by the end rule
-  float halfLength = 52.5f;        // the pitch: centre spot to each goal line, metres
-  float halfWidth = 34.0f;         // centre spot to each touch line
-  bool replay = true;              // replay.jsonl and replay.html
-  bool quiet = false;              // no report on standard output
+  std::string out;           // empty: a new folder under runs/
+  double maxMinutes = 0.0;   // match time after which the host gives up; 0: by the end rule
+  float halfLength = 52.5f;  // the pitch: centre spot to each goal line, metres
+  float halfWidth = 34.0f;   // centre spot to each touch line
+  bool replay = true;        // replay.jsonl and replay.html
+  bool quiet = false;        // no report on standard output
 };
 
 struct BatchOptions {
-  PlayOptions play;                // what every match shares; its seed is the first match's
-  int matches = 10;                // 1 to 10000
-  int jobs = 2;                    // 1 to 64 processes at once
-  std::string out;                 // empty: a new folder under runs/
-  bool replays = false;            // write every match's replay as well
-  int timeoutSeconds = 1800;       // wall time after which a match process is stopped
+  PlayOptions play;           // what every match shares; its seed is the first match's
+  int matches = 10;           // 1 to 10000
+  int jobs = 2;               // 1 to 64 processes at once
+  std::string out;            // empty: a new folder under runs/
+  bool replays = false;       // write every match's replay as well
+  int timeoutSeconds = 1800;  // wall time after which a match process is stopped
 };
 
 struct Command {

@@ -59,19 +59,24 @@ Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup) {
   j["gameEndMode"] = o.endMode;
   j["endRule"] = endRuleText(o.endMode);
   j["controlMode"] = o.controlMode;
-  j["teams"] = o.controlMode == 0 ? "computer against computer"
-                                  : "scripted person (control mode " + std::to_string(o.controlMode) + ") in team 0 against computer";
+  j["teams"] = o.controlMode == 0
+                   ? "computer against computer"
+                   : "scripted person (control mode " + std::to_string(o.controlMode) + ") in team 0 against computer";
   j["mode"] = o.mode == pitchhost::DriveMode::Direct ? "direct" : "worker";
   j["seed"] = o.seed;
   j["fps"] = o.fps;
   j["formationOnly"] = o.formationOnly;
   j["hostLimitMinutes"] = hostLimitMinutes(o);
   const pitchhost::Pitch& p = setup.pitch;
-  j["pitch"] = {{"halfLength", p.halfLength}, {"halfWidth", p.halfWidth}, {"goalWidth", p.goalWidth},
-                {"goalHeight", p.goalHeight}, {"goalDepth", p.goalDepth}};
+  j["pitch"] = {{"halfLength", p.halfLength},
+                {"halfWidth", p.halfWidth},
+                {"goalWidth", p.goalWidth},
+                {"goalHeight", p.goalHeight},
+                {"goalDepth", p.goalDepth}};
   const pitchhost::PhysicsParams& k = setup.physics;
-  j["physics"] = {{"runSpeed", k.runSpeed}, {"acceleration", k.acceleration}, {"ballDrag", k.ballDrag},
-                  {"rollingFriction", k.rollingFriction}, {"gravity", k.gravity}, {"bounce", k.bounce},
+  j["physics"] = {{"runSpeed", k.runSpeed},   {"acceleration", k.acceleration},
+                  {"ballDrag", k.ballDrag},   {"rollingFriction", k.rollingFriction},
+                  {"gravity", k.gravity},     {"bounce", k.bounce},
                   {"kickScale", k.kickScale}, {"boardMargin", k.boardMargin}};
   return j;
 }
@@ -164,7 +169,8 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     return 0;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
-    if (folder && matchStarted) err << "pitchcraft-sim: the unfinished run is left in " << folder->work().string() << "\n";
+    if (folder && matchStarted)
+      err << "pitchcraft-sim: the unfinished run is left in " << folder->work().string() << "\n";
     return 1;
   }
 }

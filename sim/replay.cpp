@@ -36,7 +36,7 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
   Json h;
   h["replay"] = "pitchcraft-sim";
   h["version"] = 1;
-  h["pitch"] = {{"centerX", p.centerX}, {"centerY", p.centerY}, {"centerZ", p.centerZ},
+  h["pitch"] = {{"centerX", p.centerX},       {"centerY", p.centerY},     {"centerZ", p.centerZ},
                 {"halfLength", p.halfLength}, {"halfWidth", p.halfWidth}, {"goalWidth", p.goalWidth},
                 {"goalHeight", p.goalHeight}, {"goalDepth", p.goalDepth}};
   h["playersPerTeam"] = setup.playersPerTeam;
@@ -49,8 +49,9 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
   h["states"] = states;
   h["roles"] = {{"0", "RoleNoRole"}, {"1", "RoleGoalKeeper"}, {"3", "RoleOfferFront"}, {"4", "RoleOfferBack"},
                 {"5", "RoleAttack"}, {"6", "RolePassedBall"}, {"7", "RoleReceiveBall"}};
-  h["frameFields"] = "f frame, t ms, s state, g score, b ball x,y,height, w holder team,player, k kick, c person's player, "
-                     "p per team: x,y,heading,targetX,targetY,role per player";
+  h["frameFields"] =
+      "f frame, t ms, s state, g score, b ball x,y,height, w holder team,player, k kick, c person's player, "
+      "p per team: x,y,heading,targetX,targetY,role per player";
   return h;
 }
 

@@ -59,7 +59,8 @@ LogSummary summarizeLog(const std::filesystem::path& logFile) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t colon = line.find(": ");
     if (colon == std::string::npos || colon == 0 ||
-        !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) { return c >= '0' && c <= '9'; })) {
+        !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
       continue;  // an empty line after an entry, or a continuation line
     }
     ++s.entries;
@@ -139,8 +140,10 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   if (pending_.active) resolveKick(team, kicker);
   TeamStats& s = teams_[team];
   ++s.kicks;
-  if (shot) ++s.shots;
-  else ++s.passes;
+  if (shot)
+    ++s.shots;
+  else
+    ++s.passes;
   pending_ = PendingKick{true, shot, team, kicker};
   lastTouchTeam_ = team;
   lastTouchIdx_ = kicker;
@@ -209,8 +212,10 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
       // The other team restarts; over a touch line a throw-in, over a goal line a corner.
       const pitchhost::Pitch& p = setup_.pitch;
       float minY = p.centerY - p.halfLength, maxY = p.centerY + p.halfLength;
-      if (o.ballY > minY && o.ballY < maxY) ++teams_[1 - t].throwIns;
-      else ++teams_[1 - t].corners;
+      if (o.ballY > minY && o.ballY < maxY)
+        ++teams_[1 - t].throwIns;
+      else
+        ++teams_[1 - t].corners;
     } else if (o.state == pitchhost::kStateOffside && validTeam) {
       ++teams_[t].offsides;
     } else if (o.state == pitchhost::kStateGoalKeeperHasBall && validTeam) {
@@ -254,7 +259,8 @@ double share(int64_t part, int64_t whole) { return whole > 0 ? std::round(1000.0
 
 Json timingJson(std::vector<int64_t> nanos, bool worker) {
   Json t;
-  t["measured"] = worker ? "the mutex handshake with the worker (includes its 10 ms poll)" : "each pitchcraftUpdate call";
+  t["measured"] =
+      worker ? "the mutex handshake with the worker (includes its 10 ms poll)" : "each pitchcraftUpdate call";
   t["steps"] = nanos.size();
   if (nanos.empty()) return t;
   std::sort(nanos.begin(), nanos.end());
@@ -407,12 +413,13 @@ std::string reportText(const Json& r) {
   const Json& t0 = r["teams"][0];
   const Json& t1 = r["teams"][1];
   s << "Pitchcraft match: " << o["players"].get<int>() << " a side, ends after " << o["endRule"].get<std::string>()
-    << ", " << o["teams"].get<std::string>() << ", " << o["mode"].get<std::string>() << ", seed " << o["seed"].get<int64_t>()
-    << ", " << o["fps"].get<int>() << " frames per second" << (o["formationOnly"].get<bool>() ? ", formation only" : "")
-    << "\n\n";
+    << ", " << o["teams"].get<std::string>() << ", " << o["mode"].get<std::string>() << ", seed "
+    << o["seed"].get<int64_t>() << ", " << o["fps"].get<int>() << " frames per second"
+    << (o["formationOnly"].get<bool>() ? ", formation only" : "") << "\n\n";
   s << "  Team 0  " << res["score"][0].get<int>() << " : " << res["score"][1].get<int>() << "  Team 1    ";
   if (res["finished"].get<bool>()) {
-    s << "(finished at " << clockText(res["matchTimeMs"].get<int64_t>()) << ", " << res["endReason"].get<std::string>() << ")\n";
+    s << "(finished at " << clockText(res["matchTimeMs"].get<int64_t>()) << ", " << res["endReason"].get<std::string>()
+      << ")\n";
   } else {
     s << "(NOT FINISHED: " << res["endReason"].get<std::string>() << ")\n";
   }
@@ -424,8 +431,8 @@ std::string reportText(const Json& r) {
     int scorer = g["scorer"].get<int>();
     std::string who = scorer < 0 ? "unknown" : "#" + std::to_string(scorer);
     if (g["ownGoal"].get<bool>()) who += " (own goal, team " + std::to_string(1 - team) + ")";
-    s << "  " << clockText(g["timeMs"].get<int64_t>()) << "  Team " << team << "  " << who << ", " << g["kind"].get<std::string>()
-      << "   " << g["score"][0].get<int>() << ":" << g["score"][1].get<int>() << "\n";
+    s << "  " << clockText(g["timeMs"].get<int64_t>()) << "  Team " << team << "  " << who << ", "
+      << g["kind"].get<std::string>() << "   " << g["score"][0].get<int>() << ":" << g["score"][1].get<int>() << "\n";
   }
 
   s << "\n" << row("", "Team 0", "Team 1");
@@ -451,7 +458,8 @@ std::string reportText(const Json& r) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "  %-32s %9s %6.1f%%  entered %4lld times, longest %s\n", name.c_str(),
                   clockText(st["timeMs"].get<int64_t>()).c_str(), st["share"].get<double>() * 100.0,
-                  static_cast<long long>(st["entries"].get<int64_t>()), clockText(st["longestMs"].get<int64_t>()).c_str());
+                  static_cast<long long>(st["entries"].get<int64_t>()),
+                  clockText(st["longestMs"].get<int64_t>()).c_str());
     s << buf;
   }
   int unknown = 0;
@@ -459,7 +467,8 @@ std::string reportText(const Json& r) {
   if (unknown > 0) {
     s << "  unexpected transitions:";
     for (const Json& t : r["transitions"]) {
-      if (!t["known"].get<bool>()) s << " " << t["from"].get<std::string>() << " -> " << t["to"].get<std::string>() << " (" << t["count"] << ")";
+      if (!t["known"].get<bool>())
+        s << " " << t["from"].get<std::string>() << " -> " << t["to"].get<std::string>() << " (" << t["count"] << ")";
     }
     s << "\n";
   }
@@ -479,11 +488,12 @@ std::string reportText(const Json& r) {
   const Json& tm = r["timing"];
   if (tm.contains("meanMicroseconds")) {
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "Engine time per step (%s): mean %.1f us, median %.1f us, 99%% under %.1f us, max %.1f us over %lld steps\n",
-                  tm["measured"].get<std::string>().c_str(), tm["meanMicroseconds"].get<double>(),
-                  tm["medianMicroseconds"].get<double>(), tm["p99Microseconds"].get<double>(),
-                  tm["maxMicroseconds"].get<double>(), static_cast<long long>(tm["steps"].get<int64_t>()));
+    std::snprintf(
+        buf, sizeof buf,
+        "Engine time per step (%s): mean %.1f us, median %.1f us, 99%% under %.1f us, max %.1f us over %lld steps\n",
+        tm["measured"].get<std::string>().c_str(), tm["meanMicroseconds"].get<double>(),
+        tm["medianMicroseconds"].get<double>(), tm["p99Microseconds"].get<double>(),
+        tm["maxMicroseconds"].get<double>(), static_cast<long long>(tm["steps"].get<int64_t>()));
     s << buf;
   }
   const Json& files = r["files"];

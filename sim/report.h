@@ -45,8 +45,8 @@ struct LogSummary {
   int64_t warnings = 0;
   int64_t errors = 0;
   int64_t assertions = 0;
-  std::map<int32_t, int64_t> stepCodes;         // from "pitchcraftUpdate() err:N" entries
-  std::map<std::string, int64_t> problems;      // warning and error texts, counted
+  std::map<int32_t, int64_t> stepCodes;     // from "pitchcraftUpdate() err:N" entries
+  std::map<std::string, int64_t> problems;  // warning and error texts, counted
 };
 // Reads Pitchcraft.log: numbered entries, CR LF line ends; lines without a number continue
 // the entry before them.
@@ -55,24 +55,24 @@ LogSummary summarizeLog(const std::filesystem::path& logFile);
 struct TeamStats {
   int64_t possessionMs = 0;  // open play with this team in possession
   int kicks = 0;
-  int passes = 0;            // passes to a receiver and kicks into space
-  int passesCompleted = 0;   // a team-mate held the ball next
-  int passesIntercepted = 0; // an opponent did
+  int passes = 0;             // passes to a receiver and kicks into space
+  int passesCompleted = 0;    // a team-mate held the ball next
+  int passesIntercepted = 0;  // an opponent did
   int shots = 0;
-  int shotsOnGoal = 0;       // a goal, or the defending goalkeeper held the ball next
+  int shotsOnGoal = 0;  // a goal, or the defending goalkeeper held the ball next
   int goals = 0;
-  int throwIns = 0;          // awarded to this team
+  int throwIns = 0;  // awarded to this team
   int corners = 0;
-  int offsides = 0;          // committed by this team
-  int catches = 0;           // this team's goalkeeper took the ball in open play
-  int tackles = 0;           // the ball taken from an opponent who held it
+  int offsides = 0;  // committed by this team
+  int catches = 0;   // this team's goalkeeper took the ball in open play
+  int tackles = 0;   // the ball taken from an opponent who held it
 };
 
 struct Goal {
   int32_t timeMs;
-  int team;        // the team credited
-  int scorer;      // index in the team of the last player to touch the ball, -1 unknown
-  int scorerTeam;  // his team: differs from `team` for an own goal
+  int team;          // the team credited
+  int scorer;        // index in the team of the last player to touch the ball, -1 unknown
+  int scorerTeam;    // his team: differs from `team` for an own goal
   std::string kind;  // "shot", "pass", "dribble"
   int score[2];
 };

@@ -31,7 +31,8 @@ RunFolder::RunFolder(const fs::path& finalPath) {
   }
   work_ = workPathFor(final_);
   if (fs::exists(fs::symlink_status(work_, ec))) {
-    throw RunError("the output folder " + final_.string() + " is in use by another run (" + work_.string() + " exists)");
+    throw RunError("the output folder " + final_.string() + " is in use by another run (" + work_.string() +
+                   " exists)");
   }
   fs::create_directories(final_.parent_path(), ec);
   if (ec) throw RunError("cannot create the output folder " + final_.parent_path().string() + ": " + ec.message());

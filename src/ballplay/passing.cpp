@@ -112,7 +112,9 @@ bool OffsideJudge::isOffside(int passerIdx, int receiverIdx) {
   return team_.isLevelOrAhead(receiverIdx, lineX_, lineY_);
 }
 
-bool Team::isOffside(int passerIdx, int receiverIdx) const { return OffsideJudge(*this).isOffside(passerIdx, receiverIdx); }
+bool Team::isOffside(int passerIdx, int receiverIdx) const {
+  return OffsideJudge(*this).isOffside(passerIdx, receiverIdx);
+}
 
 void Team::passToPlayer(Player& receiver, float speedFactor) {
   float dBall = distance2D(receiver.x, receiver.y, game.ballX, game.ballY);

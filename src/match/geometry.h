@@ -31,6 +31,4 @@ inline float distance2D(float x1, float y1, float x2, float y2) { return std::sq
 bool isBallInFront(const Player& player, float bx, float by);
 
 // True for the pitch orientations whose long axis is world Y (fieldAngle 0, 180 or -180).
-inline bool isLongAxisY() {
-  return game.fieldAngle == 0.0f || game.fieldAngle == 180.0f || game.fieldAngle == -180.0f;
-}
+inline bool isLongAxisY() { return game.fieldAngle == 0.0f || game.fieldAngle == 180.0f || game.fieldAngle == -180.0f; }

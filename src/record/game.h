@@ -240,9 +240,7 @@ inline Player* Game::holder() {
   return t ? t->playerAt(playerIdxWithBall) : nullptr;
 }
 
-inline bool Game::insideFieldBounds(float x, float y) const {
-  return minX <= x && x <= maxX && minY <= y && y <= maxY;
-}
+inline bool Game::insideFieldBounds(float x, float y) const { return minX <= x && x <= maxX && minY <= y && y <= maxY; }
 
 inline Team& Team::opponentTeam() { return this == &game.team[0] ? game.team[1] : game.team[0]; }
 

@@ -32,10 +32,11 @@ Fake* fake = nullptr;
 void* getGameAdr() { return fake->record; }
 void* getPlayersAdr(int32_t t) { return fake->record + RecordView::playerOffset(t, 0) + (fake->wrongLayout ? 4 : 0); }
 void seedRandom(int32_t s) { fake->calls.push_back("seed " + std::to_string(s)); }
-void init(int32_t n, int32_t control, int32_t end, float, float, float, float angle, float halfLength, float halfWidth) {
+void init(int32_t n, int32_t control, int32_t end, float, float, float, float angle, float halfLength,
+          float halfWidth) {
   fake->calls.push_back("init " + std::to_string(n) + " " + std::to_string(control) + " " + std::to_string(end) + " " +
-                        std::to_string(static_cast<int>(angle)) + " " + std::to_string(static_cast<int>(halfLength)) + " " +
-                        std::to_string(static_cast<int>(halfWidth)));
+                        std::to_string(static_cast<int>(angle)) + " " + std::to_string(static_cast<int>(halfLength)) +
+                        " " + std::to_string(static_cast<int>(halfWidth)));
   fake->rec.set(rec::playersPerTeam, n);
   fake->rec.set(rec::state, int32_t{0});
 }
@@ -55,7 +56,8 @@ int32_t startThread() {
       int32_t timerBefore = fake->rec.get(rec::timer);
       fake->step();
       std::this_thread::sleep_for(std::chrono::microseconds(300));
-      if (fake->rec.get(rec::ballX) != ballBefore || fake->rec.get(rec::timer) != timerBefore) ++fake->inputChangesDuringSteps;
+      if (fake->rec.get(rec::ballX) != ballBefore || fake->rec.get(rec::timer) != timerBefore)
+        ++fake->inputChangesDuringSteps;
       mutex.store(0, std::memory_order_release);
     }
   });

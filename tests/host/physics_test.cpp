@@ -34,13 +34,11 @@ TEST(KickTracker, CarriesOutEachKickOrderOnce) {
     bool expectNew;
   };
   const Step steps[] = {
-      {0, 0, 0, false},
-      {1, 10, 5, true},    // a kick
-      {1, 10, 5, false},   // the order stays in the record while the ball is free
-      {1, 10, 5, false},
-      {1, -3, 8, true},    // taken and kicked again within one step: a new vector
-      {0, -3, 8, false},   // a player holds the ball: the order is cleared
-      {1, -3, 8, true},    // the same vector again is a new kick after that
+      {0, 0, 0, false},  {1, 10, 5, true},  // a kick
+      {1, 10, 5, false},                    // the order stays in the record while the ball is free
+      {1, 10, 5, false}, {1, -3, 8, true},  // taken and kicked again within one step: a new vector
+      {0, -3, 8, false},                    // a player holds the ball: the order is cleared
+      {1, -3, 8, true},                     // the same vector again is a new kick after that
   };
   KickTracker tracker;
   for (size_t i = 0; i < std::size(steps); ++i) {
@@ -58,7 +56,7 @@ TEST(BallPhysics, ARollingBallComesToRest) {
   EXPECT_LT(t, 10.0f);
   EXPECT_TRUE(b.atRest());
   EXPECT_NEAR(b.x, 0.0f, 1e-4f);
-  EXPECT_GT(b.y, 3.0f);  // it went somewhere...
+  EXPECT_GT(b.y, 3.0f);                       // it went somewhere...
   EXPECT_LT(b.y, 8.0f / k.ballDrag + 0.01f);  // ...but not beyond what the drag allows
   EXPECT_FLOAT_EQ(b.z, pitch.centerZ);
 }
@@ -189,10 +187,10 @@ TEST(PlayerPhysics, FacesItsMotionOrItsTarget) {
     float heading;
   };
   const Case cases[] = {
-      {-10.0f, 0.0f, false, 0.0f, 0.0f, 90.0f},   // toward -X: forward (-sin 90, cos 90) = (-1, 0)
+      {-10.0f, 0.0f, false, 0.0f, 0.0f, 90.0f},  // toward -X: forward (-sin 90, cos 90) = (-1, 0)
       {10.0f, 0.0f, false, 0.0f, 0.0f, 270.0f},
       {0.0f, -10.0f, false, 0.0f, 0.0f, 180.0f},
-      {10.0f, 0.0f, true, 0.0f, -7.0f, 270.0f},   // the goalkeeper turns to his target at once
+      {10.0f, 0.0f, true, 0.0f, -7.0f, 270.0f},  // the goalkeeper turns to his target at once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tx << "," << c.ty);

@@ -14,9 +14,7 @@ struct Scene {
       for (PlayerBody& p : team) p = {-30.0f, -45.0f, 0.0f, 0.0f, 0.0f};  // out of the way
   }
   PlayerBody players[2][11];
-  HumanSight sight() {
-    return HumanSight{3, 1, kStateHasBall, -1, -1, 4, players, ballX, ballY};
-  }
+  HumanSight sight() { return HumanSight{3, 1, kStateHasBall, -1, -1, 4, players, ballX, ballY}; }
   float ballX = 0.0f, ballY = 0.0f;
 };
 

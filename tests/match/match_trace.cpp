@@ -14,8 +14,8 @@
 
 #include "bridge/exports.h"
 #include "host/driver.h"
-#include "support/in_process_engine.h"
 #include "record/game.h"
+#include "support/in_process_engine.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -240,7 +240,8 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
         cost.moveTarget(m, moved.targetX, moved.targetY);
         const int i = index(rng);
         const float x = coord(rng), y = coord(rng);
-        ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)), std::bit_cast<uint32_t>(positionCost(game.team[t], i, x, y, r)))
+        ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)),
+                  std::bit_cast<uint32_t>(positionCost(game.team[t], i, x, y, r)))
             << "record " << record << " team " << t << " player " << i;
       }
     }

@@ -51,7 +51,7 @@ bool sameMatch(const Result& a, const Result& b) {
 struct MatchCase {
   const char* covers;  // why the match is in its table
   int32_t seed;
-  int32_t gameEndMode;  // 2: 3 minutes; 5: 3 goals
+  int32_t gameEndMode;      // 2: 3 minutes; 5: 3 goals
   int32_t controlMode = 0;  // 3: the scripted person passes, and some of those passes are offside
   int32_t playersPerTeam = 11;
   float halfLength = 52.5f;

@@ -11,9 +11,9 @@ class BatchTest : public ScratchTest {};
 
 TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
   // Seeds 10 to 14: 13 makes the stand-in abort.
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "5", "--jobs", "3", "--seed", "10", "--players", "2",
-                  "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
-                 scratch());
+  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "5", "--jobs", "3", "--seed", "10",
+                     "--players", "2", "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
+                    scratch());
   EXPECT_EQ(r.exitCode, 1) << "a match process failed" << r.err;
   const fs::path dir = scratch() / "b";
   ASSERT_TRUE(fs::exists(dir / "summary.json")) << r.err;
@@ -41,9 +41,9 @@ TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
 }
 
 TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "2", "--jobs", "2", "--seed", "20", "--players", "2",
-                  "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
-                 scratch());
+  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "2", "--jobs", "2", "--seed", "20",
+                     "--players", "2", "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
+                    scratch());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json s = readJson(scratch() / "b" / "summary.json");
   EXPECT_EQ(s["finished"], 0);
@@ -57,18 +57,18 @@ TEST(BatchSummary, UnusuallyLongStatesAreFlagged) {
   std::vector<sim::MatchOutcome> outcomes(1);
   outcomes[0].ran = true;
   outcomes[0].seed = 7;
-  Json team = {{"possession", 0.5}, {"passes", 10}, {"passesCompleted", 6}, {"shots", 1}, {"shotsOnGoal", 1},
-               {"throwIns", 0},     {"corners", 0}, {"offsides", 0},         {"goalkeeperCatches", 0}, {"tackles", 0}};
-  outcomes[0].report = {
-      {"result", {{"finished", true}, {"score", {1, 0}}, {"endReason", ""}}},
-      {"teams", {team, team}},
-      {"transitions", Json::array()},
-      {"states",
-       {{"StateHasBall", {{"longestMs", sim::kLongOpenPlayMs + 1}, {"longestFromMs", 1000}}},
-        {"StateOutsideFindBall", {{"longestMs", sim::kLongRestartMs}, {"longestFromMs", 0}}},
-        {"StateFinished", {{"longestMs", 999999}, {"longestFromMs", 0}}}}},
-      {"stepCodes", {{"counts", Json::object()}}},
-      {"timing", Json::object()}};
+  Json team = {{"possession", 0.5},      {"passes", 10},  {"passesCompleted", 6}, {"shots", 1},
+               {"shotsOnGoal", 1},       {"throwIns", 0}, {"corners", 0},         {"offsides", 0},
+               {"goalkeeperCatches", 0}, {"tackles", 0}};
+  outcomes[0].report = {{"result", {{"finished", true}, {"score", {1, 0}}, {"endReason", ""}}},
+                        {"teams", {team, team}},
+                        {"transitions", Json::array()},
+                        {"states",
+                         {{"StateHasBall", {{"longestMs", sim::kLongOpenPlayMs + 1}, {"longestFromMs", 1000}}},
+                          {"StateOutsideFindBall", {{"longestMs", sim::kLongRestartMs}, {"longestFromMs", 0}}},
+                          {"StateFinished", {{"longestMs", 999999}, {"longestFromMs", 0}}}}},
+                        {"stepCodes", {{"counts", Json::object()}}},
+                        {"timing", Json::object()}};
   Json s = sim::batchSummary(b, outcomes);
   ASSERT_EQ(s["longStays"].size(), 1u);
   EXPECT_EQ(s["longStays"][0]["state"], "StateHasBall");

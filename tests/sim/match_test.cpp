@@ -14,8 +14,8 @@ namespace {
 // 3 minutes of 5 a side at 10 frames per second: short, and cheap in the worker mode too,
 // whose every step waits for the worker's 10 ms poll.
 std::vector<std::string> shortMatch(const std::string& mode, const std::string& out) {
-  return {"play", "--library", PITCHCRAFT_LIBRARY, "--players", "5", "--end-mode", "2", "--fps", "10", "--seed", "2024",
-          "--mode", mode, "--out", out, "--no-replay", "--quiet"};
+  return {"play",   "--library", PITCHCRAFT_LIBRARY, "--players", "5",     "--end-mode", "2",           "--fps",  "10",
+          "--seed", "2024",      "--mode",           mode,        "--out", out,          "--no-replay", "--quiet"};
 }
 
 // What keeps the library from playing whole matches, "" when nothing does.
@@ -32,7 +32,8 @@ std::string whatIsMissing() {
     std::string log = readFile(probe / "run" / "Pitchcraft.log");
     fs::remove_all(probe);
     if (r.exitCode != 0) return "a short match fails: " + r.err;
-    if (log.find(": StateHasBall\r\n") == std::string::npos) return "it has no open play: no step in StateHasBall logs its state";
+    if (log.find(": StateHasBall\r\n") == std::string::npos)
+      return "it has no open play: no step in StateHasBall logs its state";
     return std::string();
   }();
   return missing;
@@ -74,16 +75,16 @@ TEST_F(MatchTest, ASeededShortMatchFinishesWithTheSameReportInEachMode) {
   EXPECT_EQ(reports[0], reports[1]);
   for (Json& r : reports) {
     r["options"].erase("mode");
-    r.erase("stepCodes");  // from the results in the direct mode, from the log with the worker
+    r.erase("stepCodes");       // from the results in the direct mode, from the log with the worker
     r["log"].erase("entries");  // the worker's start and end are logged too
   }
   EXPECT_EQ(reports[0], reports[2]) << "the worker plays the very same match";
 }
 
 TEST_F(MatchTest, ABatchSummarizesSeveralMatches) {
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_LIBRARY, "--matches", "4", "--jobs", "4", "--seed", "31", "--players",
-                  "5", "--end-mode", "2", "--fps", "10", "--out", "b"},
-                 scratch());
+  SimRun r = runSim({"batch", "--library", PITCHCRAFT_LIBRARY, "--matches", "4", "--jobs", "4", "--seed", "31",
+                     "--players", "5", "--end-mode", "2", "--fps", "10", "--out", "b"},
+                    scratch());
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   Json s = readJson(scratch() / "b" / "summary.json");
   EXPECT_EQ(s["ran"], 4);

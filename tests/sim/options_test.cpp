@@ -22,9 +22,10 @@ TEST(Options, DefaultsOfPlay) {
 }
 
 TEST(Options, EveryOptionOfPlay) {
-  Command c = parseCommandLine({"play", "--library", "lib.so", "--players=5", "--end-mode", "never", "--control-mode", "3",
-                                "--mode", "worker", "--seed", "-42", "--fps", "60", "--formation-only", "--out", "x/y",
-                                "--max-minutes", "1.5", "--no-replay", "--quiet"});
+  Command c = parseCommandLine(
+      {"play",   "--library",     "lib.so", "--players=5", "--end-mode", "never", "--control-mode",   "3",
+       "--mode", "worker",        "--seed", "-42",         "--fps",      "60",    "--formation-only", "--out",
+       "x/y",    "--max-minutes", "1.5",    "--no-replay", "--quiet"});
   ASSERT_EQ(c.kind, Command::Play);
   EXPECT_EQ(c.play.library, "lib.so");
   EXPECT_EQ(c.play.players, 5);
@@ -41,7 +42,8 @@ TEST(Options, EveryOptionOfPlay) {
 }
 
 TEST(Options, Batch) {
-  Command c = parseCommandLine({"batch", "--matches", "7", "--jobs", "3", "--seed", "100", "--end-mode", "5", "--timeout", "60"});
+  Command c = parseCommandLine(
+      {"batch", "--matches", "7", "--jobs", "3", "--seed", "100", "--end-mode", "5", "--timeout", "60"});
   ASSERT_EQ(c.kind, Command::Batch);
   EXPECT_EQ(c.batch.matches, 7);
   EXPECT_EQ(c.batch.jobs, 3);

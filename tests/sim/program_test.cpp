@@ -8,8 +8,8 @@ using namespace simtest;
 
 namespace {
 
-const std::vector<std::string> kShortMatch = {"--library", PITCHCRAFT_STUB, "--players", "3", "--end-mode", "2",
-                                              "--max-minutes", "1"};
+const std::vector<std::string> kShortMatch = {"--library", PITCHCRAFT_STUB, "--players", "3", "--end-mode",
+                                              "2",         "--max-minutes", "1"};
 
 std::vector<std::string> play(std::vector<std::string> extra) {
   std::vector<std::string> a = {"play"};

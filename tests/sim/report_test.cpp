@@ -209,7 +209,8 @@ TEST(Report, StatesTransitionsAndPossession) {
   EXPECT_EQ(r["states"]["state 4"]["timeMs"].get<int>(), 100);
   EXPECT_DOUBLE_EQ(r["teams"][0]["possession"].get<double>(), 0.75);
   std::map<std::string, bool> seen;
-  for (const auto& t : r["transitions"]) seen[t["from"].get<std::string>() + ">" + t["to"].get<std::string>()] = t["known"];
+  for (const auto& t : r["transitions"])
+    seen[t["from"].get<std::string>() + ">" + t["to"].get<std::string>()] = t["known"];
   EXPECT_TRUE(seen.at("StateInitGame>StateInitPositions"));
   EXPECT_TRUE(seen.at("StateInitPositions>StateHasBall"));
   EXPECT_FALSE(seen.at("StateHasBall>state 4"));

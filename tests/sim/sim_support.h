@@ -82,7 +82,8 @@ inline std::string missingMatchExports(const char* path) {
   void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!h) return "the library itself";
   std::string missing;
-  for (const char* name : {"pitchcraftUpdate", "pitchcraftStartThread", "pitchcraftEndThread", "pitchcraftSeedRandom"}) {
+  for (const char* name :
+       {"pitchcraftUpdate", "pitchcraftStartThread", "pitchcraftEndThread", "pitchcraftSeedRandom"}) {
     if (!dlsym(h, name)) missing += std::string(missing.empty() ? "" : ", ") + name;
   }
   dlclose(h);
@@ -94,8 +95,8 @@ class ScratchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = fs::temp_directory_path() / (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" + info->name() + "-" +
-                                            std::to_string(getpid()));
+    scratch_ = fs::temp_directory_path() / (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" +
+                                            info->name() + "-" + std::to_string(getpid()));
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }

@@ -5,8 +5,8 @@
 // of the other team holding the ball. The end rules are the library's.
 //
 // Like the library it writes Pitchcraft.log into the current directory: at load, and for
-// every step code other than 0. Seed 13 makes the step abort after 100 steps, for the tests of a match process that dies.
-// Built with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
+// every step code other than 0. Seed 13 makes the step abort after 100 steps, for the tests of a match process that
+// dies. Built with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -109,9 +109,7 @@ void restartWith(int team) {
     case kStateMadeGoal:
       restartWith(1 - team);  // the conceding team
       return 0;
-    case kStateOutside:
-      restartWith(1 - team);
-      return 0;
+    case kStateOutside: restartWith(1 - team); return 0;
     case kStateHasBall: break;
     default: return 0;
   }
@@ -120,7 +118,8 @@ void restartWith(int team) {
   const float goalY = team == 0 ? cy + hl : cy - hl;
   // A goal: the ball inside the net of the goal the team attacks.
   float behind = team == 0 ? by - (cy + hl) : (cy - hl) - by;
-  if (behind > 0.0f && behind < view.get(rec::goalDepth) && std::fabs(bx - cx) < view.get(rec::goalWidth) * 0.5f && bz >= 0.0f) {
+  if (behind > 0.0f && behind < view.get(rec::goalDepth) && std::fabs(bx - cx) < view.get(rec::goalWidth) * 0.5f &&
+      bz >= 0.0f) {
     view.set(team == 0 ? rec::goals0 : rec::goals1, view.get(team == 0 ? rec::goals0 : rec::goals1) + 1);
     view.set(rec::state, over() ? int32_t{kStateFinished} : int32_t{kStateMadeGoal});
     view.set(rec::playerIdxWithBall, int32_t{-1});
@@ -176,8 +175,8 @@ STUB_EXPORT void* getPlayersAdr(int32_t team) { return record + RecordView::play
 
 STUB_EXPORT void pitchcraftSeedRandom(int32_t s) { seed = s; }
 
-STUB_EXPORT void pitchcraftInit(int32_t n, int32_t controlMode, int32_t endMode, float cx, float cy, float cz, float angle,
-                                float halfLength, float halfWidth) {
+STUB_EXPORT void pitchcraftInit(int32_t n, int32_t controlMode, int32_t endMode, float cx, float cy, float cz,
+                                float angle, float halfLength, float halfWidth) {
   view.set(rec::playersPerTeam, n);
   view.set(rec::controlMode, controlMode);
   view.set(rec::gameEndMode, endMode);
