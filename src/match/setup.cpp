@@ -1,5 +1,6 @@
 // Match set-up and the pitch's geometry tests.
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "log/log.h"
@@ -115,7 +116,7 @@ bool Team::isBallInGoal() const {
   static float frameCos[kTeams];
   static float frameSin[kTeams];
   const int t = this == &game.team[1] ? 1 : 0;
-  if (std::memcmp(&frameAngle[t], &angle, sizeof angle) != 0) {
+  if (std::bit_cast<uint32_t>(frameAngle[t]) != std::bit_cast<uint32_t>(angle)) {
     float radians = -angle * kDegToRad;
     frameCos[t] = cosOf(radians);
     frameSin[t] = sinOf(radians);

@@ -1,0 +1,61 @@
+// Writes the fuzzer's seed inputs: records captured from a seeded whole match played by the
+// simulated host, the first time the match is in each of a few states, each followed by a
+// script of steps. Usage: pitchcraft_make_corpus DIR
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/driver.h"
+#include "record/game.h"
+#include "support/in_process_engine.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  struct Wanted {
+    int32_t state;
+    const char* name;
+    bool written;
+  } wanted[] = {{StateInitPositions, "init-positions", false},
+                {StateHasBall, "open-play", false},
+                {StateOutsideFindBall, "fetch", false},
+                {StateMustServe, "serve", false},
+                {State_GoalKeeperHasBall, "goalkeeper", false},
+                {StateMadeGoal, "goal", false},
+                {StateOffside, "offside", false}};
+
+  game = Game{};
+  game.infoLevel = game.warningLevel = game.errorLevel = 3;
+  pitchhost::MatchSetup setup;
+  setup.seed = 25;
+  setup.gameEndMode = 5;
+  setup.controlMode = 3;
+  pitchhost::MatchDriver driver(inProcessEngine(), setup);
+  driver.start();
+  while (!driver.finished()) {
+    driver.playFrame();
+    for (Wanted& w : wanted) {
+      if (w.written || game.state != w.state) continue;
+      // Host mode (0: anything goes), the record, then ten times 16 steps of 33 ms.
+      std::vector<char> bytes(1, 0);
+      const char* record = reinterpret_cast<const char*>(&game);
+      bytes.insert(bytes.end(), record, record + sizeof game);
+      for (int i = 0; i < 10; ++i) bytes.insert(bytes.end(), {0, 15, 33});
+      std::ofstream(std::string(argv[1]) + "/" + w.name, std::ios::binary).write(bytes.data(), bytes.size());
+      w.written = true;
+    }
+  }
+  // A host that keeps its contract: set-up parameters and steps from these bytes.
+  const char contract[] = {1, 3,  10, 0x40, 0x7f, 0x20, 0x60, 2, 1, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                           0, 15, 33, 2,    0,    4,    1,    2, 3, 0,    15,   33,   0,    15,   33};
+  std::ofstream(std::string(argv[1]) + "/contract", std::ios::binary).write(contract, sizeof contract);
+  int missing = 0;
+  for (const Wanted& w : wanted) {
+    if (!w.written) std::fprintf(stderr, "the match never was in state %s\n", w.name), ++missing;
+  }
+  return missing == 0 ? 0 : 1;
+}

@@ -1,0 +1,29 @@
+// Every committed fuzz input runs in the ordinary test builds too (with their sanitizers): the
+// seeds of fuzz/corpus and the inputs of fuzz/regressions, each of which once found a fault.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "support/record_fixture.h"
+
+class FuzzCorpusTest : public RecordTest {};
+
+TEST_F(FuzzCorpusTest, EveryCommittedInputPlaysThrough) {
+  int played = 0;
+  for (const char* folder : {"fuzz/corpus", "fuzz/regressions"}) {
+    const std::filesystem::path dir = std::filesystem::path(PITCHCRAFT_SOURCE_DIR) / folder;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      runFuzzInput(bytes.data(), bytes.size());  // a broken invariant aborts the program
+      ++played;
+    }
+  }
+  EXPECT_GT(played, 0) << "no committed fuzz input found";
+}
