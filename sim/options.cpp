@@ -43,27 +43,27 @@ int32_t parseSeed(const std::string& option, const std::string& text) {
 }
 
 using Handler = std::function<void(const std::string& value)>;
-struct Spec {
+struct OptionRule {
   bool takesValue;
   Handler handle;
 };
 
 // The options that one match takes, shared by play and batch.
-void addMatchOptions(std::map<std::string, Spec>& specs, PlayOptions& o) {
-  specs["--library"] = {true, [&o](const std::string& v) {
+void addMatchOptions(std::map<std::string, OptionRule>& rules, PlayOptions& o) {
+  rules["--library"] = {true, [&o](const std::string& v) {
                           if (v.empty()) throw UsageError("--library needs a path");
                           o.library = v;
                         }};
-  specs["--players"] = {
+  rules["--players"] = {
       true, [&o](const std::string& v) { o.players = static_cast<int32_t>(parseInteger("--players", v, 1, 11)); }};
-  specs["--end-mode"] = {true, [&o](const std::string& v) {
+  rules["--end-mode"] = {true, [&o](const std::string& v) {
                            o.endMode =
                                v == "never" ? kEndNever : static_cast<int32_t>(parseInteger("--end-mode", v, 0, 5));
                          }};
-  specs["--control-mode"] = {true, [&o](const std::string& v) {
+  rules["--control-mode"] = {true, [&o](const std::string& v) {
                                o.controlMode = static_cast<int32_t>(parseInteger("--control-mode", v, 0, 4));
                              }};
-  specs["--mode"] = {true, [&o](const std::string& v) {
+  rules["--mode"] = {true, [&o](const std::string& v) {
                        if (v == "direct")
                          o.mode = pitchhost::DriveMode::Direct;
                        else if (v == "worker")
@@ -71,20 +71,20 @@ void addMatchOptions(std::map<std::string, Spec>& specs, PlayOptions& o) {
                        else
                          throw UsageError("--mode must be direct or worker, not '" + v + "'");
                      }};
-  specs["--fps"] = {true, [&o](const std::string& v) { o.fps = static_cast<int>(parseInteger("--fps", v, 1, 240)); }};
-  specs["--formation-only"] = {false, [&o](const std::string&) { o.formationOnly = true; }};
-  specs["--pitch"] = {true, [&o](const std::string& v) {
+  rules["--fps"] = {true, [&o](const std::string& v) { o.fps = static_cast<int>(parseInteger("--fps", v, 1, 240)); }};
+  rules["--formation-only"] = {false, [&o](const std::string&) { o.formationOnly = true; }};
+  rules["--pitch"] = {true, [&o](const std::string& v) {
                         size_t comma = v.find(',');
                         if (comma == std::string::npos)
                           throw UsageError("--pitch needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
                         o.halfLength = static_cast<float>(parseNumber("--pitch", v.substr(0, comma), 4.0, 500.0));
                         o.halfWidth = static_cast<float>(parseNumber("--pitch", v.substr(comma + 1), 4.0, 500.0));
                       }};
-  specs["--max-minutes"] = {true,
+  rules["--max-minutes"] = {true,
                             [&o](const std::string& v) { o.maxMinutes = parseNumber("--max-minutes", v, 0.0, 600.0); }};
 }
 
-void parseOptions(const std::vector<std::string>& args, size_t first, std::map<std::string, Spec>& specs) {
+void parseOptions(const std::vector<std::string>& args, size_t first, std::map<std::string, OptionRule>& rules) {
   for (size_t i = first; i < args.size(); ++i) {
     std::string name = args[i];
     std::string value;
@@ -94,8 +94,8 @@ void parseOptions(const std::vector<std::string>& args, size_t first, std::map<s
       name = name.substr(0, eq);
       inlineValue = true;
     }
-    auto it = specs.find(name);
-    if (it == specs.end()) throw UsageError("unknown option '" + args[i] + "'");
+    auto it = rules.find(name);
+    if (it == rules.end()) throw UsageError("unknown option '" + args[i] + "'");
     if (it->second.takesValue && !inlineValue) {
       if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
       value = args[++i];
@@ -111,42 +111,42 @@ void parseOptions(const std::vector<std::string>& args, size_t first, std::map<s
 Command parseCommandLine(const std::vector<std::string>& args) {
   Command c;
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return c;
-  std::map<std::string, Spec> specs;
+  std::map<std::string, OptionRule> rules;
   bool help = false;
-  specs["--help"] = {false, [&help](const std::string&) { help = true; }};
+  rules["--help"] = {false, [&help](const std::string&) { help = true; }};
   if (args[0] == "play") {
     c.kind = Command::Play;
     PlayOptions& o = c.play;
-    addMatchOptions(specs, o);
-    specs["--seed"] = {true, [&o](const std::string& v) { o.seed = parseSeed("--seed", v); }};
-    specs["--out"] = {true, [&o](const std::string& v) {
+    addMatchOptions(rules, o);
+    rules["--seed"] = {true, [&o](const std::string& v) { o.seed = parseSeed("--seed", v); }};
+    rules["--out"] = {true, [&o](const std::string& v) {
                         if (v.empty()) throw UsageError("--out needs a folder");
                         o.out = v;
                       }};
-    specs["--no-replay"] = {false, [&o](const std::string&) { o.replay = false; }};
-    specs["--quiet"] = {false, [&o](const std::string&) { o.quiet = true; }};
+    rules["--no-replay"] = {false, [&o](const std::string&) { o.replay = false; }};
+    rules["--quiet"] = {false, [&o](const std::string&) { o.quiet = true; }};
   } else if (args[0] == "batch") {
     c.kind = Command::Batch;
     BatchOptions& b = c.batch;
     b.play.seed = 1;
-    addMatchOptions(specs, b.play);
-    specs["--seed"] = {true, [&b](const std::string& v) { b.play.seed = parseSeed("--seed", v); }};
-    specs["--matches"] = {
+    addMatchOptions(rules, b.play);
+    rules["--seed"] = {true, [&b](const std::string& v) { b.play.seed = parseSeed("--seed", v); }};
+    rules["--matches"] = {
         true, [&b](const std::string& v) { b.matches = static_cast<int>(parseInteger("--matches", v, 1, 10000)); }};
-    specs["--jobs"] = {true,
+    rules["--jobs"] = {true,
                        [&b](const std::string& v) { b.jobs = static_cast<int>(parseInteger("--jobs", v, 1, 64)); }};
-    specs["--out"] = {true, [&b](const std::string& v) {
+    rules["--out"] = {true, [&b](const std::string& v) {
                         if (v.empty()) throw UsageError("--out needs a folder");
                         b.out = v;
                       }};
-    specs["--replays"] = {false, [&b](const std::string&) { b.replays = true; }};
-    specs["--timeout"] = {true, [&b](const std::string& v) {
+    rules["--replays"] = {false, [&b](const std::string&) { b.replays = true; }};
+    rules["--timeout"] = {true, [&b](const std::string& v) {
                             b.timeoutSeconds = static_cast<int>(parseInteger("--timeout", v, 1, 86400));
                           }};
   } else {
     throw UsageError("unknown command '" + args[0] + "' (play, batch or --help)");
   }
-  parseOptions(args, 1, specs);
+  parseOptions(args, 1, rules);
   if (help) c.kind = Command::Help;
   if (c.kind == Command::Batch) {
     // Seeds of the matches are seed, seed + 1, ...: none of them may be 0.
