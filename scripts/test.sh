@@ -23,7 +23,6 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
-build_preset linux-bench    # built, so that they keep compiling; scripts/bench.sh runs them
 build_preset windows        # Pitchcraft.dll, as shipped
 test_preset windows-tests   # its tests under wine
 
