@@ -29,7 +29,7 @@ void switchTeamWithBall() {
 
 void estimateBallSpeed() {
   float d = distance2D(game.lastBallX, game.lastBallY, game.ballX, game.ballY);
-  int32_t dt = wrappingAdd(game.timer, -game.lastTime);
+  int32_t dt = wrappingSub(game.timer, game.lastTime);
   if (dt == 0) dt = 1;
   game.ballSpeed = (d * 1000.0f / static_cast<float>(dt) + game.ballSpeed) * 0.5f;
   game.ballEstX = (game.ballX + game.ballEstX) * 0.5f;

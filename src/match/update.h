@@ -10,7 +10,11 @@ void switchTeamWithBall();
 // Renews ballSpeed and the running mean of the ball's position from the last step's movement.
 void estimateBallSpeed();
 
-// Adds to a counter of the record with wrap-around: the host may have written any value.
+// Counter and clock arithmetic of the record with wrap-around: the host may have written any
+// value, even the most negative one.
 inline int32_t wrappingAdd(int32_t value, int32_t delta) {
   return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
+}
+inline int32_t wrappingSub(int32_t value, int32_t delta) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(delta));
 }
