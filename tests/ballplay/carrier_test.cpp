@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "match/random.h"
-#include "pitch.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
@@ -17,7 +17,15 @@ constexpr int kFirstDraw = 7584;
 constexpr int kSecondDraw = 19164;
 constexpr float kAimX = -1.69184995f;
 
-class CarrierTest : public BallPlayTest {};
+// Centre spot (0, 0), goal lines at y = -40 and y = 40, touch lines at x = -25 and x = 25, goals
+// 7 wide. A case lines up the few players it needs.
+class CarrierTest : public PitchTest {
+protected:
+  void SetUp() override {
+    PitchTest::SetUp();
+    setUpPitch({.goalWidth = 7.0f});
+  }
+};
 
 // --- randomRange --------------------------------------------------------------------------
 
@@ -91,7 +99,7 @@ TEST_P(PositionScoreTest, ValuesASpot) {
   lineUp({{0.0f, -39.0f}, {-10.0f, 0.0f}, {0.0f, -1.0f}}, {{10.0f, 39.0f}, c.opponent, {-20.0f, -30.0f}});
   player(1, 1).targetX = c.opponentTarget.x;
   player(1, 1).targetY = c.opponentTarget.y;
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   float score = game.team[0].positionScore(c.spot.x, c.spot.y, c.checkBounds);
   EXPECT_NEAR(score, c.expected, 1e-5f * std::max(1.0f, c.expected));
 }
@@ -125,7 +133,7 @@ class ShotTest : public CarrierTest {
 protected:
   void lineUpForShot(float carrierY) {
     lineUp({{0.0f, -39.0f}, {-10.0f, 0.0f}, {0.0f, carrierY}}, {{12.0f, 39.0f}, {-20.0f, -30.0f}, {20.0f, -30.0f}});
-    giveBall(0, 2);
+    possession(0, 2, Ball::AtHisFeet);
     seedRandom(kSeed);
   }
   static void expectShotFrom(float ballY) {
@@ -155,7 +163,7 @@ TEST_F(ShotTest, ShootsOnlyAboveTheScoreThreshold) {
   // Team 1's goalkeeper and player 2 stand where the aim point scores exactly 0.08.
   lineUp({{0.0f, -39.0f}, {-10.0f, 0.0f}, {0.0f, 22.0f}},
          {{1.66499281f, 39.0f}, {-20.0f, -30.0f}, {-2.69189763f, 40.0f}});
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   ASSERT_EQ(game.team[0].positionScore(kAimX, 40.0f, false), 0.08f);
 
   seedRandom(kSeed);
@@ -183,13 +191,13 @@ TEST_F(ShotTest, OtherOrientationsLogAndGoOnToThePass) {
 
 TEST_F(ShotTest, TwoPlayerTeamsShootButNeverPass) {
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}}, {{12.0f, 39.0f}, {5.0f, 0.0f}});
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   const Game before = game;
   EXPECT_FALSE(game.team[0].passBallOrShootGoal(0.0f));
   EXPECT_TRUE(unchangedApartFromLog(before));
 
   lineUp({{0.0f, -39.0f}, {0.0f, 19.5f}}, {{12.0f, 39.0f}, {20.0f, -30.0f}});
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   seedRandom(kSeed);
   EXPECT_TRUE(game.team[0].passBallOrShootGoal(0.0f));
   EXPECT_FLOAT_EQ(game.kickX, kAimX * 2.0f);
@@ -209,7 +217,7 @@ class PressureTest : public CarrierTest, public ::testing::WithParamInterface<Pr
 TEST_P(PressureTest, PassesOnlyUnderPressure) {
   const PressureCase& c = GetParam();
   lineUp({{0.0f, -39.0f}, {-10.0f, 5.0f}, {0.0f, -1.0f}}, {{0.0f, 39.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}});
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   const Game before = game;
   EXPECT_EQ(game.team[0].passBallOrShootGoal(c.nearestOpponentDistance), c.passes);
   if (c.passes) {
@@ -242,7 +250,7 @@ TEST_P(ReceiverTest, PassesToTheBestScoringOnsideTeamMate) {
   // Team 1's line is its player 1 at y = 20, far across; its player 2 marks (-5, 2).
   lineUp({t[0], t[1], t[2], t[3], t[4]},
          {{0.0f, 39.0f}, {-20.0f, 20.0f}, {-5.0f, 3.0f}, {15.0f, -20.0f}, {-15.0f, -20.0f}});
-  giveBall(0, c.carrier);
+  possession(0, c.carrier, Ball::AtHisFeet);
   EXPECT_TRUE(game.team[0].passBallOrShootGoal(0.0f));
 
   EXPECT_EQ(game.kickBall, 1);
@@ -273,7 +281,7 @@ TEST_F(CarrierTest, ReceiverChoiceSkipsOnlyTheOffsideAndTheCarrier) {
   // The premises of the BestOnside case: player 1 would win, player 3 beats player 4.
   lineUp({{0.0f, -39.0f}, {20.0f, 25.0f}, {0.0f, -1.0f}, {10.0f, 10.0f}, {-5.0f, 2.0f}},
          {{0.0f, 39.0f}, {-20.0f, 20.0f}, {-5.0f, 3.0f}, {15.0f, -20.0f}, {-15.0f, -20.0f}});
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   const Team& team = game.team[0];
   EXPECT_TRUE(team.isOffside(2, 1));
   EXPECT_FALSE(team.isOffside(2, 3));
@@ -300,7 +308,7 @@ TEST_P(NoPossessionTest, ChangesNothing) {
   const NoPossessionCase& c = GetParam();
   // In the shot zone and under pressure: with the ball, the carrier would shoot or pass.
   lineUp({{0.0f, -39.0f}, {-10.0f, 20.0f}, {0.0f, 25.0f}}, {{12.0f, 39.0f}, {1.0f, 25.0f}, {20.0f, -30.0f}});
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   game.state = c.state;
   game.teamIdxWithBall = c.teamIdxWithBall;
   game.playerIdxWithBall = c.playerIdxWithBall;
@@ -382,7 +390,7 @@ TEST_P(DribbleTest, StepsOnlyWhenItCostsLessThanStanding) {
   lineUp({{0.0f, -39.0f}, c.carrier}, {{0.0f, 39.0f}, c.opponent});
   player(0, 1).targetX = c.carrierTarget.x;
   player(0, 1).targetY = c.carrierTarget.y;
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_NEAR(player(0, 1).targetX, c.expectedTarget.x, 1e-5f);
@@ -425,7 +433,7 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
           {0.0f, -36.0f},
           {5.0f, -30.0f}});
   player(0, 6).targetX = 26.0f;
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   game.offsideRule = offsideRule;
   game.controlMode = GetParam().controlMode;
   game.controlledActor = 2;
@@ -457,14 +465,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdvanceTest,
 
 TEST_F(CarrierTest, EveryDirectionOffThePitchLeavesTheCarrierWhereHeIs) {
   // A pitch 4 by 4: wherever he steps, the ball would leave it.
-  game.fieldHalfLength = 2.0f;
-  game.fieldHalfWidth = 2.0f;
-  ASSERT_EQ(game.init(), 0);
+  setUpPitch({.halfLength = 2.0f, .halfWidth = 2.0f, .goalWidth = 7.0f});
   lineUp({{0.0f, -1.9f}, {0.0f, -0.5f}, {1.0f, 0.0f}}, {{0.0f, 1.9f}, {2.0f, 2.0f}, {-2.0f, 2.0f}});
   player(0, 1).targetX = 1.0f;
   player(0, 1).targetY = 1.0f;
   player(0, 2).targetY = 1.5f;
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
 
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
   EXPECT_EQ(game.kickBall, 0);
@@ -479,7 +485,7 @@ TEST_F(CarrierTest, APersonsCarrierIsFollowedButNotOverruled) {
          {{0.0f, 39.0f}, {1.0f, 22.5f}, {-20.0f, 30.0f}, {20.0f, 30.0f}});
   player(0, 1).targetX = 3.0f;  // where the person steers him
   player(0, 1).targetY = 25.0f;
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   game.controlMode = 1;
   game.controlledActor = 1;
   seedRandom(kSeed);
@@ -496,7 +502,7 @@ TEST_F(CarrierTest, APersonsCarrierIsFollowedButNotOverruled) {
 
 TEST_F(CarrierTest, AGoalkeepersStepMovesOnlyHisTeamMates) {
   lineUp({{0.0f, -39.0f}, {-10.0f, -20.0f}, {10.0f, 0.0f}}, {{0.0f, 39.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}});
-  giveBall(0, 0);
+  possession(0, 0, Ball::AtHisFeet);
 
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
   EXPECT_EQ(game.kickBall, 0);
@@ -508,7 +514,7 @@ TEST_F(CarrierTest, AGoalkeepersStepMovesOnlyHisTeamMates) {
 
 TEST_F(CarrierTest, UnderPressureTheCarrierPassesAndNobodyElseMoves) {
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 5.0f}}, {{0.0f, 39.0f}, {1.0f, 0.5f}, {-20.0f, 20.0f}});
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
 
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
   EXPECT_EQ(game.kickBall, 1);
@@ -523,7 +529,7 @@ TEST_F(CarrierTest, UnderPressureTheCarrierPassesAndNobodyElseMoves) {
 
 TEST_F(CarrierTest, AHolderIndexThatNamesNoPlayerChangesNothing) {
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 5.0f}}, {{0.0f, 39.0f}, {1.0f, 0.5f}, {-20.0f, 20.0f}});
-  giveBall(0, 1);
+  possession(0, 1, Ball::AtHisFeet);
   game.playerIdxWithBall = 7;
   const Game before = game;
   EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);

@@ -24,15 +24,10 @@ protected:
     setUpPitch();
   }
   Player& keeper(int team) { return player(team, 0); }
-  void holdBall(int32_t state, int32_t team, int32_t playerIdx) {
-    game.state = state;
-    game.teamIdxWithBall = team;
-    game.playerIdxWithBall = playerIdx;
-  }
   // A free ball that was kicked with (vx, vy) and has not been held since.
   void kickedBall(float x, float y, float vx, float vy) {
-    holdBall(StateHasBall, 1, -1);
-    placeBall(x, y);
+    possession(1, -1);
+    ballAt(x, y, BallHistory::Kept);
     game.lastBallX = x;
     game.lastBallY = y;
     game.ballControlled = 0;
@@ -93,8 +88,8 @@ TEST_F(GoalkeeperTest, ClosestPlayerToBallIsTheNearestWithinOneHundred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     parkPlayers();
-    for (const Placed& p : c.players) place(0, p.index, p.x, p.y);
-    placeBall(0.0f, 0.0f);
+    for (const Placed& p : c.players) place(0, p.index, p.x, p.y, Target::Kept);
+    ballAt(0.0f, 0.0f, BallHistory::Kept);
     game.playersPerTeam = c.playersPerTeam;
     EXPECT_EQ(game.team[0].closestPlayerToBall(c.skipGoalKeeper), c.expected);
   }
@@ -119,11 +114,11 @@ TEST_F(GoalkeeperTest, InterceptTargetLeadsTheBallByItsSpeedAndThePlayersDistanc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    placeBall(10.0f, 20.0f);
+    ballAt(10.0f, 20.0f, BallHistory::Kept);
     game.ballEstX = c.ballEstX;
     game.ballEstY = 20.0f;
     game.ballSpeed = c.speed;
-    Player& p = place(0, 3, 10.0f, c.playerY);
+    Player& p = place(0, 3, 10.0f, c.playerY, Target::Kept);
     setInterceptTarget(p, c.chase);
     EXPECT_NEAR(p.targetX, c.targetX, 2e-4f);
     EXPECT_EQ(p.targetY, 20.0f);
@@ -133,9 +128,9 @@ TEST_F(GoalkeeperTest, InterceptTargetLeadsTheBallByItsSpeedAndThePlayersDistanc
 TEST_F(GoalkeeperTest, AGoalkeeperWhoHoldsTheBallStandsTwoIntoThePitch) {
   for (int t = 0; t < kTeams; ++t) {
     SCOPED_TRACE(t);
-    holdBall(State_GoalKeeperHasBall, t, 0);
-    placeBall(20.0f, 0.0f);  // wherever the ball is
-    place(t, 0, 0.0f, 0.0f);
+    possession(t, 0, Ball::Stays, State_GoalKeeperHasBall);
+    ballAt(20.0f, 0.0f, BallHistory::Kept);  // wherever the ball is
+    place(t, 0, 0.0f, 0.0f, Target::Kept);
     game.team[t].guardGoal(2.0f);
     EXPECT_EQ(keeper(t).targetX, 0.0f);
     EXPECT_EQ(keeper(t).targetY, t == 0 ? -38.0f : 38.0f);
@@ -161,8 +156,8 @@ TEST_F(GoalkeeperTest, TheGuardPointShiftsTowardTheBallsSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    holdBall(StateHasBall, 1 - c.team, 4);
-    placeBall(c.ballX, c.ballY);
+    possession(1 - c.team, 4);
+    ballAt(c.ballX, c.ballY, BallHistory::Kept);
     Player& k = place(c.team, 0, c.keeperX, c.keeperY);
     setTarget(k, kOld, kOld);
     k.rotateToTarget = 0;
@@ -183,8 +178,8 @@ TEST_F(GoalkeeperTest, TheGoalkeeperIsMovedOnlyOnAPitchAlongY) {
     SCOPED_TRACE(c.angle);
     logOpen();
     game.fieldAngle = c.angle;
-    holdBall(StateHasBall, 0, 3);
-    placeBall(0.0f, 0.0f);
+    possession(0, 3);
+    ballAt(0.0f, 0.0f, BallHistory::Kept);
     setTarget(keeper(0), 555.0f, 555.0f);
     game.team[0].moveGoalKeeper();
     EXPECT_EQ(keeper(0).targetX != 555.0f, c.moved);
@@ -220,14 +215,14 @@ TEST_F(GoalkeeperTest, TheGoalkeeperGoesForABallAnOpponentHoldsNearHisGoal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     parkPlayers();
-    holdBall(c.state, c.teamWithBall, 3);
-    placeBall(0.0f, c.ballY);
+    possession(c.teamWithBall, 3, Ball::Stays, c.state);
+    ballAt(0.0f, c.ballY, BallHistory::Kept);
     game.ballEstX = 0.0f;
     game.ballEstY = c.ballY + 1.0f;  // moving toward the goal
     game.ballSpeed = 9.0f;
-    Player& k = place(0, 0, 0.0f, -38.0f);
+    Player& k = place(0, 0, 0.0f, -38.0f, Target::Kept);
     k.rotateToTarget = 0;
-    if (c.teammateNearer) place(0, 2, 0.0f, c.ballY - 1.0f);
+    if (c.teammateNearer) place(0, 2, 0.0f, c.ballY - 1.0f, Target::Kept);
     game.team[0].moveGoalKeeper();
     if (c.intercepts) {
       const float d = c.ballY + 38.0f;  // the goalkeeper's distance to the ball
@@ -289,7 +284,7 @@ TEST_F(GoalkeeperTest, AfterAKickTheGoalkeeperReadsTheKickVectorUntilTheBallIsHe
   kickedBall(0.0f, -30.0f, 0.0f, -5.0f);
   game.lastBallX = 0.0f;
   game.lastBallY = -31.0f;
-  Player& k = place(0, 0, 0.0f, -38.0f);
+  Player& k = place(0, 0, 0.0f, -38.0f, Target::Kept);
   game.team[0].moveGoalKeeper();
   EXPECT_EQ(k.targetY, -38.0f);
   EXPECT_EQ(k.rotateToTarget, 1);

@@ -2,11 +2,19 @@
 #include <limits>
 
 #include "match/geometry.h"
-#include "pitch.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
-class PassingTest : public BallPlayTest {};
+// Centre spot (0, 0), goal lines at y = -40 and y = 40, touch lines at x = -25 and x = 25, goals
+// 7 wide. A case lines up the few players it needs.
+class PassingTest : public PitchTest {
+protected:
+  void SetUp() override {
+    PitchTest::SetUp();
+    setUpPitch({.goalWidth = 7.0f});
+  }
+};
 
 // --- The receiver in a direction ----------------------------------------------------------
 
@@ -25,7 +33,7 @@ TEST_P(ConeTest, TakesOnlyFieldPlayersStrictlyInsideTheCone) {
   const ConeCase& c = GetParam();
   // The goalkeeper stands straight ahead, better placed than anyone, and is never taken.
   lineUp({{10.0f, 0.0f}, c.candidate, {0.0f, 0.0f}}, {{0.0f, 39.0f}, {0.0f, 30.0f}, {5.0f, 30.0f}});
-  giveBall(0, 2);
+  possession(0, 2, Ball::AtHisFeet);
   ASSERT_EQ(7.0f / distance2D(0.0f, 0.0f, 7.0f, kEdgeY), 0.7f);
   EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 3.0f, 0.0f), c.expected);
 }
@@ -137,7 +145,7 @@ protected:
            {{0.0f, 39.0f}, {-20.0f, 30.0f}, {20.0f, 30.0f}, {0.0f, 35.0f}});
     player(0, 1).role = RolePassedBall;
     player(0, 3).heading = 90.0f;
-    giveBall(0, 2);
+    possession(0, 2, Ball::AtHisFeet);
   }
 };
 
@@ -216,7 +224,7 @@ TEST_F(PassBallTest, NobodyInTheAimDirectionKicksIntoSpace) {
 
 TEST_F(PassingTest, AOnePlayerTeamKicksIntoSpace) {
   lineUp({{0.0f, 0.0f}}, {{0.0f, 39.0f}});
-  giveBall(0, 0);
+  possession(0, 0, Ball::AtHisFeet);
   game.team[0].passBall(3.0f, 0.0f);
   EXPECT_EQ(game.kickX, 15.0f);
   EXPECT_EQ(game.kickY, 0.0f);

@@ -34,23 +34,15 @@ protected:
     PitchTest::SetUp();
     setUpPitch();
     game.timer = 10000;
-    logOpen();  // each test reads the entries of its own steps
-  }
-
-  // Open play with `team` in possession and `holder` at the ball (-1: the ball is free).
-  void openPlay(int32_t team, int32_t holder) {
-    game.state = StateHasBall;
-    game.teamIdxWithBall = team;
-    game.playerIdxWithBall = holder;
   }
 
   int step() { return game.gameUpdate(); }
 };
 
 TEST_F(OpenPlayTest, ADefenderWithinReachTakesTheBallFromItsHolderInTheSameStep) {
-  place(1, 2, 0.0f, 0.0f, 180.0f);  // facing -Y: the ball lies at (0, -1)
-  place(0, 3, 0.0f, -1.5f, 0.0f);   // facing the ball, 0.5 from it
-  openPlay(1, 2);
+  place(1, 2, 0.0f, 0.0f, Target::Kept, 180.0f);  // facing -Y: the ball lies at (0, -1)
+  place(0, 3, 0.0f, -1.5f, Target::Kept, 0.0f);   // facing the ball, 0.5 from it
+  possession(1, 2);
   step();
   EXPECT_EQ(game.state, StateHasBall);
   EXPECT_EQ(game.teamIdxWithBall, 0);
@@ -63,9 +55,9 @@ TEST_F(OpenPlayTest, ADefenderWithinReachTakesTheBallFromItsHolderInTheSameStep)
 TEST_F(OpenPlayTest, GoalkeepersWhoTakeTheBallStartTheirRestart) {
   // A defending goalkeeper is searched in the tackle: his team has the ball at once and the
   // restart starts in the same step, with its deadline.
-  place(1, 2, 0.0f, -36.0f, 180.0f);  // the ball at (0, -37), 3 from team 0's goal
-  place(0, 0, 0.0f, -37.9f, 0.0f);
-  openPlay(1, 2);
+  place(1, 2, 0.0f, -36.0f, Target::Kept, 180.0f);  // the ball at (0, -37), 3 from team 0's goal
+  place(0, 0, 0.0f, -37.9f, Target::Kept, 0.0f);
+  possession(1, 2);
   step();
   EXPECT_EQ(game.state, State_GoalKeeperHasBall);
   EXPECT_EQ(game.teamIdxWithBall, 0);
@@ -75,10 +67,10 @@ TEST_F(OpenPlayTest, GoalkeepersWhoTakeTheBallStartTheirRestart) {
   // An attacking goalkeeper picks up his team's free ball at the end of open play; the next
   // step starts the restart.
   parkPlayers();
-  place(0, 0, 0.0f, -37.9f, 0.0f);
+  place(0, 0, 0.0f, -37.9f, Target::Kept, 0.0f);
   game.ballX = 0.0f;
   game.ballY = -37.0f;
-  openPlay(0, -1);
+  possession(0, -1);
   step();
   EXPECT_EQ(game.state, StateHasBall);
   EXPECT_EQ(game.playerIdxWithBall, 0);
@@ -110,7 +102,7 @@ TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
     game.ballX = 0.0f;
     game.ballY = c.ballY;
     game.ballZ = 1.0f;
-    openPlay(c.scorer, -1);
+    possession(c.scorer, -1);
     step();
     EXPECT_EQ(c.scorer == 0 ? game.goals0 : game.goals1, c.goalsBefore + 1);
     EXPECT_EQ(c.scorer == 0 ? game.goals1 : game.goals0, 0);
@@ -144,8 +136,8 @@ TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
 }
 
 TEST_F(OpenPlayTest, AGoalkeeperHoldingTheBallOutsideTheBoundsMakesNoOut) {
-  place(0, 0, 0.0f, -kGoalLine - 0.5f, 180.0f);  // the ball at his feet lies at y = -41.5
-  openPlay(0, 0);
+  place(0, 0, 0.0f, -kGoalLine - 0.5f, Target::Kept, 180.0f);  // the ball at his feet lies at y = -41.5
+  possession(0, 0);
   step();
   EXPECT_EQ(game.state, State_GoalKeeperHasBall);
   // Nor does he restart while the ball is outside the field, deadline or not.
@@ -159,7 +151,7 @@ TEST_F(OpenPlayTest, AThrowInIsFetchedCarriedToItsPlaceAndServed) {
   game.controlMode = 2;
   game.ballX = -26.0f;  // over the touch line, kicked out by team 0
   game.ballY = 5.0f;
-  openPlay(0, -1);
+  possession(0, -1);
   step();
   EXPECT_EQ(game.state, StateOutside);
   EXPECT_EQ(game.servePosX, -24.5f);
@@ -174,14 +166,14 @@ TEST_F(OpenPlayTest, AThrowInIsFetchedCarriedToItsPlaceAndServed) {
   EXPECT_EQ(logEntries(), (std::vector<std::string>{"StateHasBall", "StateOutside: caused by team:0",
                                                     "StateOutside: now team:1 has ball"}));
 
-  Player& fetcher = place(1, 4, -26.0f, 4.5f, 0.0f);  // the ball lies 0.5 in front of him
+  Player& fetcher = place(1, 4, -26.0f, 4.5f, Target::Kept, 0.0f);  // the ball lies 0.5 in front of him
   step();
   EXPECT_EQ(game.playerIdxWithBall, 4);
   EXPECT_EQ(fetcher.targetX, game.servePosX) << "he carries it to the serve";
   EXPECT_EQ(fetcher.targetY, game.servePosY);
   EXPECT_EQ(game.state, StateOutsideFindBall);
 
-  place(1, 4, -24.5f, 4.8f, 0.0f);  // within 1.0 of the serve, the ball inside the field
+  place(1, 4, -24.5f, 4.8f, Target::Kept, 0.0f);  // within 1.0 of the serve, the ball inside the field
   step();
   EXPECT_EQ(game.state, StateReadyForServe);
   step();
@@ -207,7 +199,7 @@ TEST_F(OpenPlayTest, AFetchThatTakesTooLongGivesTheBallToTheNearestPlayer) {
   game.teamIdxWithBall = 1;
   game.playerIdxWithBall = -1;
   game.ReachTargetTimeout = game.timer + 100;
-  Player& nearest = place(1, 5, 10.0f, -35.0f, 180.0f);  // 10 away: out of reach
+  Player& nearest = place(1, 5, 10.0f, -35.0f, Target::Kept, 180.0f);  // 10 away: out of reach
   step();
   EXPECT_EQ(game.playerIdxWithBall, -1);
   EXPECT_EQ(nearest.targetX, game.ballX) << "he runs for the ball";
@@ -224,8 +216,8 @@ TEST_F(OpenPlayTest, AFetchThatTakesTooLongGivesTheBallToTheNearestPlayer) {
 }
 
 TEST_F(OpenPlayTest, TheServeWaitsForTheOpponentsDistanceUntilItsDeadline) {
-  place(0, 3, 0.0f, 0.0f, 0.0f);    // the server
-  place(1, 1, 0.0f, 5.0f, 180.0f);  // an opponent far nearer than serveDistance
+  place(0, 3, 0.0f, 0.0f, Target::Kept, 0.0f);    // the server
+  place(1, 1, 0.0f, 5.0f, Target::Kept, 180.0f);  // an opponent far nearer than serveDistance
   game.state = StateMustServe;
   game.teamIdxWithBall = 0;
   game.playerIdxWithBall = 3;
@@ -242,8 +234,8 @@ TEST_F(OpenPlayTest, TheServeWaitsForTheOpponentsDistanceUntilItsDeadline) {
 }
 
 TEST_F(OpenPlayTest, TheGoalkeepersRestartWaitsForTheOpponentsDistanceUntilItsDeadline) {
-  place(0, 0, 0.0f, -38.0f, 0.0f);
-  place(1, 1, 0.0f, -34.0f, 180.0f);  // within 1.5 x serveDistance of the goalkeeper
+  place(0, 0, 0.0f, -38.0f, Target::Kept, 0.0f);
+  place(1, 1, 0.0f, -34.0f, Target::Kept, 180.0f);  // within 1.5 x serveDistance of the goalkeeper
   game.state = State_GoalKeeperHasBall;
   game.teamIdxWithBall = 0;
   game.playerIdxWithBall = 0;
@@ -257,7 +249,7 @@ TEST_F(OpenPlayTest, TheGoalkeepersRestartWaitsForTheOpponentsDistanceUntilItsDe
   EXPECT_EQ(game.state, StateReadyForServe);
 
   // Opponents who keep their distance let him restart at once.
-  place(1, 1, 0.0f, 10.0f, 180.0f);
+  place(1, 1, 0.0f, 10.0f, Target::Kept, 180.0f);
   game.state = State_GoalKeeperHasBall;
   game.ReachTargetTimeout = game.timer + 3000;
   step();
@@ -265,7 +257,7 @@ TEST_F(OpenPlayTest, TheGoalkeepersRestartWaitsForTheOpponentsDistanceUntilItsDe
 }
 
 TEST_F(OpenPlayTest, OffsideHandsTheBallToTheOtherTeamsPlayerOne) {
-  place(1, 1, 5.0f, 5.0f, 0.0f);
+  place(1, 1, 5.0f, 5.0f, Target::Kept, 0.0f);
   game.state = StateOffside;
   game.teamIdxWithBall = 0;
   game.playerIdxWithBall = 1;  // set by the pass that found the offside
@@ -296,7 +288,7 @@ TEST_F(OpenPlayTest, TheTeamsPlayInAnAlternatingOrderAndOneAtATimeWhileTheWorker
     game.mutex = c.mutex;
     game.ballX = 0.0f;
     game.ballY = 0.0f;
-    openPlay(0, -1);
+    possession(0, -1);
     const int beepsBefore = platform::beepsSoFar().count;
     for (int i = 0; i < 3; ++i) {
       game.keyFlags = KeyDump;  // every team that plays in the step dumps its state

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 
 #include "match/random.h"
+#include "support/cost_trial.h"
 #include "support/pitch_fixture.h"
 
 namespace {
@@ -201,7 +201,7 @@ TEST_F(RestartTest, EveryFieldPlayerButTheHolderInPossessionMakesOneTrial) {
 
 TEST_F(RestartTest, TheGoalkeeperIsPlacedAfterTheFieldPlayers) {
   setUpPitch({.playersPerTeam = 1});
-  place(0, 0, 10.0f, 10.0f);
+  place(0, 0, 10.0f, 10.0f, Target::Kept);
   game.ballX = 0.0f;
   game.ballY = 0.0f;
   game.team[0].positionPlayers(3.0f);
@@ -216,7 +216,7 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
   setUpPitch();
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> coord(-70.0f, 70.0f), radius(0.0f, 30.0f);
-  std::uniform_int_distribution<int> size(1, 11), index(0, 11), slot(0, kPlayerSlots - 1), state(0, 15);
+  std::uniform_int_distribution<int> size(1, 11), index(0, 11), state(0, 15);
   for (int record = 0; record < 300; ++record) {
     game.playersPerTeam = size(rng);
     game.state = state(rng);  // the anchor follows possession
@@ -232,17 +232,9 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
     for (int t = 0; t < kTeams; ++t) {
       const float r = radius(rng);
       RestartCost cost(game.team[t], r);
+      auto literal = [&](int i, float x, float y) { return positionCost(game.team[t], i, x, y, r); };
       for (int trial = 0; trial < 8; ++trial) {
-        const int m = slot(rng);
-        Player& moved = game.team[t].players[m];
-        moved.targetX = coord(rng);
-        moved.targetY = coord(rng);
-        cost.moveTarget(m, moved.targetX, moved.targetY);
-        const int i = index(rng);
-        const float x = coord(rng), y = coord(rng);
-        ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)),
-                  std::bit_cast<uint32_t>(positionCost(game.team[t], i, x, y, r)))
-            << "record " << record << " team " << t << " player " << i;
+        ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal)) << "record " << record << " team " << t;
       }
     }
   }

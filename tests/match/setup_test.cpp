@@ -289,8 +289,8 @@ TEST_F(SetupTest, TryControlBallGivesTheBallToTheNearestPlayerWithinReachWhoFace
     for (Team& t : game.team) {
       for (Player& p : t.players) p.role = RoleNoRole;
     }
-    for (const Placed& p : c.players) place(c.team, p.index, p.x, p.y, p.heading).role = p.role;
-    placeBall(c.ballX, c.ballY);
+    for (const Placed& p : c.players) place(c.team, p.index, p.x, p.y, Target::Kept, p.heading).role = p.role;
+    ballAt(c.ballX, c.ballY, BallHistory::Kept);
     game.state = c.state;
     game.teamIdxWithBall = c.teamIdxWithBall;
     game.playerIdxWithBall = c.playerIdxWithBall;
@@ -381,7 +381,7 @@ TEST_F(SetupTest, TheGoalkeeperIsInGoalUpToHalfTheGoalWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.team << ": " << c.x << ", " << c.y);
-    place(c.team, 0, c.x, c.y);
+    place(c.team, 0, c.x, c.y, Target::Kept);
     EXPECT_EQ(game.team[c.team].isGoalKeeperInGoal(), c.inGoal);
   }
 }

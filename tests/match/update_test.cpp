@@ -25,11 +25,6 @@ protected:
   void SetUp() override {
     PitchTest::SetUp();
     setUpPitch();
-    logOpen();  // each test reads the entries of its own steps
-  }
-  void hold(int32_t team, int32_t playerIdx) {
-    game.teamIdxWithBall = team;
-    game.playerIdxWithBall = playerIdx;
   }
 };
 
@@ -41,7 +36,7 @@ TEST_F(UpdateTest, EveryStepClearsTheResetWordCountsAndRenewsTheBallHistory) {
   game.estimateCounter = 2;
   game.timer = 100;
   game.lastTime = 40;
-  placeBall(3.0f, 4.0f);
+  ballAt(3.0f, 4.0f, BallHistory::Kept);
 
   EXPECT_EQ(pitchcraftUpdate(), 0);
 
@@ -79,7 +74,7 @@ TEST_F(UpdateTest, EverySixthStepEstimatesTheBallSpeedOverTheLastStep) {
     game.stateTimeout = INT_MIN;
     game.lastBallX = 0.0f;
     game.lastBallY = 0.0f;
-    placeBall(3.0f, 4.0f);
+    ballAt(3.0f, 4.0f, BallHistory::Kept);
     game.ballSpeed = 2.0f;
     game.ballEstX = 1.0f;
     game.ballEstY = -2.0f;
@@ -106,11 +101,10 @@ TEST_F(UpdateTest, TheBallIsPutAtTheHoldersFeet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);
-    game.state = StateNoTeamHasBall;
-    hold(1, 4);
-    place(1, 4, 10.0f, 20.0f, c.heading);
+    possession(1, 4, Ball::Stays, StateNoTeamHasBall);
+    place(1, 4, 10.0f, 20.0f, Target::Kept, c.heading);
     game.ballHoldDistance = c.holdDistance;
-    placeBall(-5.0f, -5.0f);
+    ballAt(-5.0f, -5.0f, BallHistory::Kept);
     game.ballControlled = 0;
     game.kickBall = 1;
     pitchcraftUpdate();
@@ -129,10 +123,9 @@ TEST_F(UpdateTest, AHolderWhoNamesNoPlayerIsReportedAndTheBallIsLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, team " << c.team << " player " << c.playerIdx);
     logOpen();
-    game.state = StateNoTeamHasBall;
     game.playersPerTeam = c.playersPerTeam;
-    hold(c.team, c.playerIdx);
-    placeBall(-5.0f, -6.0f);
+    possession(c.team, c.playerIdx, Ball::Stays, StateNoTeamHasBall);
+    ballAt(-5.0f, -6.0f, BallHistory::Kept);
     game.ballControlled = 0;
     game.kickBall = 1;
     game.keyFlags = KeyDump;
@@ -153,10 +146,10 @@ TEST_F(UpdateTest, TheResetKeyGivesTeam0sControlledPlayerTheBallAtOnceEvenDuring
   game.controlledActor = 2;
   game.controlMode = 0;
   game.savedControlMode = 3;
-  place(0, 2, 10.0f, 20.0f, 0.0f);
+  place(0, 2, 10.0f, 20.0f, Target::Kept, 0.0f);
   game.lastBallX = -50.0f;
   game.lastBallY = -50.0f;
-  placeBall(0.0f, 0.0f);
+  ballAt(0.0f, 0.0f, BallHistory::Kept);
   game.estimateCounter = 5;  // the speed estimate of this step sees the reset's ball history
   game.timer = 1000;
   game.stateTimeout = 2000;
@@ -185,12 +178,11 @@ TEST_F(UpdateTest, AResetForAControlledActorWhoNamesNoPlayerResumesWithAFreeBall
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, controlledActor " << c.controlledActor);
     logOpen();
-    game.state = StateInitPositions;
     game.stateTimeout = game.timer + 1;
     game.playersPerTeam = c.playersPerTeam;
     game.controlledActor = c.controlledActor;
-    hold(1, 2);
-    placeBall(-5.0f, -6.0f);
+    possession(1, 2, Ball::Stays, StateInitPositions);
+    ballAt(-5.0f, -6.0f, BallHistory::Kept);
     game.keyFlags = KeyReset;
     EXPECT_EQ(pitchcraftUpdate(), 0);
     EXPECT_EQ(game.state, StateHasBall);
@@ -204,11 +196,10 @@ TEST_F(UpdateTest, AResetForAControlledActorWhoNamesNoPlayerResumesWithAFreeBall
 }
 
 TEST_F(UpdateTest, APausedStepPlacesTheBallAndEndsButRunsNoState) {
-  game.state = StateInitPositions;
   game.timer = 100;
   game.stateTimeout = 200;
-  hold(0, 3);
-  place(0, 3, 1.0f, 1.0f, 0.0f);
+  possession(0, 3, Ball::Stays, StateInitPositions);
+  place(0, 3, 1.0f, 1.0f, Target::Kept, 0.0f);
   game.keyFlags = KeyPass;
   game.stepCounter = 0;
 
@@ -303,7 +294,7 @@ TEST_F(UpdateTest, AnUnknownStateIsWarnedAndSkipsTheStepEnd) {
     game.lastBallX = 7.0f;
     game.lastTime = 5;
     game.timer = 10;
-    placeBall(1.0f, 1.0f);
+    ballAt(1.0f, 1.0f, BallHistory::Kept);
     EXPECT_EQ(pitchcraftUpdate(), 1);
     EXPECT_EQ(game.state, state);
     EXPECT_EQ(game.keyFlags, KeyDump);
@@ -363,13 +354,12 @@ TEST_F(UpdateTest, KickOffPlacementEndsWhenBothGoalkeepersAreInTheirGoals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game.state = StateInitPositions;
-    hold(1, 3);  // whatever was held before
-    place(0, 0, 0.0f, c.keeper0Y);
-    place(1, 0, 0.0f, c.keeper1Y);
+    possession(1, 3, Ball::Stays, StateInitPositions);  // whatever was held before
+    place(0, 0, 0.0f, c.keeper0Y, Target::Kept);
+    place(1, 0, 0.0f, c.keeper1Y, Target::Kept);
     for (int t = 0; t < kTeams; ++t) {
       for (int i = 1; i < kPlayerSlots; ++i) {
-        place(t, i, -20.0f + 4.0f * static_cast<float>(i), t == 0 ? -30.0f : 30.0f);
+        place(t, i, -20.0f + 4.0f * static_cast<float>(i), t == 0 ? -30.0f : 30.0f, Target::Kept);
       }
     }
     seedRandom(5u);
@@ -394,10 +384,9 @@ TEST_F(UpdateTest, TheStatesThatOnlyLogTheirName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     logOpen();
-    game.state = c.state;
     game.gameEndMode = 99;
-    hold(0, 2);
-    place(0, 2, 5.0f, 5.0f, 180.0f);
+    possession(0, 2, Ball::Stays, c.state);
+    place(0, 2, 5.0f, 5.0f, Target::Kept, 180.0f);
     const Game before = game;
     EXPECT_EQ(pitchcraftUpdate(), 0);
     EXPECT_EQ(logEntries(), std::vector<std::string>{c.name});
@@ -449,8 +438,7 @@ TEST_F(UpdateTest, PositionsOfNoValueCrashNothing) {
     EXPECT_EQ(game.state, StateInitPositions) << "no goalkeeper of no position is in his goal";
 
     // A holder of no position or heading.
-    game.state = StateNoTeamHasBall;
-    hold(0, 1);
+    possession(0, 1, Ball::Stays, StateNoTeamHasBall);
     EXPECT_EQ(pitchcraftUpdate(), 0);
     EXPECT_FALSE(std::isfinite(game.ballX));
   }

@@ -1,10 +1,15 @@
 #include "support/pitch_fixture.h"
 
+#include <cstring>
+
 #include "bridge/exports.h"
+#include "log/log.h"
+#include "match/geometry.h"
+#include "match/random.h"
 
 void PitchTest::SetUp() {
   RecordTest::SetUp();
-  pitchcraftSeedRandom(kSeed);
+  pitchcraftSeedRandom(kMatchSeed);
 }
 
 void PitchTest::TearDown() {
@@ -21,8 +26,10 @@ void PitchTest::setUpPitch(const Pitch& pitch) {
   game.ballX = pitch.centreX;
   game.ballY = pitch.centreY;
   game.ballZ = pitch.centreZ;
-  game.init();
-  parkPlayers();
+  ASSERT_EQ(game.init(), 0);
+  if (pitch.parked) parkPlayers();
+  if (pitch.seed) seedRandom(*pitch.seed);
+  logOpen();
 }
 
 void PitchTest::parkPlayers() {
@@ -36,15 +43,56 @@ void PitchTest::parkPlayers() {
   }
 }
 
-Player& PitchTest::place(int team, int i, float x, float y, float heading) {
+void PitchTest::lineUp(std::initializer_list<Spot> team0, std::initializer_list<Spot> team1) {
+  ASSERT_EQ(team0.size(), team1.size());
+  game.playersPerTeam = static_cast<int32_t>(team0.size());
+  int t = 0;
+  for (const auto& spots : {team0, team1}) {
+    int i = 0;
+    for (Spot s : spots) {
+      place(t, i, s.x, s.y).role = i == 0 ? RoleGoalKeeper : RoleNoRole;
+      ++i;
+    }
+    ++t;
+  }
+}
+
+Player& PitchTest::place(int team, int i, float x, float y, Target target, float heading) {
   Player& p = player(team, i);
   p.x = x;
   p.y = y;
   p.heading = heading;
+  if (target == Target::OnTheSpot) {
+    p.targetX = x;
+    p.targetY = y;
+  }
   return p;
 }
 
-void PitchTest::placeBall(float x, float y) {
+void PitchTest::ballAt(float x, float y, BallHistory history) {
   game.ballX = x;
   game.ballY = y;
+  if (history == BallHistory::AtRest) {
+    game.lastBallX = game.ballEstX = x;
+    game.lastBallY = game.ballEstY = y;
+  }
+}
+
+void PitchTest::possession(int team, int holder, Ball ball, int32_t state) {
+  game.state = state;
+  game.teamIdxWithBall = team;
+  game.playerIdxWithBall = holder;
+  game.ballControlled = holder >= 0 ? 1 : 0;
+  const Player* h = game.holder();
+  if (ball == Ball::AtHisFeet && h) {
+    game.ballX = h->x - sinDeg(h->heading) * game.ballHoldDistance;
+    game.ballY = h->y + cosDeg(h->heading) * game.ballHoldDistance;
+    game.kickBall = 0;
+  }
+}
+
+bool PitchTest::unchangedApartFromLog(const Game& before) {
+  Game expected = before;
+  expected.logCounter = game.logCounter;
+  return std::memcmp(&expected, &game, sizeof(Game)) == 0;
 }

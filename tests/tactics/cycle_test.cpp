@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "ballplay/intercept.h"
-#include "pitch_fixture.h"
 #include "platform/platform.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
 // Four players a side. Team 0's player 1 stands inside the shot zone in front of team 1's goal,
 // player 2 and 3 beside him; team 1's defenders stand around them.
-class CycleTest : public TacticsTest {
+class CycleTest : public PitchTest {
 protected:
   void setUpTeams() {
-    setUpPitch(4);
+    setUpPitch(kTacticsPitch.withPlayers(4));
     place(0, 0, 0.0f, -48.0f);
     place(0, 1, 0.0f, 30.0f);
     place(0, 2, 10.0f, 20.0f);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "pitch_fixture.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
-using DumpTest = TacticsTest;
+using DumpTest = PitchTest;
 
 TEST_F(DumpTest, WritesAHeaderAndOneLinePerPlayer) {
   // Team 1 holds the ball, which moves toward -Y at speed 5: player 1 is in its way, the
   // goalkeeper and the carrier behind it.
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   possession(1, 2);
   ballAt(0.0f, 10.0f);
   game.lastBallY = 11.0f;
@@ -53,7 +53,7 @@ TEST_F(DumpTest, NamesEveryRoleAndNumbersTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    setUpPitch(2);
+    setUpPitch(kTacticsPitch.withPlayers(2));
     possession(1, -1);
     player(0, 1).role = c.role;
     game.team[0].dump();
@@ -79,7 +79,7 @@ TEST_F(DumpTest, ShowsTheBallOnlyWithItsOwnTeam) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.holderTeam);
-    setUpPitch(2);
+    setUpPitch(kTacticsPitch.withPlayers(2));
     possession(c.holderTeam, 0);
     game.state = State_GoalKeeperHasBall;
     ballAt(0.0f, -45.0f);
@@ -94,7 +94,7 @@ TEST_F(DumpTest, ShowsTheBallOnlyWithItsOwnTeam) {
 }
 
 TEST_F(DumpTest, WritesNothingBelowItsLevel) {
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   game.infoLevel = 0;
   game.team[0].dump();
   EXPECT_EQ(logFile(), "");

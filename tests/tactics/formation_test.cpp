@@ -9,11 +9,13 @@
 #include <set>
 
 #include "ballplay/intercept.h"
-#include "pitch_fixture.h"
+#include "match/random.h"
+#include "support/cost_trial.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
-using FormationTest = TacticsTest;
+using FormationTest = PitchTest;
 
 // The offset of a draw far from every edge: r = n / 16383 - 1, times the step.
 float interiorOffset(int n, float step) { return (static_cast<float>(n) / 16383.0f - 1.0f) * step; }
@@ -37,7 +39,7 @@ TEST_F(FormationTest, RandomStepPushesCandidatesInsideNearAnEdge) {
       {"on minY", Axis::Y, -50.0f, 1.0f, -49.7f, -47.7f},
       {"on maxY", Axis::Y, 50.0f, 1.0f, 47.7f, 49.7f},
   };
-  setUpPitch(2);
+  setUpPitch(kTacticsPitch.withPlayers(2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     float lowest = 1e9f, highest = -1e9f;
@@ -55,7 +57,7 @@ TEST_F(FormationTest, RandomStepPushesCandidatesInsideNearAnEdge) {
 
 TEST_F(FormationTest, RandomStepTestsTheLowerEdgeFirst) {
   // A field narrower than the step reaches over both edges: the push is off the lower one.
-  setUpPitch(2);
+  setUpPitch(kTacticsPitch.withPlayers(2));
   game.minX = -0.5f;
   game.maxX = 0.5f;
   for (int k = 0; k < 500; ++k) {
@@ -66,7 +68,7 @@ TEST_F(FormationTest, RandomStepTestsTheLowerEdgeFirst) {
 }
 
 TEST_F(FormationTest, RandomStepMapsEachDrawOntoTheStep) {
-  setUpPitch(2);
+  setUpPitch(kTacticsPitch.withPlayers(2));
   for (uint32_t seed : {1u, 77u, 40000u}) {
     seedRandom(seed);
     int n = nextRandom();
@@ -82,7 +84,7 @@ TEST_F(FormationTest, AMoveIsKeptOnlyForAGainAboveItsThreshold) {
   std::uniform_real_distribution<float> across(-20.0f, 20.0f), along(-35.0f, 35.0f);
   int accepted = 0, rejectedDespiteAGain = 0;
   for (uint32_t seed = 1; seed <= 3000; ++seed) {
-    setUpPitch(3, seed);
+    setUpPitch(kTacticsPitch.withPlayers(3));
     possession(1, 1);
     Team& team = game.team[0];
     place(0, 2, across(rng), along(rng)).role = RoleAttack;
@@ -113,7 +115,7 @@ TEST_F(FormationTest, AMoveIsKeptOnlyForAGainAboveItsThreshold) {
 
 TEST_F(FormationTest, ASettledFormationDoesNotJitter) {
   // At the ideal spacing no move can gain the least threshold of 1.4.
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   possession(1, 1);
   place(0, 1, 0.0f, 0.0f);
   place(0, 2, 13.0f, 0.0f);  // halfway between the goals the ideal spacing is the nominal one
@@ -147,7 +149,7 @@ TEST_F(FormationTest, TheSearchPassesOverTheCarrierTheReceiverTheChaserAndThePer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setUpPitch(5);
+    setUpPitch(kTacticsPitch.withPlayers(5));
     possession(c.hasBall ? c.team : 1 - c.team, c.holder);
     game.controlMode = c.controlMode;
     game.controlledActor = c.controlledActor;
@@ -175,7 +177,7 @@ TEST_F(FormationTest, ACandidateOutsideTheFieldIsReportedAsCode12) {
   const Case cases[] = {{false, 0, 0}, {false, 14, 14}, {true, 0, 12}, {true, 14, 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "narrow " << c.narrow << " incoming " << c.incoming);
-    setUpPitch(3);
+    setUpPitch(kTacticsPitch.withPlayers(3));
     possession(1, 1);
     place(0, 1, 0.0f, 0.0f);
     place(0, 2, 0.0f, 13.0f);
@@ -185,21 +187,23 @@ TEST_F(FormationTest, ACandidateOutsideTheFieldIsReportedAsCode12) {
   }
 }
 
+using Literal = float (*)(const Team&, int, float, float, float);
+
+// Every kind of placement with its cost function as written.
+const struct {
+  Placement kind;
+  Literal literal;
+} kEvaluators[] = {{Placement::Free, freePlacementCost},
+                   {Placement::Attack, attackPlacementCost},
+                   {Placement::Defence, defencePlacementCost}};
+
 // The search's evaluator against the functions as written, on records of every size with
 // players and targets anywhere, including targets moved after the evaluator was made.
 TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
-  using Literal = float (*)(const Team&, int, float, float, float);
-  const struct {
-    Placement kind;
-    Literal literal;
-  } evaluators[] = {{Placement::Free, freePlacementCost},
-                    {Placement::Attack, attackPlacementCost},
-                    {Placement::Defence, defencePlacementCost}};
-
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> coord(-70.0f, 70.0f), spacing(5.0f, 20.0f);
-  std::uniform_int_distribution<int> size(1, 11), index(0, 11), slot(0, kPlayerSlots - 1);
-  setUpPitch(11);
+  std::uniform_int_distribution<int> size(1, 11);
+  setUpPitch(kTacticsPitch.withPlayers(11));
   int compared = 0;
   for (int record = 0; record < 400; ++record) {
     game.playersPerTeam = size(rng);
@@ -216,20 +220,13 @@ TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
     }
     for (int t = 0; t < kTeams; ++t) {
       const Team& team = game.team[t];
-      for (const auto& e : evaluators) {
+      for (const auto& e : kEvaluators) {
         const float a = spacing(rng);
         PlacementCost cost(team, e.kind, a);
+        auto literal = [&](int i, float x, float y) { return e.literal(team, i, x, y, a); };
         for (int trial = 0; trial < 8; ++trial) {
-          // The search moves this team's targets while its evaluator lives, and tells it.
-          const int m = slot(rng);
-          Player& moved = game.team[t].players[m];
-          moved.targetX = coord(rng);
-          moved.targetY = coord(rng);
-          cost.moveTarget(m, moved.targetX, moved.targetY);
-          const int i = index(rng);
-          const float x = coord(rng), y = coord(rng);
-          ASSERT_EQ(std::bit_cast<uint32_t>(cost(i, x, y)), std::bit_cast<uint32_t>(e.literal(team, i, x, y, a)))
-              << "record " << record << " team " << t << " kind " << static_cast<int>(e.kind) << " player " << i;
+          ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal))
+              << "record " << record << " team " << t << " kind " << static_cast<int>(e.kind);
           ++compared;
         }
       }
@@ -241,13 +238,6 @@ TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
 // The search with the evaluators as written, every field player trying one move: the search's
 // own evaluator must lead it to the very same targets.
 TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
-  using Literal = float (*)(const Team&, int, float, float, float);
-  const struct {
-    Placement kind;
-    Literal literal;
-  } evaluators[] = {{Placement::Free, freePlacementCost},
-                    {Placement::Attack, attackPlacementCost},
-                    {Placement::Defence, defencePlacementCost}};
   auto referenceSearch = [](Team& team, Literal cost) {
     for (int i = 1; i < game.playerCount(); ++i) {
       Player& p = team.players[i];
@@ -267,7 +257,7 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
   std::uniform_int_distribution<int> size(2, 11);
   int moves = 0;
   for (int record = 0; record < 300; ++record) {
-    setUpPitch(size(rng), static_cast<uint32_t>(record));
+    setUpPitch(kTacticsPitch.withPlayers(size(rng)));
     possession(1, -1);  // team 0 without the ball; nobody holds a role the search passes over
     for (Team& t : game.team) {
       for (int i = 1; i < game.playerCount(); ++i) {
@@ -279,7 +269,7 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
       }
     }
     const Game start = game;
-    for (const auto& e : evaluators) {
+    for (const auto& e : kEvaluators) {
       game = start;
       seedRandom(static_cast<uint32_t>(record));
       game.team[0].formationOfTeamPlayers(e.kind, 13.0f, 1.0f, 0);
@@ -301,7 +291,7 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
 }
 
 TEST_F(FormationTest, MarkingCostsNothingToMarkInATeamOfOne) {
-  setUpPitch(1);
+  setUpPitch(kTacticsPitch.withPlayers(1));
   EXPECT_EQ(defencePlacementCost(game.team[0], 1, 3.0f, 4.0f, 13.0f), 20000.0f);
   EXPECT_EQ(freePlacementCost(game.team[0], 1, 3.0f, 4.0f, 13.0f), 0.0f);
 }
@@ -310,7 +300,7 @@ TEST_F(FormationTest, TheDefenceMarksTheNearestGuardPointOfAnOpposingFieldPlayer
   // Team 0 defends (0, -50); opponent 1 stands at (0, 10) and goes to (0, 30): his guard point
   // is 0.3 x (0, -50) + 0.7 x (0, 20) = (0, -1). Opponent 2 is far away, and the opposing
   // goalkeeper, whose guard point would be nearer still, is nobody to mark.
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   Player& a = place(1, 1, 0.0f, 10.0f);
   a.targetY = 30.0f;
   place(1, 2, 25.0f, 45.0f);
@@ -322,7 +312,7 @@ TEST_F(FormationTest, TheDefenceMarksTheNearestGuardPointOfAnOpposingFieldPlayer
 
 TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
   // Halfway between the goals the ideal is the nominal spacing; at a goal two thirds of it.
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   const Team& team = game.team[0];
   place(0, 2, 13.0f, 0.0f);
   EXPECT_EQ(freePlacementCost(team, 1, 0.0f, 0.0f, 13.0f), 0.0f);
@@ -333,12 +323,12 @@ TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
   EXPECT_FLOAT_EQ(freePlacementCost(team, 1, 0.0f, -50.0f, 13.0f), third * third);
 }
 
-using ShiftBlockTest = TacticsTest;
+using ShiftBlockTest = PitchTest;
 
 TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
   // Team 0 without the ball, deep in its half; the ball at (25, 40) puts the point between ball
   // and goal at (12.5, -5). Player 5 stands on the right touch line.
-  setUpPitch(6);
+  setUpPitch(kTacticsPitch.withPlayers(6));
   possession(1, 3);
   ballAt(25.0f, 40.0f);
   game.controlMode = 1;
@@ -377,11 +367,11 @@ TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
 }
 
 TEST_F(ShiftBlockTest, ACentreOutsideTheFieldOrNoFieldPlayersGiveCode14) {
-  setUpPitch(1);
+  setUpPitch(kTacticsPitch.withPlayers(1));
   possession(1, 0);
   EXPECT_EQ(game.team[0].shiftBlock(3.0f, 1.0f), 14);
 
-  setUpPitch(3);
+  setUpPitch(kTacticsPitch.withPlayers(3));
   possession(1, 0);
   ballAt(0.0f, 40.0f);
   place(0, 1, 0.0f, -40.0f);
@@ -394,7 +384,7 @@ TEST_F(ShiftBlockTest, ACentreOutsideTheFieldOrNoFieldPlayersGiveCode14) {
 TEST_F(FormationTest, TheChaserRunsAheadOfTheBall) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
-    setUpPitch(4);
+    setUpPitch(kTacticsPitch.withPlayers(4));
     possession(1, 2);
     ballAt(5.0f, 5.0f);
     game.ballEstX = 3.0f;  // moving toward +X

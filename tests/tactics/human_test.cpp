@@ -2,16 +2,16 @@
 
 #include <climits>
 
-#include "pitch_fixture.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
 // Team 0 of four: the person steers player 1 at (0, 0); player 2 stands at (10, 0), in the
 // direction of KeyAimPlusX, player 3 at (0, -5). Team 1 waits deep in its own half.
-class HumanTest : public TacticsTest {
+class HumanTest : public PitchTest {
 protected:
   void setUpTeams(int controlMode) {
-    setUpPitch(4);
+    setUpPitch(kTacticsPitch.withPlayers(4));
     game.controlMode = controlMode;
     game.controlledActor = 1;
     place(0, 0, 0.0f, -48.0f);

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pitch_fixture.h"
+#include "support/pitch_fixture.h"
 
 namespace {
 
-class RolesTest : public TacticsTest {
+class RolesTest : public PitchTest {
 protected:
   // The team's players 1 .. playersPerTeam - 1 that hold RoleAttack.
   std::vector<int> attackers(int team) {
@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(RolesTest, ATeamOfOnlyAGoalkeeperNamesNoChaser) {
-  setUpPitch(1);
+  setUpPitch(kTacticsPitch.withPlayers(1));
   possession(0, -1);
   player(1, 0).role = RoleNoRole;
   player(1, 1).role = RoleAttack;  // a slot beyond playersPerTeam is not the team's
@@ -30,7 +30,7 @@ TEST_F(RolesTest, ATeamOfOnlyAGoalkeeperNamesNoChaser) {
 }
 
 TEST_F(RolesTest, WithoutTheBallEveryRoleIsRebuilt) {
-  setUpPitch(4);
+  setUpPitch(kTacticsPitch.withPlayers(4));
   possession(0, 2);
   ballAt(0.0f, 0.0f);
   place(1, 1, 0.0f, 5.0f).role = RolePassedBall;
@@ -66,7 +66,7 @@ TEST_F(RolesTest, TheChaserIsTheNearestDefenderWhoCanGetAtTheBall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setUpPitch(3);
+    setUpPitch(kTacticsPitch.withPlayers(3));
     possession(0, c.holder);
     ballAt(0.0f, 0.0f);
     game.lastBallY = -1.0f;
@@ -97,7 +97,7 @@ TEST_F(RolesTest, ThePersonsPlayerIsNeverTheChaser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "team " << c.team << " mode " << c.controlMode << " actor "
                                     << c.controlledActor);
-    setUpPitch(3);
+    setUpPitch(kTacticsPitch.withPlayers(3));
     possession(1 - c.team, -1);
     ballAt(0.0f, 0.0f);
     game.controlMode = c.controlMode;
@@ -120,7 +120,7 @@ TEST_F(RolesTest, ThePasserKeepsHisRoleWithinOneAndAHalfHoldDistances) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "hold " << c.holdDistance << " distance " << c.passerDistance);
-    setUpPitch(3);
+    setUpPitch(kTacticsPitch.withPlayers(3));
     possession(0, -1);  // the ball in flight after the pass
     ballAt(0.0f, 0.0f);
     game.ballHoldDistance = c.holdDistance;
@@ -133,7 +133,7 @@ TEST_F(RolesTest, ThePasserKeepsHisRoleWithinOneAndAHalfHoldDistances) {
 }
 
 TEST_F(RolesTest, TheReceiverLosesHisRoleOnceSomeoneHoldsTheBall) {
-  setUpPitch(4);
+  setUpPitch(kTacticsPitch.withPlayers(4));
   ballAt(0.0f, 0.0f);
   player(1, 2).role = RoleReceiveBall;
   player(1, 3).role = RoleAttack;
