@@ -77,10 +77,6 @@ void LogText::append(float value) {
 
 void LogText::endLine() { buffer_[length_++] = '\n'; }
 
-bool LogText::operator==(const LogText& other) const {
-  return length_ == other.length_ && std::memcmp(buffer_, other.buffer_, length_) == 0;
-}
-
 void logOpen() {
   platform::lockLog();
   if (std::FILE* file = std::fopen(kLogFileName, "wb")) std::fclose(file);

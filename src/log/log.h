@@ -30,7 +30,6 @@ public:
 
   const char* data() const { return buffer_; }
   size_t size() const { return length_; }
-  bool operator==(const LogText& other) const;
 
 private:
   void appendInteger(long long value);

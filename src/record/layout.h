@@ -108,7 +108,6 @@ struct RecordField {
 inline constexpr uint32_t kGameSize = 1072;
 inline constexpr uint32_t kTeamSize = 416;
 inline constexpr uint32_t kPlayerSize = 36;
-inline constexpr uint32_t kTeamOffset = 224;     // game.team[0]
 inline constexpr uint32_t kPlayersOffset = 236;  // game.team[0].players[0]
 
 #define PITCHCRAFT_CHECK_FIELD(Record, name, offset, size, type)                  \
