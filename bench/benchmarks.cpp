@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "match/random.h"
+#include "common/random.h"
 #include "scenarios.h"
 #include "support/in_process_engine.h"
 

@@ -1,7 +1,7 @@
 #include "scenarios.h"
 
+#include "common/random.h"
 #include "log/log.h"
-#include "match/random.h"
 #include "support/in_process_engine.h"
 
 pitchhost::MatchSetup benchmarkMatch(int32_t seed) {

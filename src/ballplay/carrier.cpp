@@ -5,9 +5,9 @@
 
 #include "ballplay/intercept.h"
 #include "ballplay/offside.h"
+#include "common/geometry.h"
+#include "common/random.h"
 #include "log/log.h"
-#include "match/geometry.h"
-#include "match/random.h"
 
 namespace {
 

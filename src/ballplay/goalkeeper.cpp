@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "ballplay/intercept.h"
+#include "common/geometry.h"
 #include "log/log.h"
-#include "match/geometry.h"
 
 namespace {
 

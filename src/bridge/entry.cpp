@@ -1,11 +1,12 @@
-#include "bridge/entry.h"
-
+// What the library does when the loader calls it (platform/loader.h).
 #include <atomic>
 
+#include "bridge/worker.h"
 #include "log/log.h"
+#include "platform/loader.h"
 #include "record/game.h"
 
-namespace bridge {
+namespace platform {
 
 void onLoaderEvent(int reason) {
   // Every loader call resets the log settings, on whichever thread the loader uses.
@@ -27,4 +28,6 @@ void onLoaderEvent(int reason) {
   }
 }
 
-}  // namespace bridge
+void onUnloadBeforeDetach() { bridge::endWorkerForUnload(); }
+
+}  // namespace platform

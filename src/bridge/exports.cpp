@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/random.h"
 #include "log/log.h"
-#include "match/random.h"
 #include "platform/platform.h"
 #include "record/game.h"
 #include "record/layout.h"

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <limits>
 
+#include "common/geometry.h"
 #include "log/log.h"
-#include "match/geometry.h"
 #include "match/restart.h"
 #include "match/update.h"
 

@@ -1,7 +1,7 @@
 #include "match/restart.h"
 
-#include "match/geometry.h"
-#include "match/random.h"
+#include "common/geometry.h"
+#include "common/random.h"
 
 namespace {
 

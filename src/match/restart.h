@@ -1,7 +1,7 @@
 // Placement while the ball is out of play, and the place of the next serve.
 #pragma once
 
-#include "match/lanes.h"
+#include "common/lanes.h"
 #include "record/game.h"
 
 // Where the next serve or throw-in is taken, from where the ball left the pitch.

@@ -1,11 +1,11 @@
-// Match set-up and the pitch's geometry tests.
+// Match set-up and the referee's goal tests.
 #include <bit>
 #include <cstdint>
 #include <limits>
 
+#include "common/geometry.h"
+#include "common/random.h"
 #include "log/log.h"
-#include "match/geometry.h"
-#include "match/random.h"
 #include "record/game.h"
 
 namespace {
@@ -74,38 +74,6 @@ int Team::init(int idx, Team& other, float teamAngle) {
   players[1].targetX = game.ballX;
   players[1].targetY = game.ballY;
   return 0;
-}
-
-bool Team::hasBall() const {
-  bool possessionState =
-      game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
-  return possessionState && game.teamIdxWithBall == teamIdx;
-}
-
-int Team::tryControlBall(bool skipGoalKeeper) const {
-  if (game.playerIdxWithBall == 0) return -1;  // a goalkeeper holds the ball
-
-  const int first = skipGoalKeeper ? 1 : 0;
-  const bool inPossession = hasBall();
-  int candidate = first;
-  float candidateSq = 10000.0f;
-  for (int i = first; i < game.playerCount(); ++i) {
-    const Player& p = players[i];
-    if (inPossession && p.role == RolePassedBall) continue;
-    float sq = distanceSq(p.x, p.y, game.ballX, game.ballY);
-    if (sq < candidateSq) {
-      candidateSq = sq;
-      candidate = i;
-    }
-  }
-
-  // A little more reach near the own goal, and more for the goalkeeper.
-  float q = distanceSq(game.ballX, game.ballY, goalX, goalY) + 1.0f;
-  float reach = q >= 20.0f ? 0.5625f : 0.5625f + (0.25f + q) / q - 1.0f;
-  if (!skipGoalKeeper && candidate == 0) reach *= 1.6899998f;
-
-  if (candidateSq < reach && isBallInFront(players[candidate], game.ballX, game.ballY)) return candidate;
-  return -1;
 }
 
 bool Team::isBallInGoal() const {

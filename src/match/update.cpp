@@ -3,8 +3,8 @@
 // Sections: helpers | the states of set-up and end | Game::gameUpdate.
 #include "match/update.h"
 
+#include "common/geometry.h"
 #include "log/log.h"
-#include "match/geometry.h"
 #include "match/open_play.h"
 
 bool isMatchOver() {

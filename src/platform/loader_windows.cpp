@@ -1,11 +1,11 @@
 // The DLL's entry point. The Windows loader calls it on process and thread attach and detach.
 #include <windows.h>
 
-#include "bridge/entry.h"
+#include "platform/loader.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   (void)module;
   (void)reserved;
-  bridge::onLoaderEvent(static_cast<int>(reason));
+  platform::onLoaderEvent(static_cast<int>(reason));
   return TRUE;  // loading never fails
 }

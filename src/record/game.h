@@ -98,11 +98,13 @@ public:
   Player* playerAt(int i);  // nullptr unless 0 <= i < Game::playerCount()
   const Player* playerAt(int i) const;
   bool isHumanControlled(int i) const;  // player i is the person's: controlMode != 0, team 0
+  bool hasBall() const;                 // a state of possession, and teamIdxWithBall names this team
 
-  // Set-up and geometry (match/setup.cpp).
-  int init(int idx, Team& other, float teamAngle);
-  bool hasBall() const;
+  // Who can take the ball (common/possession.cpp).
   int tryControlBall(bool skipGoalKeeper) const;
+
+  // Set-up and the referee's goal tests (match/setup.cpp).
+  int init(int idx, Team& other, float teamAngle);
   bool isBallInGoal() const;
   bool isGoalKeeperInGoal() const;
 
@@ -241,6 +243,12 @@ inline Player* Game::holder() {
 }
 
 inline bool Game::insideFieldBounds(float x, float y) const { return minX <= x && x <= maxX && minY <= y && y <= maxY; }
+
+inline bool Team::hasBall() const {
+  bool possessionState =
+      game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
+  return possessionState && game.teamIdxWithBall == teamIdx;
+}
 
 inline Team& Team::opponentTeam() { return this == &game.team[0] ? game.team[1] : game.team[0]; }
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "ballplay/intercept.h"
+#include "common/geometry.h"
+#include "common/random.h"
 #include "log/log.h"
-#include "match/geometry.h"
-#include "match/random.h"
 
 // The attacking evaluator is the spacing alone. An offside term for the team-mates who stand
 // offside now would be the same for the current and the candidate target, so it could change

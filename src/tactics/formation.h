@@ -2,7 +2,7 @@
 // every update, kept when a placement cost drops by a clear margin.
 #pragma once
 
-#include "match/lanes.h"
+#include "common/lanes.h"
 #include "record/game.h"
 
 enum class Axis { X, Y };

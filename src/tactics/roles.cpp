@@ -2,8 +2,8 @@
 // only ends the pass roles once the pass is over.
 #include "tactics/roles.h"
 
+#include "common/geometry.h"
 #include "log/log.h"
-#include "match/geometry.h"
 
 bool canApproachBallFromFront(const Player& player) {
   if (game.ballSpeed < 3.0f) return true;

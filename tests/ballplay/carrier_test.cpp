@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "match/random.h"
+#include "common/random.h"
 #include "support/pitch_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "match/geometry.h"
+#include "common/geometry.h"
 #include "support/pitch_fixture.h"
 
 namespace {

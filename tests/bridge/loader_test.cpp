@@ -1,4 +1,4 @@
-#include "bridge/entry.h"
+#include "platform/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ TEST_F(LoaderTest, EveryCallResetsTheLogSettings) {
     game.infoLevel = 1;
     game.warningLevel = 0;
     game.errorLevel = 2;
-    bridge::onLoaderEvent(reason);
+    platform::onLoaderEvent(reason);
     EXPECT_EQ(game.logToConsole, 0);
     EXPECT_EQ(game.infoLevel, 3) << reason;
     EXPECT_EQ(game.warningLevel, 3) << reason;
@@ -23,17 +23,17 @@ TEST_F(LoaderTest, EveryCallResetsTheLogSettings) {
 
 TEST_F(LoaderTest, ProcessAttachEmptiesTheLogAndWritesTheBanner) {
   logInfo(1, "from an earlier run");
-  bridge::onLoaderEvent(bridge::ProcessAttach);
+  platform::onLoaderEvent(platform::ProcessAttach);
   EXPECT_EQ(logFile(),
             "1: Pitchcraft 1.0, the football engine for GTA San Andreas\r\n\r\n"
             "2: Pitchcraft.dll DLL_PROCESS_ATTACH\r\n\r\n\r\n");
 }
 
 TEST_F(LoaderTest, EachReasonHasItsEntry) {
-  bridge::onLoaderEvent(bridge::ThreadAttach);
-  bridge::onLoaderEvent(bridge::ThreadDetach);
-  bridge::onLoaderEvent(7);
-  bridge::onLoaderEvent(bridge::ProcessDetach);
+  platform::onLoaderEvent(platform::ThreadAttach);
+  platform::onLoaderEvent(platform::ThreadDetach);
+  platform::onLoaderEvent(7);
+  platform::onLoaderEvent(platform::ProcessDetach);
   EXPECT_EQ(logEntries(),
             (std::vector<std::string>{"Pitchcraft.dll DLL_THREAD_ATTACH\n", "Pitchcraft.dll DLL_THREAD_DETACH\n",
                                       "Pitchcraft.dll main called. Reason:7", "Pitchcraft.dll DLL_PROCESS_DETACH\n"}));

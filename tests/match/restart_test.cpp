@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "match/random.h"
+#include "common/random.h"
 #include "support/cost_trial.h"
 #include "support/pitch_fixture.h"
 

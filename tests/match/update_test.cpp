@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bridge/exports.h"
+#include "common/geometry.h"
+#include "common/random.h"
 #include "log/log.h"
-#include "match/geometry.h"
-#include "match/random.h"
 #include "support/pitch_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "bridge/exports.h"
+#include "common/geometry.h"
+#include "common/random.h"
 #include "log/log.h"
-#include "match/geometry.h"
-#include "match/random.h"
 
 void PitchTest::SetUp() {
   RecordTest::SetUp();

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "ballplay/intercept.h"
-#include "match/random.h"
+#include "common/random.h"
 #include "support/cost_trial.h"
 #include "support/pitch_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "match/geometry.h"
+#include "common/geometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "match/lanes.h"
+#include "common/lanes.h"
 
 #include <bit>
 #include <cmath>
