@@ -5,6 +5,7 @@
 #include "log/log.h"
 #include "platform/loader.h"
 #include "record/game.h"
+#include "recording/recorder.h"
 
 namespace platform {
 
@@ -18,10 +19,14 @@ void onLoaderEvent(int reason) {
   switch (reason) {
     case ProcessAttach:
       logOpen();
-      logInfo(1, "Pitchcraft 1.0, the football engine for GTA San Andreas");
+      logInfo(1, "Pitchcraft ", recording::kVersionMajor, ".", recording::kVersionMinor,
+              ", the football engine for GTA San Andreas");
       logInfo(1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
       break;
-    case ProcessDetach: logInfo(1, "Pitchcraft.dll DLL_PROCESS_DETACH\n"); break;
+    case ProcessDetach:
+      recording::endForUnload();  // so that its file is complete
+      logInfo(1, "Pitchcraft.dll DLL_PROCESS_DETACH\n");
+      break;
     case ThreadAttach: logInfo(1, "Pitchcraft.dll DLL_THREAD_ATTACH\n"); break;
     case ThreadDetach: logInfo(1, "Pitchcraft.dll DLL_THREAD_DETACH\n"); break;
     default: logInfo(1, "Pitchcraft.dll main called. Reason:", reason); break;

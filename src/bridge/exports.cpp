@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "record/game.h"
 #include "record/layout.h"
+#include "recording/recorder.h"
 
 namespace {
 
@@ -66,8 +67,12 @@ void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode,
   game.stateTimeout = 0;
 }
 
-int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept { return game.gameUpdate(); }
+int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept { return recording::step(false); }
 
 void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept { setMatchSeed(seed); }
+
+void PITCHCRAFT_CALL pitchcraftSetRandomState(int32_t state) noexcept { seedRandom(static_cast<uint32_t>(state)); }
+
+int32_t PITCHCRAFT_CALL pitchcraftRecordInputs(const char* path) noexcept { return recording::record(path); }
 
 }  // extern "C"

@@ -35,5 +35,12 @@ PITCHCRAFT_API int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept;
 // An extension for reproducible matches: a non-zero seed makes every later match set-up seed
 // the random generator with it, so a match can be replayed; 0 returns to the clock.
 PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept;
+// An extension for re-runs of a recording: puts the random generator into `state` at once.
+PITCHCRAFT_API void PITCHCRAFT_CALL pitchcraftSetRandomState(int32_t state) noexcept;
+// An extension for reproducing a match anywhere: a non-empty path starts recording every
+// update step into that file (created, or emptied; relative to the current directory), ending
+// a recording that runs; a null or empty path ends the recording. Returns 0, or 1 when the
+// file cannot be opened, 2 when it cannot be written, 3 when memory is short (each logged).
+PITCHCRAFT_API int32_t PITCHCRAFT_CALL pitchcraftRecordInputs(const char* path) noexcept;
 
 }  // extern "C"

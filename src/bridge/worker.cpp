@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "record/game.h"
+#include "recording/recorder.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int32_t pitchcraftUpdateThread(void*) noexcept {
         }
       } while (seen != 1);  // any value but 1 and -1 means idle
     }
-    game.gameUpdate();  // the status is only for a host that calls the step itself
+    recording::step(true);  // the status is only for a host that calls the step itself
     mutexWord().store(0, std::memory_order_release);
     if (stopNoticed()) return 0;
   }

@@ -5,6 +5,7 @@
 namespace {
 uint32_t state = 0;
 int32_t matchSeed = 0;
+MatchSeeding seedings = {0, 0};
 }  // namespace
 
 void seedRandom(uint32_t seed) { state = seed; }
@@ -18,6 +19,12 @@ uint32_t randomState() { return state; }
 
 void setMatchSeed(int32_t seed) { matchSeed = seed; }
 
+int32_t matchSeedSetting() { return matchSeed; }
+
 void seedRandomForMatch() {
-  seedRandom(matchSeed != 0 ? static_cast<uint32_t>(matchSeed) : static_cast<uint32_t>(std::time(nullptr)));
+  const uint32_t seed = matchSeed != 0 ? static_cast<uint32_t>(matchSeed) : static_cast<uint32_t>(std::time(nullptr));
+  seedRandom(seed);
+  seedings = {seedings.count + 1, seed};
 }
+
+MatchSeeding matchSeedings() { return seedings; }

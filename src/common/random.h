@@ -9,10 +9,19 @@
 
 void seedRandom(uint32_t seed);
 int nextRandom();
-// The generator's state, for replaying a step from a saved record (benchmarks).
+// The generator's state, for replaying a step from a saved record (benchmarks, recordings).
 uint32_t randomState();
 
 // The seed of every later match set-up: 0 = the calendar time in seconds (the default).
 void setMatchSeed(int32_t seed);
+int32_t matchSeedSetting();
 // Seeds the generator for a new match: with the match seed, or else from the clock.
 void seedRandomForMatch();
+
+// The set-ups' seedings so far and the last seed, so that a recording can say what a set-up
+// seeded (the clock's second cannot be had again).
+struct MatchSeeding {
+  uint32_t count;
+  uint32_t seed;
+};
+MatchSeeding matchSeedings();

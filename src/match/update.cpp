@@ -94,7 +94,7 @@ void placeBallAtHoldersFeet() {
 
 // ---------------------------------------------------------------------------------------------
 
-int Game::gameUpdate() {
+int Game::gameUpdate() noexcept {
   stepResetWord = 0;
   int code = 0;
 

@@ -220,7 +220,7 @@ public:
 
   // Match flow (match/).
   int init();
-  int gameUpdate();
+  int gameUpdate() noexcept;
   bool insideFieldBounds(float x, float y) const;
 };
 

@@ -1,0 +1,49 @@
+// Recording what a host writes: every update step, whether pitchcraftUpdate or the worker runs
+// it, goes through step() below, which records it while a recording runs (codec.h holds the
+// file's format). Without a recording a step costs one predictable branch more.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "record/game.h"
+
+namespace recording {
+
+// The library's version, as the load banner shows it and a recording's header keeps it.
+inline constexpr uint16_t kVersionMajor = 1;
+inline constexpr uint16_t kVersionMinor = 0;
+
+// Set while a recording runs. Read without a lock by every step; the recording itself is
+// started, written and ended under a lock of its own. Inline, so that every step reads it
+// directly, not through the shared library's table of addresses.
+inline std::atomic<bool> active{false};
+
+int32_t recordedStep(bool onWorker) noexcept;
+
+// One update step. The record after it is the record as the step leaves it: the worker's
+// write of mutex = 0 that follows is not part of it.
+inline int32_t step(bool onWorker) noexcept {
+  if (active.load(std::memory_order_relaxed)) [[unlikely]]
+    return recordedStep(onWorker);
+  return game.gameUpdate();
+}
+
+// The results of record().
+enum RecordResult : int32_t {
+  kRecordDone = 0,
+  kRecordCannotOpen = 1,   // the file cannot be created or emptied
+  kRecordCannotWrite = 2,  // its header cannot be written
+  kRecordOutOfMemory = 3,  // no memory for the recording's buffers
+};
+
+// Ends the recording that runs, if any; then, for a non-empty path, starts one into that file
+// (relative to the current directory). Failures are logged.
+int32_t record(const char* path) noexcept;
+
+// Ends a recording at unload. Inside the Windows loader's process detach a thread that the
+// system has ended may hold the recording's lock: then the recording is left as it is (a file
+// that ends with its last whole block).
+void endForUnload() noexcept;
+
+}  // namespace recording
