@@ -180,8 +180,8 @@ void MatchDriver::runStep(FrameInfo& info) {
   info.stepCodeKnown = false;
 }
 
-void MatchDriver::readOutputs(StepOutputs& out) const {
-  RecordView rec(base_);
+StepOutputs readStepOutputs(const RecordView& rec) {
+  StepOutputs out;
   out.state = rec.get(rec::state);
   out.teamIdxWithBall = rec.get(rec::teamIdxWithBall);
   out.playerIdxWithBall = rec.get(rec::playerIdxWithBall);
@@ -206,6 +206,23 @@ void MatchDriver::readOutputs(StepOutputs& out) const {
       p.rotateToTarget = rec.player(t, i, playerRec::rotateToTarget);
     }
   }
+  return out;
+}
+
+World worldOf(const RecordView& rec) {
+  World w;
+  w.ball.x = rec.get(rec::ballX);
+  w.ball.y = rec.get(rec::ballY);
+  w.ball.z = rec.get(rec::ballZ);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < kPlayerSlots; ++i) {
+      PlayerBody& p = w.players[t][i];
+      p.x = rec.player(t, i, playerRec::x);
+      p.y = rec.player(t, i, playerRec::y);
+      p.heading = rec.player(t, i, playerRec::heading);
+    }
+  }
+  return w;
 }
 
 const FrameInfo& MatchDriver::playFrame() {
@@ -236,7 +253,7 @@ const FrameInfo& MatchDriver::playFrame() {
   info.before = world_;
 
   runStep(info);
-  readOutputs(info.out);
+  info.out = readStepOutputs(rec);
 
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
   const int holderTeam = info.out.holderTeam(n);

@@ -121,7 +121,6 @@ public:
 private:
   void writeInputs(uint32_t keys);
   void runStep(FrameInfo& info);
-  void readOutputs(StepOutputs& out) const;
   int32_t timerAt(int64_t frame) const;
 
   EngineApi api_;
@@ -134,6 +133,12 @@ private:
   ScriptedHuman human_;
   FrameInfo last_;
 };
+
+// What the library decided, as the record after a step shows it.
+StepOutputs readStepOutputs(const RecordView& rec);
+// The world as the record shows it: the ball and every player's position and heading (no
+// velocities: the record has none).
+World worldOf(const RecordView& rec);
 
 // Where the host's players stand before the first step: each team in its own half, the
 // goalkeeper in front of his goal, the ball on the centre spot.

@@ -17,6 +17,9 @@ struct EngineApi {
   int32_t (*pitchcraftEndThread)() = nullptr;
   // Non-zero: every later match set-up seeds the library's generator with it; 0: the clock.
   void (*pitchcraftSeedRandom)(int32_t seed) = nullptr;
+  // Extensions for recordings: start (a path) or end (nullptr) one; set the generator's state.
+  int32_t (*pitchcraftRecordInputs)(const char* path) = nullptr;
+  void (*pitchcraftSetRandomState)(int32_t state) = nullptr;
 };
 
 }  // namespace pitchhost

@@ -92,6 +92,9 @@ pitchhost::EngineApi Library::exports(pitchhost::DriveMode mode) const {
   }
   api.pitchcraftSeedRandom = as<decltype(api.pitchcraftSeedRandom)>(need("pitchcraftSeedRandom"));
   api.getPlayersAdr = as<decltype(api.getPlayersAdr)>(symbol("getPlayersAdr"));  // only checks the layout
+  // Extensions of later versions, asked for by the commands that need them.
+  api.pitchcraftRecordInputs = as<decltype(api.pitchcraftRecordInputs)>(symbol("pitchcraftRecordInputs"));
+  api.pitchcraftSetRandomState = as<decltype(api.pitchcraftSetRandomState)>(symbol("pitchcraftSetRandomState"));
   return api;
 }
 

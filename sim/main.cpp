@@ -1,4 +1,5 @@
-// pitchcraft-sim: plays Pitchcraft matches with a simulated host (see usageText).
+// pitchcraft-sim: plays Pitchcraft matches with a simulated host and re-runs recorded ones
+// (see --help).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "batch.h"
 #include "options.h"
 #include "play.h"
+#include "rerun.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,7 +21,8 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case sim::Command::Play: return sim::runPlay(command.play, std::cout, std::cerr);
     case sim::Command::Batch: return sim::runBatch(command.batch, std::cout, std::cerr);
-    case sim::Command::Help: std::cout << sim::usageText(); return 0;
+    case sim::Command::Rerun: return sim::runRerun(command.rerun, std::cout, std::cerr);
+    case sim::Command::Help: std::cout << command.helpText; return 0;
   }
   return 2;
 }

@@ -1,9 +1,10 @@
 #include "options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace sim {
 
@@ -42,117 +43,206 @@ int32_t parseSeed(const std::string& option, const std::string& text) {
   return static_cast<int32_t>(v);
 }
 
-using Handler = std::function<void(const std::string& value)>;
-struct OptionRule {
-  bool takesValue;
-  Handler handle;
-};
-
-// The options that one match takes, shared by play and batch.
-void addMatchOptions(std::map<std::string, OptionRule>& rules, PlayOptions& o) {
-  rules["--library"] = {true, [&o](const std::string& v) {
-                          if (v.empty()) throw UsageError("--library needs a path");
-                          o.library = v;
-                        }};
-  rules["--players"] = {
-      true, [&o](const std::string& v) { o.players = static_cast<int32_t>(parseInteger("--players", v, 1, 11)); }};
-  rules["--end-mode"] = {true, [&o](const std::string& v) {
-                           o.endMode =
-                               v == "never" ? kEndNever : static_cast<int32_t>(parseInteger("--end-mode", v, 0, 5));
-                         }};
-  rules["--control-mode"] = {true, [&o](const std::string& v) {
-                               o.controlMode = static_cast<int32_t>(parseInteger("--control-mode", v, 0, 4));
-                             }};
-  rules["--mode"] = {true, [&o](const std::string& v) {
-                       if (v == "direct")
-                         o.mode = pitchhost::DriveMode::Direct;
-                       else if (v == "worker")
-                         o.mode = pitchhost::DriveMode::Worker;
-                       else
-                         throw UsageError("--mode must be direct or worker, not '" + v + "'");
-                     }};
-  rules["--fps"] = {true, [&o](const std::string& v) { o.fps = static_cast<int>(parseInteger("--fps", v, 1, 240)); }};
-  rules["--formation-only"] = {false, [&o](const std::string&) { o.formationOnly = true; }};
-  rules["--pitch"] = {true, [&o](const std::string& v) {
-                        size_t comma = v.find(',');
-                        if (comma == std::string::npos)
-                          throw UsageError("--pitch needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
-                        o.halfLength = static_cast<float>(parseNumber("--pitch", v.substr(0, comma), 4.0, 500.0));
-                        o.halfWidth = static_cast<float>(parseNumber("--pitch", v.substr(comma + 1), 4.0, 500.0));
-                      }};
-  rules["--max-minutes"] = {true,
-                            [&o](const std::string& v) { o.maxMinutes = parseNumber("--max-minutes", v, 0.0, 600.0); }};
+// An option with a value that `read` checks and stores; it throws UsageError for a bad one.
+template <typename Read>
+CLI::Option* valueOption(CLI::App& app, const std::string& name, const char* value, const std::string& help,
+                         Read read) {
+  return app
+      .add_option_function<std::string>(
+          name, [name, read](const std::string& v) { read(name, v); }, help)
+      ->type_name(value)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // given twice, the last one counts
 }
 
-void parseOptions(const std::vector<std::string>& args, size_t first, std::map<std::string, OptionRule>& rules) {
-  for (size_t i = first; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      inlineValue = true;
+// A flag that takes no value: --quiet, not --quiet=yes.
+void flag(CLI::App& app, const std::string& name, bool& target, bool value, const std::string& help) {
+  app.add_flag_callback(
+         name, [&target, value] { target = value; }, help)
+      ->disable_flag_override();
+}
+
+std::string requireText(const std::string& option, const std::string& v, const char* what) {
+  if (v.empty()) throw UsageError(option + " needs " + what);
+  return v;
+}
+
+void addLibraryOption(CLI::App& app, std::string& library) {
+  valueOption(app, "--library", "PATH", "the library to load (default: libpitchcraft.so beside this program)",
+              [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
+}
+
+void addOutOption(CLI::App& app, std::string& out, const char* what) {
+  valueOption(app, "--out", "DIR", std::string(what) + "; it must not exist (default: a new one under runs/)",
+              [&out](const std::string& n, const std::string& v) { out = requireText(n, v, "a folder"); });
+}
+
+// The options that one match takes, shared by play and batch.
+void addMatchOptions(CLI::App& app, PlayOptions& o) {
+  addLibraryOption(app, o.library);
+  valueOption(app, "--players", "N", "players per team, 1 to 11 (default 11)",
+              [&o](const std::string& n, const std::string& v) {
+                o.players = static_cast<int32_t>(parseInteger(n, v, 1, 11));
+              });
+  valueOption(app, "--end-mode", "N|never",
+              "the end rule: 0, 1, 2 = 8, 5, 3 minutes; 3, 4, 5 = 8, 5, 3 goals; never (default 0)",
+              [&o](const std::string& n, const std::string& v) {
+                o.endMode = v == "never" ? kEndNever : static_cast<int32_t>(parseInteger(n, v, 0, 5));
+              });
+  valueOption(app, "--control-mode", "N",
+              "0 = computer against computer (default); 1 to 4 = a scripted person steers a player of team 0 "
+              "with the aim keys and KeyPass",
+              [&o](const std::string& n, const std::string& v) {
+                o.controlMode = static_cast<int32_t>(parseInteger(n, v, 0, 4));
+              });
+  valueOption(app, "--mode", "direct|worker",
+              "call pitchcraftUpdate every frame, or hand steps to the worker thread through the mutex "
+              "handshake (default direct)",
+              [&o](const std::string& n, const std::string& v) {
+                if (v == "direct")
+                  o.mode = pitchhost::DriveMode::Direct;
+                else if (v == "worker")
+                  o.mode = pitchhost::DriveMode::Worker;
+                else
+                  throw UsageError(n + " must be direct or worker, not '" + v + "'");
+              });
+  valueOption(
+      app, "--fps", "N", "host frames per second, 1 to 240 (default 30)",
+      [&o](const std::string& n, const std::string& v) { o.fps = static_cast<int>(parseInteger(n, v, 1, 240)); });
+  flag(app, "--formation-only", o.formationOnly, true, "the teams only keep a spacing formation");
+  valueOption(app, "--pitch", "L,W",
+              "half length and half width of the pitch in metres, above 4 and at most 500 "
+              "(default 52.5,34)",
+              [&o](const std::string& n, const std::string& v) {
+                size_t comma = v.find(',');
+                if (comma == std::string::npos) throw UsageError(n + " needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
+                o.halfLength = static_cast<float>(parseNumber(n, v.substr(0, comma), 4.0, 500.0));
+                o.halfWidth = static_cast<float>(parseNumber(n, v.substr(comma + 1), 4.0, 500.0));
+              });
+  valueOption(app, "--max-minutes", "M",
+              "match time after which the host gives up, above 0 and at most 600 (default: the end rule's "
+              "time plus 2 minutes, or 30 minutes for an end by goals)",
+              [&o](const std::string& n, const std::string& v) { o.maxMinutes = parseNumber(n, v, 0.0, 600.0); });
+}
+
+void addPlay(CLI::App& play, PlayOptions& o) {
+  addMatchOptions(play, o);
+  valueOption(play, "--seed", "N", "seed of the library's generator, not 0 (default: a new one, reported)",
+              [&o](const std::string& n, const std::string& v) { o.seed = parseSeed(n, v); });
+  addOutOption(play, o.out, "the run's folder");
+  valueOption(play, "--record", "FILE", "record every step into FILE, for pitchcraft-sim rerun; it must not exist",
+              [&o](const std::string& n, const std::string& v) { o.record = requireText(n, v, "a file"); });
+  flag(play, "--no-replay", o.replay, false, "write no replay");
+  flag(play, "--quiet", o.quiet, true, "print no report (it is still written to report.json)");
+}
+
+void addBatch(CLI::App& batch, BatchOptions& b) {
+  addMatchOptions(batch, b.play);
+  valueOption(
+      batch, "--matches", "N", "how many matches, 1 to 10000 (default 10)",
+      [&b](const std::string& n, const std::string& v) { b.matches = static_cast<int>(parseInteger(n, v, 1, 10000)); });
+  valueOption(
+      batch, "--jobs", "J", "how many at once, each in its own process, 1 to 64 (default 2)",
+      [&b](const std::string& n, const std::string& v) { b.jobs = static_cast<int>(parseInteger(n, v, 1, 64)); });
+  valueOption(batch, "--seed", "N", "seed of the first match; match i has seed N + i (default 1)",
+              [&b](const std::string& n, const std::string& v) { b.play.seed = parseSeed(n, v); });
+  addOutOption(batch, b.out, "the batch's folder");
+  flag(batch, "--replays", b.replays, true, "write every match's replay too");
+  valueOption(batch, "--timeout", "S", "wall seconds after which a match process is stopped, 1 to 86400 (default 1800)",
+              [&b](const std::string& n, const std::string& v) {
+                b.timeoutSeconds = static_cast<int>(parseInteger(n, v, 1, 86400));
+              });
+}
+
+void addRerun(CLI::App& rerun, RerunOptions& r) {
+  rerun.add_option("FILE", r.recording, "the recording (pitchcraftRecordInputs or play --record wrote it)")
+      ->required()
+      ->type_name("");
+  addLibraryOption(rerun, r.library);
+  addOutOption(rerun, r.out, "the run's folder");
+}
+
+// CLI11 would take --quiet=yes as a flag set to a value; a flag here takes none.
+void refuseFlagValues(const CLI::App& command, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) != 0 || eq == std::string::npos) continue;
+    const std::string name = arg.substr(0, eq);
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option && option->get_expected_max() == 0) {
+      throw UsageError(name + " takes no value, not '" + arg.substr(eq + 1) + "'");
     }
-    auto it = rules.find(name);
-    if (it == rules.end()) throw UsageError("unknown option '" + args[i] + "'");
-    if (it->second.takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-      value = args[++i];
-    } else if (!it->second.takesValue && inlineValue) {
-      throw UsageError(name + " takes no value");
-    }
-    it->second.handle(value);
   }
+}
+
+// An argument that no option of `app` took: the first one names the mistake.
+void refuseExtras(const CLI::App& app) {
+  std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return;
+  const std::string& first = extras.front();
+  if (first.rfind("-", 0) == 0) throw UsageError("unknown option '" + first + "'");
+  throw UsageError("unexpected argument '" + first + "'");
 }
 
 }  // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args) {
   Command c;
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") return c;
-  std::map<std::string, OptionRule> rules;
-  bool help = false;
-  rules["--help"] = {false, [&help](const std::string&) { help = true; }};
-  if (args[0] == "play") {
-    c.kind = Command::Play;
-    PlayOptions& o = c.play;
-    addMatchOptions(rules, o);
-    rules["--seed"] = {true, [&o](const std::string& v) { o.seed = parseSeed("--seed", v); }};
-    rules["--out"] = {true, [&o](const std::string& v) {
-                        if (v.empty()) throw UsageError("--out needs a folder");
-                        o.out = v;
-                      }};
-    rules["--no-replay"] = {false, [&o](const std::string&) { o.replay = false; }};
-    rules["--quiet"] = {false, [&o](const std::string&) { o.quiet = true; }};
-  } else if (args[0] == "batch") {
-    c.kind = Command::Batch;
-    BatchOptions& b = c.batch;
-    b.play.seed = 1;
-    addMatchOptions(rules, b.play);
-    rules["--seed"] = {true, [&b](const std::string& v) { b.play.seed = parseSeed("--seed", v); }};
-    rules["--matches"] = {
-        true, [&b](const std::string& v) { b.matches = static_cast<int>(parseInteger("--matches", v, 1, 10000)); }};
-    rules["--jobs"] = {true,
-                       [&b](const std::string& v) { b.jobs = static_cast<int>(parseInteger("--jobs", v, 1, 64)); }};
-    rules["--out"] = {true, [&b](const std::string& v) {
-                        if (v.empty()) throw UsageError("--out needs a folder");
-                        b.out = v;
-                      }};
-    rules["--replays"] = {false, [&b](const std::string&) { b.replays = true; }};
-    rules["--timeout"] = {true, [&b](const std::string& v) {
-                            b.timeoutSeconds = static_cast<int>(parseInteger("--timeout", v, 1, 86400));
-                          }};
-  } else {
-    throw UsageError("unknown command '" + args[0] + "' (play, batch or --help)");
+  CLI::App app("plays Pitchcraft matches with a simulated host, and re-runs recorded ones", "pitchcraft-sim");
+  app.set_help_all_flag("", "");
+  app.require_subcommand(0, 1);
+  app.footer("pitchcraft-sim COMMAND --help lists the options of a command.");
+  CLI::App* play = app.add_subcommand("play", "one match: a report, replay.jsonl and replay.html");
+  CLI::App* batch = app.add_subcommand("batch", "many seeded matches in parallel processes, and a summary");
+  CLI::App* rerun = app.add_subcommand(
+      "rerun", "feeds every step of a recording into a freshly loaded library and compares what it does");
+  for (CLI::App* sub : {play, batch, rerun}) sub->allow_extras();
+  c.batch.play.seed = 1;  // batches are seeded by default
+  addPlay(*play, c.play);
+  addBatch(*batch, c.batch);
+  addRerun(*rerun, c.rerun);
+
+  if (args.empty() || args[0] == "help") {
+    c.helpText = app.help();
+    return c;
   }
-  parseOptions(args, 1, rules);
-  if (help) c.kind = Command::Help;
-  if (c.kind == Command::Batch) {
+  const CLI::App* commands[] = {play, batch, rerun};
+  if (args[0].rfind("-", 0) != 0 && std::none_of(std::begin(commands), std::end(commands),
+                                                 [&](const CLI::App* a) { return a->get_name() == args[0]; })) {
+    throw UsageError("unknown command '" + args[0] + "' (play, batch, rerun or --help)");
+  }
+
+  for (const CLI::App* command : commands) {
+    if (command->get_name() == args[0]) refuseFlagValues(*command, args);
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    c.kind = Command::Help;
+    for (CLI::App* sub : {play, batch, rerun}) {
+      if (sub->parsed()) c.helpText = sub->help(app.get_name());
+    }
+    if (c.helpText.empty()) c.helpText = app.help();
+    return c;
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(e.what());
+  }
+  refuseExtras(app);
+  if (play->parsed()) {
+    refuseExtras(*play);
+    c.kind = Command::Play;
+  } else if (batch->parsed()) {
+    refuseExtras(*batch);
+    c.kind = Command::Batch;
     // Seeds of the matches are seed, seed + 1, ...: none of them may be 0.
     int64_t last = static_cast<int64_t>(c.batch.play.seed) + c.batch.matches - 1;
     if (c.batch.play.seed < 0 && last >= 0) throw UsageError("the seeds of the batch would pass through 0");
     if (last > INT32_MAX) throw UsageError("the seeds of the batch would exceed 2147483647");
+  } else if (rerun->parsed()) {
+    refuseExtras(*rerun);
+    c.kind = Command::Rerun;
+  } else {
+    c.helpText = app.help();
   }
   return c;
 }
@@ -182,40 +272,6 @@ double hostLimitMinutes(const PlayOptions& o) {
   if (o.maxMinutes > 0.0) return o.maxMinutes;
   int minutes = endRuleMinutes(o.endMode);
   return minutes > 0 ? minutes + 2.0 : 30.0;
-}
-
-std::string usageText() {
-  return R"(pitchcraft-sim: plays Pitchcraft matches with a simulated host.
-
-pitchcraft-sim play [options]     one match: a report, replay.jsonl and replay.html
-pitchcraft-sim batch [options]    many seeded matches in parallel processes, and a summary
-
-Options of both:
-  --library PATH        the library to load (default: libpitchcraft.so beside this program)
-  --players N           players per team, 1 to 11 (default 11)
-  --end-mode N|never    the end rule: 0, 1, 2 = 8, 5, 3 minutes; 3, 4, 5 = 8, 5, 3 goals (default 0)
-  --control-mode N      0 = computer against computer (default); 1 to 4 = a scripted person
-                        steers a player of team 0 with the aim keys and KeyPass
-  --mode direct|worker  call pitchcraftUpdate every frame, or hand steps to the worker thread
-                        through the mutex handshake (default direct)
-  --fps N               host frames per second, 1 to 240 (default 30)
-  --formation-only      the teams only keep a spacing formation
-  --pitch L,W           half length and half width of the pitch in metres (default 52.5,34)
-  --max-minutes M       match time after which the host gives up (default: the end rule's time
-                        plus 2 minutes, or 30 minutes for an end by goals)
-Options of play:
-  --seed N              seed of the library's generator, not 0 (default: a new one, reported)
-  --out DIR             the run's folder; it must not exist (default: a new one under runs/)
-  --no-replay           write no replay
-  --quiet               print no report (it is still written to report.json)
-Options of batch:
-  --matches N           how many matches (default 10)
-  --jobs J              how many at once, each in its own process (default 2)
-  --seed N              seed of the first match; match i has seed N + i (default 1)
-  --out DIR             the batch's folder; it must not exist (default: a new one under runs/)
-  --replays             write every match's replay too
-  --timeout S           wall seconds after which a match process is stopped (default 1800)
-)";
 }
 
 }  // namespace sim

@@ -1,4 +1,5 @@
-// The command line of pitchcraft-sim: `play` for one match, `batch` for many.
+// The command line of pitchcraft-sim: `play` for one match, `batch` for many, `rerun` for a
+// recorded one. Parsed with CLI11; every mistake is a UsageError that names the option.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct PlayOptions {
   float halfWidth = 34.0f;   // centre spot to each touch line
   bool replay = true;        // replay.jsonl and replay.html
   bool quiet = false;        // no report on standard output
+  std::string record;        // non-empty: record every step into this file (pitchcraftRecordInputs)
 };
 
 struct BatchOptions {
@@ -44,16 +46,22 @@ struct BatchOptions {
   int timeoutSeconds = 1800;  // wall time after which a match process is stopped
 };
 
+struct RerunOptions {
+  std::string recording;  // the file
+  std::string library;    // empty: libpitchcraft.so beside the program
+  std::string out;        // empty: a new folder under runs/
+};
+
 struct Command {
-  enum Kind { Play, Batch, Help } kind = Help;
+  enum Kind { Play, Batch, Rerun, Help } kind = Help;
   PlayOptions play;
   BatchOptions batch;
+  RerunOptions rerun;
+  std::string helpText;  // for Help: the program's, or the command's
 };
 
 // Throws UsageError.
 Command parseCommandLine(const std::vector<std::string>& args);
-
-std::string usageText();
 
 // The gameEndMode's minutes of match time, or 0 for an end by goals or never.
 int endRuleMinutes(int32_t endMode);

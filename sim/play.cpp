@@ -1,7 +1,5 @@
 #include "play.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,19 +16,6 @@ namespace sim {
 
 namespace {
 
-// Restores the current directory when the run ends, however it ends.
-class DirectoryScope {
-public:
-  explicit DirectoryScope(const fs::path& into) : previous_(fs::current_path()) { fs::current_path(into); }
-  ~DirectoryScope() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-  }
-
-private:
-  fs::path previous_;
-};
-
 int32_t freshSeed() {
   std::random_device device;
   std::uniform_int_distribution<int32_t> pick(1, INT32_MAX);
@@ -38,6 +23,40 @@ int32_t freshSeed() {
 }
 
 }  // namespace
+
+std::string libraryToLoad(const std::string& option) {
+  std::string library = option.empty() ? defaultLibraryPath() : option;
+  library = fs::absolute(library).lexically_normal().string();
+  if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
+  if (std::string why = architectureProblem(library); !why.empty()) {
+    throw RunError("cannot load the library " + library + ": " + why);
+  }
+  return library;
+}
+
+Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
+                 bool replay) {
+  const fs::path finalDir = folder.finalPath();
+  Json files;
+  files["folder"] = finalDir.string();
+  files["library"] = library;
+  files["report"] = (finalDir / "report.json").string();
+  files["log"] = (finalDir / "Pitchcraft.log").string();
+  if (replay) {
+    files["replay"] = (finalDir / "replay.jsonl").string();
+    files["viewer"] = (finalDir / "replay.html").string();
+    writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
+  }
+  Json result = report.json(options, files);
+  {
+    std::ofstream json(folder.work() / "report.json");
+    json << result.dump(2) << "\n";
+    json.flush();
+    if (!json) throw RunError("cannot write " + (folder.work() / "report.json").string());
+  }
+  folder.commit();
+  return result;
+}
 
 pitchhost::MatchSetup matchSetupFor(const PlayOptions& o) {
   pitchhost::MatchSetup s;
@@ -85,17 +104,19 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<RunFolder> folder;
   bool matchStarted = false;
   try {
-    std::string library = o.library.empty() ? defaultLibraryPath() : o.library;
-    library = fs::absolute(library).lexically_normal().string();
     // Before any folder is made: a library that cannot be loaded is an error on its own.
-    if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
-    if (std::string why = architectureProblem(library); !why.empty()) {
-      throw RunError("cannot load the library " + library + ": " + why);
+    const std::string library = libraryToLoad(o.library);
+    fs::path recording;
+    if (!o.record.empty()) {
+      // The library resolves a relative path in the run's folder, where it runs.
+      recording = fs::absolute(o.record).lexically_normal();
+      if (fs::exists(fs::symlink_status(recording))) {
+        throw RunError("the recording " + recording.string() + " exists already; a recording is never overwritten");
+      }
     }
     if (o.seed == 0) o.seed = freshSeed();
     fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : fs::path(o.out);
     folder = std::make_unique<RunFolder>(target);
-    const fs::path finalDir = folder->finalPath();
 
     pitchhost::MatchSetup setup = matchSetupFor(o);
     const Json options = optionsJson(o, setup);
@@ -106,6 +127,9 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       DirectoryScope inFolder(folder->work());
       auto lib = std::make_unique<Library>(library);
       pitchhost::EngineApi api = lib->exports(o.mode);
+      if (!recording.empty() && !api.pitchcraftRecordInputs) {
+        throw RunError("the library " + library + " does not export pitchcraftRecordInputs, which --record needs");
+      }
 
       std::unique_ptr<ReplayWriter> replay;
       if (o.replay) replay = std::make_unique<ReplayWriter>("replay.jsonl", replayHeader(setup, options));
@@ -114,6 +138,10 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       matchStarted = true;
       folder->keepOnFailure();  // from here on its log tells what went wrong
       try {
+        // Before the seed and the set-up, as a game script records: one call before the match.
+        if (!recording.empty() && api.pitchcraftRecordInputs(recording.string().c_str()) != 0) {
+          throw RunError("the library could not record into " + recording.string() + " (its log says why)");
+        }
         driver.start();
         const int64_t limitMs = static_cast<int64_t>(std::llround(hostLimitMinutes(o) * 60000.0));
         while (!driver.finished()) {
@@ -141,30 +169,13 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
         lib->keepLoaded();
         throw RunError("pitchcraftEndThread returned " + std::to_string(ended));
       }
+      if (!recording.empty()) api.pitchcraftRecordInputs(nullptr);  // and one after it
       if (replay) replay->close();
       lib.reset();  // the library's unload entry goes into the log too
     }
     report.finish(finished, endReason);
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
-
-    Json files;
-    files["folder"] = finalDir.string();
-    files["library"] = library;
-    files["report"] = (finalDir / "report.json").string();
-    files["log"] = (finalDir / "Pitchcraft.log").string();
-    if (o.replay) {
-      files["replay"] = (finalDir / "replay.jsonl").string();
-      files["viewer"] = (finalDir / "replay.html").string();
-      writeViewerPage(folder->work() / "replay.jsonl", folder->work() / "replay.html");
-    }
-    Json result = report.json(options, files);
-    {
-      std::ofstream json(folder->work() / "report.json");
-      json << result.dump(2) << "\n";
-      json.flush();
-      if (!json) throw RunError("cannot write " + (folder->work() / "report.json").string());
-    }
-    folder->commit();
+    Json result = completeRun(*folder, report, options, library, o.replay);
     if (!o.quiet) out << reportText(result) << std::flush;
     return 0;
   } catch (const std::exception& e) {

@@ -31,6 +31,24 @@ private:
   bool keep_ = false;
 };
 
+// The current directory for a scope: the library writes its log into the run's folder. The
+// previous one is restored however the scope ends.
+class DirectoryScope {
+public:
+  explicit DirectoryScope(const std::filesystem::path& into) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(into);
+  }
+  ~DirectoryScope() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  DirectoryScope(const DirectoryScope&) = delete;
+  DirectoryScope& operator=(const DirectoryScope&) = delete;
+
+private:
+  std::filesystem::path previous_;
+};
+
 // A new folder name under `parent`: "<parent>/<stem>-YYYYmmdd-HHMMSS", with "-2", "-3", ...
 // when a folder of that name (finished or not) exists already.
 std::filesystem::path newRunPath(const std::filesystem::path& parent, const std::string& stem);

@@ -15,5 +15,7 @@ inline pitchhost::EngineApi inProcessEngine() {
   api.pitchcraftStartThread = pitchcraftStartThread;
   api.pitchcraftEndThread = pitchcraftEndThread;
   api.pitchcraftSeedRandom = pitchcraftSeedRandom;
+  api.pitchcraftRecordInputs = pitchcraftRecordInputs;
+  api.pitchcraftSetRandomState = pitchcraftSetRandomState;
   return api;
 }
