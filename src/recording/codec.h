@@ -312,8 +312,8 @@ private:
 inline bool fixedOf(uint32_t bits, int64_t& value) {
   const int exponent = static_cast<int>((bits >> 23) & 0xFF);
   if (exponent == 0xFF) return false;
-  const int shift = exponent - 126;  // value = mantissa * 2^(shift - 24)
-  if (shift > 37) return false;
+  const int shift = exponent - 126;  // in units of 2^-24 the value is mantissa * 2^shift
+  if (shift > 38) return false;      // below 2^62 units: a difference of two fits 64 bits
   int64_t mantissa = exponent == 0 ? 0 : (bits & 0x7FFFFF) | 0x800000;  // subnormals are 0 here
   int64_t v = shift >= 0 ? mantissa << shift : shift > -24 ? mantissa >> -shift : 0;
   value = bits >> 31 ? -v : v;
@@ -353,6 +353,10 @@ inline bool headingBitsOf(int64_t dx, int64_t dy, uint32_t& bits) {
   // The heading h faces (-sin h, cos h): it is the angle of the vector (dy, -dx).
   int64_t x = dy, y = -dx;
   if (x == 0 && y == 0) return false;
+  if (x == 0 || y == 0) {  // along an axis: exactly, as the rotations below would only come near
+    bits = y == 0 ? (x > 0 ? 0 : 0x43340000u) : (y > 0 ? 0x42B40000u : 0x43870000u);  // 0, 180, 90, 270
+    return true;
+  }
   // Bring the larger part to 2^29 or more and below 2^30: room for CORDIC's growth, and bits
   // enough for its precision.
   while ((x < 0 ? -x : x) >= (int64_t{1} << 30) || (y < 0 ? -y : y) >= (int64_t{1} << 30)) {
