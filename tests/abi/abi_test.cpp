@@ -1,5 +1,6 @@
 #include "abi_fixture.h"
 
+#include <iterator>
 #include <vector>
 
 using namespace host;
@@ -114,6 +115,41 @@ TEST_F(AbiTest, ASeedReplaysTheUpdateStepsOfAMatch) {
   ASSERT_FALSE(first.empty()) << "pitchcraftUpdate or pitchcraftSeedRandom is not exported";
   EXPECT_TRUE(first == play(4242));
   EXPECT_FALSE(first == play(4243)) << "the restart placement draws from the seeded generator";
+}
+
+// A recording that the host does not end is ended by the unload: its file is complete, its last
+// block the mark of the end (after how many steps, none in it).
+namespace {
+using PitchcraftRecordInputs = int32_t(HOST_CDECL*)(const char*);
+
+::testing::AssertionResult endsWithTheEndMark(const std::string& file, uint32_t steps) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 8 + 20) return ::testing::AssertionFailure() << file << " holds " << bytes.size() << " bytes";
+  const std::string expected =
+      std::string("STEP") + std::string(reinterpret_cast<const char*>(&steps), 4) + std::string(12, '\0');
+  if (bytes.rfind("PITCHREC", 0) != 0 || bytes.substr(bytes.size() - 20) != expected) {
+    return ::testing::AssertionFailure() << file << " does not end with the end mark after " << steps << " steps";
+  }
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST_F(AbiTest, UnloadingEndsARecording) {
+  using PitchcraftUpdate = int32_t(HOST_CDECL*)();
+  auto pitchcraftRecordInputs = library_.symbol<PitchcraftRecordInputs>("pitchcraftRecordInputs");
+  auto pitchcraftUpdate = library_.symbol<PitchcraftUpdate>("pitchcraftUpdate");
+  ASSERT_TRUE(pitchcraftRecordInputs && pitchcraftUpdate);
+  ASSERT_EQ(pitchcraftRecordInputs("unload.rec"), 0);
+  pitchcraftInit(5, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+  for (int step = 0; step < 3; ++step) pitchcraftUpdate();
+  library_.unload();
+  EXPECT_TRUE(endsWithTheEndMark("unload.rec", 3));
+  std::string log = logFile();
+  size_t ended = log.find(": pitchcraftRecordInputs: the recording ended after 3 steps\r\n");
+  EXPECT_NE(ended, std::string::npos) << log;
+  EXPECT_NE(log.find("Pitchcraft.dll DLL_PROCESS_DETACH", ended), std::string::npos) << log;
+  ASSERT_NO_FATAL_FAILURE(load());
 }
 
 #if defined(_WIN32)
@@ -250,6 +286,20 @@ TEST_F(AbiTest, UnloadingWhileTheWorkerRunsStopsIt) {
   ASSERT_NO_FATAL_FAILURE(startWorker());
   EXPECT_TRUE(handshake());
   EXPECT_EQ(pitchcraftEndThread(), 0);
+}
+
+TEST_F(AbiTest, EndingTheProcessEndsARecording) {
+  auto pitchcraftRecordInputs = library_.symbol<PitchcraftRecordInputs>("pitchcraftRecordInputs");
+  ASSERT_TRUE(pitchcraftRecordInputs);
+  EXPECT_EXIT(
+      {
+        startWorker();
+        pitchcraftRecordInputs("exit.rec");
+        handshake();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(endsWithTheEndMark("exit.rec", 1));
 }
 
 TEST_F(AbiTest, EndingTheProcessWhileTheWorkerRunsIsClean) {

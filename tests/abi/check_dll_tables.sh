@@ -5,7 +5,7 @@ set -euo pipefail
 objdump=$1
 dll=$2
 
-expected_exports="getAdrOf getGameAdr getPlayersAdr myfunc pitchcraftEndThread pitchcraftInit pitchcraftSeedRandom pitchcraftStartThread pitchcraftUpdate"
+expected_exports="getAdrOf getGameAdr getPlayersAdr myfunc pitchcraftEndThread pitchcraftInit pitchcraftRecordInputs pitchcraftSeedRandom pitchcraftSetRandomState pitchcraftStartThread pitchcraftUpdate"
 system_dlls="KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll ntdll.dll"
 
 tables=$("$objdump" -p "$dll")
