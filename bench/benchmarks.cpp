@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "bridge/exports.h"
 #include "common/random.h"
 #include "scenarios.h"
 #include "support/in_process_engine.h"
@@ -116,6 +117,28 @@ void BM_FullMatch(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocationsSoFar() - before) / static_cast<double>(steps));
 }
 BENCHMARK(BM_FullMatch)->Arg(0)->Arg(3)->ArgName("logLevel")->Unit(benchmark::kMillisecond);
+
+// The same match, logging off, with every step recorded into a file (pitchcraftRecordInputs):
+// against BM_FullMatch/logLevel:0, what a recording adds to a step.
+void BM_RecordedMatch(benchmark::State& state) {
+  int64_t steps = 0;
+  uint64_t allocations = 0;  // while the match is played: the recording's buffers come at its start
+  for (auto _ : state) {
+    freshRecord(0);
+    pitchcraftRecordInputs("match.rec");
+    pitchhost::MatchDriver driver(inProcessEngine(), benchmarkMatch(kSeed));
+    driver.start();
+    const uint64_t before = allocationsSoFar();
+    while (!driver.finished()) driver.playFrame();
+    allocations += allocationsSoFar() - before;
+    steps += driver.framesPlayed();
+    pitchcraftRecordInputs(nullptr);
+  }
+  state.counters["steps/match"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+  state.counters["bytes/match"] = static_cast<double>(std::filesystem::file_size("match.rec"));
+  state.counters["allocations/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+}
+BENCHMARK(BM_RecordedMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,19 +1,21 @@
-// Writes the fuzzer's seed inputs: records captured from a seeded whole match played by the
+// Writes the fuzzers' seed inputs: records captured from a seeded whole match played by the
 // simulated host, the first time the match is in each of a few states, each followed by a
-// script of steps. Usage: pitchcraft_make_corpus DIR
+// script of steps; and two recordings of the same match, one from before its set-up (40 steps),
+// one begun in the middle (300 steps, two blocks). Usage: pitchcraft_make_corpus DIR RECORDING-DIR
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bridge/exports.h"
 #include "host/driver.h"
 #include "record/game.h"
 #include "support/in_process_engine.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DIR RECORDING-DIR\n", argv[0]);
     return 2;
   }
   struct Wanted {
@@ -53,6 +55,20 @@ int main(int argc, char** argv) {
   const char contract[] = {1, 3,  10, 0x40, 0x7f, 0x20, 0x60, 2, 1, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
                            0, 15, 33, 2,    0,    4,    1,    2, 3, 0,    15,   33,   0,    15,   33};
   std::ofstream(std::string(argv[1]) + "/contract", std::ios::binary).write(contract, sizeof contract);
+
+  // The same match again, recorded twice.
+  game = Game{};
+  game.infoLevel = game.warningLevel = game.errorLevel = 3;
+  const std::string recordings = argv[2];
+  pitchhost::MatchDriver again(inProcessEngine(), setup);
+  pitchcraftRecordInputs((recordings + "/from-the-start").c_str());
+  again.start();
+  for (int64_t frame = 1; frame <= 1300; ++frame) {
+    again.playFrame();
+    if (frame == 40 || frame == 1300) pitchcraftRecordInputs(nullptr);
+    if (frame == 1000) pitchcraftRecordInputs((recordings + "/in-the-middle").c_str());
+  }
+
   int missing = 0;
   for (const Wanted& w : wanted) {
     if (!w.written) std::fprintf(stderr, "the match never was in state %s\n", w.name), ++missing;

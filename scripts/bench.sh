@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures what a game pays for Pitchcraft: the benchmarks (Google Benchmark, median of 9
 # repetitions), then the instructions per update step of a seeded eight-minute match counted by
-# callgrind, a figure that does not drift with the machine's load. docs/performance.md keeps the
-# figures. Extra arguments go to the benchmark program (for example --benchmark_filter=Step).
+# callgrind, a figure that does not drift with the machine's load, without a recording and with
+# one. docs/performance.md keeps the figures. Extra arguments go to the benchmark program (for example --benchmark_filter=Step).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -16,8 +16,17 @@ echo "==> benchmarks" >&2
 "$bench/pitchcraft_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@"
 
 echo "==> instructions per update step (callgrind, seeded 8-minute match, 11 a side, logging off)" >&2
-out=build/linux-bench/callgrind.out
-steps=$(valgrind --tool=callgrind --toggle-collect=pitchcraftUpdate --callgrind-out-file="$out" \
-          "$bench/pitchcraft_match_instructions" 2>/dev/null | awk '/^steps/ {print $2}')
-instructions=$(awk '/^summary:/ {print $2}' "$out")
+# count [RECORDING]: the instructions inside pitchcraftUpdate over the match, and its steps.
+count() {
+  local out=build/linux-bench/callgrind.out
+  steps=$(valgrind --tool=callgrind --toggle-collect=pitchcraftUpdate --callgrind-out-file="$out" \
+            "$bench/pitchcraft_match_instructions" 7 "$@" 2>/dev/null | awk '/^steps/ {print $2}')
+  instructions=$(awk '/^summary:/ {print $2}' "$out")
+}
+count
+plain=$instructions
 echo "instructions in pitchcraftUpdate: $instructions over $steps steps, $((instructions / steps)) per step"
+recording=build/linux-bench/match.rec
+count "$recording"
+echo "recording every step: $instructions over $steps steps, $((instructions / steps)) per step" \
+     "($(((instructions - plain) / steps)) more); the recording holds $(wc -c <"$recording") bytes"

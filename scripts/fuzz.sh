@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Fuzzes the library through the match record and host actions (libFuzzer, with AddressSanitizer
-# and UndefinedBehaviorSanitizer). Usage: scripts/fuzz.sh [seconds]   (default 600)
-# New inputs go to build/linux-fuzz/corpus; the committed seeds in fuzz/corpus are read only.
-# A crash or a broken invariant stops the run with a non-zero exit; its input is saved as
-# build/linux-fuzz/crash-* (add it to fuzz/regressions/ once fixed).
+# Fuzzes the library through the match record and host actions, and the reader of recordings
+# with any bytes as a file (libFuzzer, with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Usage: scripts/fuzz.sh [seconds]   (default 600, three quarters for the library, one for the reader)
+# New inputs go to build/linux-fuzz/corpus and build/linux-fuzz/recording-corpus; the committed
+# seeds in fuzz/corpus and fuzz/recordings are read only. A crash or a broken invariant stops
+# the run with a non-zero exit; its input is saved as build/linux-fuzz/crash-* (add it to
+# fuzz/regressions/, or for the reader to fuzz/recordings/, once fixed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
 require_packages build fuzz
 
 seconds=${1:-600}
+reader_seconds=$((seconds / 4))
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --parallel "$(nproc)" --target record_fuzzer
-mkdir -p build/linux-fuzz/corpus
-echo "==> fuzzing for ${seconds} s" >&2
-log=build/linux-fuzz/fuzz.log
-if ! build/linux-fuzz/fuzz/record_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$PWD/build/linux-fuzz/" "$PWD/build/linux-fuzz/corpus" "$PWD/fuzz/corpus" >"$log" 2>&1; then
-  tail -n 60 "$log" >&2
-  echo "error: the fuzzer found a failing input (see $log)" >&2
-  exit 1
-fi
-grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|peak_rss_mb)" "$log" >&2
+cmake --build --preset linux-fuzz --parallel "$(nproc)" --target record_fuzzer recording_fuzzer
+
+# fuzz FUZZER SECONDS MAX-LEN SEEDS CORPUS: one fuzzer, its new inputs kept in build/linux-fuzz/CORPUS.
+fuzz() {
+  local fuzzer=$1 for=$2 max_len=$3 seeds=$4 corpus=build/linux-fuzz/$5
+  mkdir -p "$corpus"
+  echo "==> fuzzing with $fuzzer for ${for} s" >&2
+  local log=build/linux-fuzz/$fuzzer.log
+  if ! "build/linux-fuzz/fuzz/$fuzzer" -max_total_time="$for" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$PWD/build/linux-fuzz/" "$PWD/$corpus" "$PWD/$seeds" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "error: the fuzzer found a failing input (see $log)" >&2
+    exit 1
+  fi
+  grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|peak_rss_mb)" "$log" >&2
+}
+
+fuzz record_fuzzer $((seconds - reader_seconds)) 4096 fuzz/corpus corpus
+fuzz recording_fuzzer "$reader_seconds" 65536 fuzz/recordings recording-corpus

@@ -112,27 +112,49 @@ constexpr bool isTargetWord(int w) {
   return f == kPlayerTargetX || f == kPlayerTargetY;
 }
 
+// The same, looked up: the coder asks for every word of every step.
+struct WordTable {
+  uint8_t cls[kWords];
+  int8_t playerWord[kWords];
+  constexpr WordTable() : cls(), playerWord() {
+    for (int w = 0; w < kWords; ++w) {
+      cls[w] = static_cast<uint8_t>(classOf(w));
+      playerWord[w] = static_cast<int8_t>(playerWordOf(w));
+    }
+  }
+};
+inline constexpr WordTable kWordTable;
+
 inline void wordsOf(const void* record, Words& words) { std::memcpy(words, record, kRecordBytes); }
 
 // ---------------------------------------------------------------------------------------------
-// CRC-32 (the one of zlib and PNG: reflected, polynomial 0xEDB88320).
+// CRC-32 (the one of zlib and PNG: reflected, polynomial 0xEDB88320), eight bytes at a time.
 
-inline constexpr struct CrcTable {
-  uint32_t entry[256];
-  constexpr CrcTable() : entry() {
+inline constexpr struct CrcTables {
+  uint32_t entry[8][256];
+  constexpr CrcTables() : entry() {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entry[i] = c;
+      entry[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (int t = 1; t < 8; ++t) entry[t][i] = (entry[t - 1][i] >> 8) ^ entry[0][entry[t - 1][i] & 0xFF];
     }
   }
-} kCrcTable;
+} kCrcTables;
 
 // Continues `crc` (0 to begin) over `size` bytes.
 inline uint32_t crc32(const void* data, size_t size, uint32_t crc = 0) {
   const auto* p = static_cast<const uint8_t*>(data);
+  const auto& t = kCrcTables.entry;
   crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = kCrcTable.entry[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  for (; size >= 8; size -= 8, p += 8) {
+    const uint32_t a = loadU32(p) ^ crc, b = loadU32(p + 4);
+    crc = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
+          t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+  }
+  for (; size > 0; --size, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -189,11 +211,14 @@ public:
     normalize();
     return bit;
   }
-  // The low `count` bits of `value`, the highest first, each with the chance one half.
+  // The low `count` bits of `value` (0 to 32), each with the chance one half: in pieces of at
+  // most 16 bits, the highest first, each taking 1 / 2^bits of the range.
   uint32_t direct(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      range_ >>= 1;
-      if ((value >> i) & 1) low_ += range_;
+    for (int left = count; left > 0;) {
+      const int bits = left > 16 ? left - 16 : left;
+      left -= bits;
+      range_ >>= bits;
+      low_ += static_cast<uint64_t>((value >> left) & ((1u << bits) - 1)) * range_;
       normalize();
     }
     return count == 32 ? value : value & ((1u << count) - 1);
@@ -268,11 +293,14 @@ public:
   }
   uint32_t direct(uint32_t, int count) {
     uint32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-      range_ >>= 1;
-      bool bit = code_ >= range_;
-      if (bit) code_ -= range_;
-      value = (value << 1) | (bit ? 1u : 0u);
+    for (int left = count; left > 0;) {
+      const int bits = left > 16 ? left - 16 : left;
+      left -= bits;
+      range_ >>= bits;
+      uint32_t piece = code_ / range_;
+      if (piece >> bits) piece = (1u << bits) - 1;  // only a damaged stream points past the pieces
+      code_ -= piece * range_;
+      value = (value << bits) | piece;
       normalize();
     }
     return value;
@@ -435,7 +463,7 @@ inline void resetModel(Model& m) {
 // Codes residual r of word w (the encoder's value; the decoder's is ignored) and returns it.
 template <class Coder>
 uint32_t codeResidual(Coder& c, ResidualModel& m, int w, uint32_t r) {
-  const int cls = classOf(w);
+  const int cls = kWordTable.cls[w];
   uint8_t& last = m.lastLength[w];
   const uint32_t magnitude = r >> 31 ? 0u - r : r;
   int length = std::bit_width(magnitude);
@@ -498,7 +526,8 @@ void codeStep(Coder& c, Model& m, const Words& previous, Step& s) {
   // the step before (a heading: the way its player walked).
   for (int w = 0; w < kWords; ++w) {
     uint32_t predicted = m.inputs.lastChange[w];
-    if (playerWordOf(w) == kPlayerHeading) predicted = predictedHeadingChange(previous, s.before, w, predicted);
+    if (kWordTable.playerWord[w] == kPlayerHeading)
+      predicted = predictedHeadingChange(previous, s.before, w, predicted);
     const uint32_t change = codeResidual(c, m.inputs, w, s.before[w] - previous[w] - predicted) + predicted;
     m.inputs.lastChange[w] = change;
     s.before[w] = previous[w] + change;
@@ -509,7 +538,8 @@ void codeStep(Coder& c, Model& m, const Words& previous, Step& s) {
 
   // The step's outputs: each word's change by the step, but the targets.
   for (int w = 0; w < kWords; ++w) {
-    if (isTargetWord(w)) {
+    const int field = kWordTable.playerWord[w];
+    if (field == kPlayerTargetX || field == kPlayerTargetY) {
       if constexpr (!Coder::kEncodes) s.after[w] = s.before[w];
       continue;
     }

@@ -1,0 +1,10 @@
+// Reads any bytes as a recording through the tools' reader (host/recording.h); shared by the
+// fuzzer and the regression tests. The bytes are read as they are, and once more with every
+// checksum and block count made right, so that the steps' decoder meets any payload as well.
+// A reader that crashes, reads outside the bytes, or stops without saying why fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+void readRecordingInput(const uint8_t* data, size_t size);
