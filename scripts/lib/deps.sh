@@ -3,7 +3,7 @@
 # Usage (from a script of this folder): source scripts/lib/deps.sh; require_packages build windows
 
 declare -A PITCHCRAFT_PACKAGES=(
-  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev"
+  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev"
   [windows]="g++-mingw-w64-i686 wine wine32:i386"
   [bench]="libbenchmark-dev valgrind"
   [fuzz]="clang libclang-rt-14-dev"

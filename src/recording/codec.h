@@ -115,11 +115,11 @@ constexpr bool isTargetWord(int w) {
 // The same, looked up: the coder asks for every word of every step.
 struct WordTable {
   uint8_t cls[kWords];
-  int8_t playerWord[kWords];
+  int playerWord[kWords];
   constexpr WordTable() : cls(), playerWord() {
     for (int w = 0; w < kWords; ++w) {
       cls[w] = static_cast<uint8_t>(classOf(w));
-      playerWord[w] = static_cast<int8_t>(playerWordOf(w));
+      playerWord[w] = playerWordOf(w);
     }
   }
 };
@@ -350,7 +350,7 @@ inline bool fixedOf(uint32_t bits, int64_t& value) {
 
 // The float bits nearest a / 2^22 (ties to even), for 0 < a < 2^31.
 inline uint32_t floatBitsOf(uint32_t a) {
-  const int width = std::bit_width(a);
+  const int width = static_cast<int>(std::bit_width(a));
   uint32_t mantissa;
   int exponent = width - 1 - 22 + 127;
   if (width > 24) {
@@ -466,7 +466,7 @@ uint32_t codeResidual(Coder& c, ResidualModel& m, int w, uint32_t r) {
   const int cls = kWordTable.cls[w];
   uint8_t& last = m.lastLength[w];
   const uint32_t magnitude = r >> 31 ? 0u - r : r;
-  int length = std::bit_width(magnitude);
+  int length = static_cast<int>(std::bit_width(magnitude));
   uint16_t* p = m.length[cls][last];
   if (!c.bit(p[0], length != 0)) {
     last = 0;

@@ -33,8 +33,8 @@ private:
 
 // A block ends after kStepsPerBlock steps, or sooner when the next step might not fit: no
 // step, however unlikely its bits, codes into more than 8 KiB.
-constexpr size_t kBufferBytes = 64 * 1024;
-constexpr size_t kRoomForStep = 8 * 1024;
+constexpr size_t kBufferBytes = size_t{64} * 1024;
+constexpr size_t kRoomForStep = size_t{8} * 1024;
 
 #if defined(_WIN32)
 constexpr Platform kPlatform = kPlatformWindows;
