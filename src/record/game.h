@@ -220,7 +220,7 @@ public:
 
   // Match flow (match/).
   int init();
-  int gameUpdate() noexcept;
+  int gameUpdate() noexcept;  // nothing in a step throws: the exports jump straight to it
   bool insideFieldBounds(float x, float y) const;
 };
 
