@@ -125,8 +125,6 @@ struct WordTable {
 };
 inline constexpr WordTable kWordTable;
 
-inline void wordsOf(const void* record, Words& words) { std::memcpy(words, record, kRecordBytes); }
-
 // ---------------------------------------------------------------------------------------------
 // CRC-32 (the one of zlib and PNG: reflected, polynomial 0xEDB88320), eight bytes at a time.
 

@@ -61,6 +61,14 @@ struct Recording {
 SpinLock lock;
 Recording* current = nullptr;  // guarded by `lock`
 
+// The record's words. The log counts its entries in the record from any thread (the worker
+// starting, the loader's thread calls), under its own lock: the copy is taken under it too.
+void copyRecord(void* into) {
+  platform::lockLog();
+  std::memcpy(into, &game, kRecordBytes);
+  platform::unlockLog();
+}
+
 bool writeBlockHead(std::FILE* file, uint32_t firstStep, uint32_t steps, const uint8_t* payload, size_t size) {
   uint8_t head[kBlockHeadBytes];
   std::memcpy(head + kBlockMagicAt, kBlockMagic, sizeof kBlockMagic);
@@ -131,7 +139,7 @@ int32_t start(const char* path) {
   storeU32(header + kHeaderRecordSize, kRecordBytes);
   storeU32(header + kHeaderRandomState, randomState());
   storeU32(header + kHeaderMatchSeed, static_cast<uint32_t>(matchSeedSetting()));
-  std::memcpy(header + kHeaderRecord, &game, kRecordBytes);
+  copyRecord(header + kHeaderRecord);
   storeU32(header + kHeaderCrc, crc32(header, kHeaderCrc));
   if (std::fwrite(header, 1, sizeof header, r->file) != sizeof header || std::fflush(r->file) != 0) {
     logError(1, "pitchcraftRecordInputs cannot write ", path);
@@ -160,7 +168,7 @@ int32_t recordedStep(bool onWorker) noexcept {
     return game.gameUpdate();
   }
   Step& s = r->step;
-  wordsOf(&game, s.before);
+  copyRecord(s.before);
   s.onWorker = onWorker;
   s.randomState = randomState();
   s.stateSet = s.randomState != r->randomAfter;
@@ -171,7 +179,7 @@ int32_t recordedStep(bool onWorker) noexcept {
   const MatchSeeding seeding = matchSeedings();
   s.seeded = seeding.count != seedings;
   s.seed = seeding.seed;
-  wordsOf(&game, s.after);
+  copyRecord(s.after);
   s.digest = recordDigest(s.after);
   s.targetDigest[0] = targetDigest(s.after, 0);
   s.targetDigest[1] = targetDigest(s.after, 1);

@@ -54,10 +54,25 @@ TEST(Options, Batch) {
   EXPECT_DOUBLE_EQ(sim::hostLimitMinutes(c.batch.play), 30.0) << "an end by goals";
 }
 
+TEST(Options, Rerun) {
+  Command c = parseCommandLine({"rerun", "match.rec", "--library", "lib.so", "--out", "again"});
+  ASSERT_EQ(c.kind, Command::Rerun);
+  EXPECT_EQ(c.rerun.recording, "match.rec");
+  EXPECT_EQ(c.rerun.library, "lib.so");
+  EXPECT_EQ(c.rerun.out, "again");
+  EXPECT_EQ(parseCommandLine({"play", "--record", "m.rec"}).play.record, "m.rec");
+}
+
 TEST(Options, Help) {
   EXPECT_EQ(parseCommandLine({}).kind, Command::Help);
   EXPECT_EQ(parseCommandLine({"--help"}).kind, Command::Help);
   EXPECT_EQ(parseCommandLine({"play", "--help"}).kind, Command::Help);
+  // Each command's help is its own.
+  const std::string rerun = parseCommandLine({"rerun", "--help"}).helpText;
+  EXPECT_NE(rerun.find("pitchcraft-sim rerun"), std::string::npos) << rerun;
+  EXPECT_EQ(rerun.find("--players"), std::string::npos) << rerun;
+  EXPECT_NE(parseCommandLine({"batch", "--help"}).helpText.find("--matches N"), std::string::npos);
+  EXPECT_NE(parseCommandLine({}).helpText.find("rerun"), std::string::npos);
 }
 
 TEST(Options, MistakesAreNamed) {
@@ -88,6 +103,10 @@ TEST(Options, MistakesAreNamed) {
       {{"batch", "--no-replay"}, "unknown option '--no-replay'"},
       {{"batch", "--seed", "-2", "--matches", "5"}, "would pass through 0"},
       {{"batch", "--seed", "2147483647", "--matches", "2"}, "would exceed 2147483647"},
+      {{"play", "--record", ""}, "--record needs a file"},
+      {{"rerun"}, "FILE is required"},
+      {{"rerun", "a.rec", "b.rec"}, "unexpected argument 'b.rec'"},
+      {{"rerun", "a.rec", "--players", "3"}, "unknown option '--players'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
