@@ -123,6 +123,9 @@ TEST_F(ProgramTest, BadInputFailsClearlyAndLeavesNothingBehind) {
       {play({"--out", "previous"}), 1, "exists already; a previous run is never overwritten"},
       {play({"--out", "a-file/run"}), 1, "cannot create the output folder"},
       {play({"--out", "/proc/pitchcraft-sim-test"}), 1, "cannot create the output folder"},
+      {play({"--record", "a-file"}), 1, "a-file exists already; a recording is never overwritten"},
+      {play({"--record", "new.rec", "--out", "stub"}), 1,
+       "does not export pitchcraftRecordInputs, which --record needs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
