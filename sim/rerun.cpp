@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/recording.h"
 #include "library.h"
 #include "play.h"
 #include "replay.h"
@@ -191,8 +192,9 @@ private:
   std::unique_ptr<ReplayWriter> replayFile_;
 };
 
-}  // namespace
-
+// What a step of the re-run did differently from the recording, one line per difference
+// ("kickX: recorded 12.5, re-run 12.25"); empty when it matched. `rerun` is the record after
+// the re-run's step, `code` its step code.
 std::vector<std::string> stepDifferences(const recording::Step& recorded, const Words& rerun, int32_t code) {
   std::vector<std::string> lines;
   if (code != recorded.code) {
@@ -215,6 +217,8 @@ std::vector<std::string> stepDifferences(const recording::Step& recorded, const 
   }
   return lines;
 }
+
+}  // namespace
 
 int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<RunFolder> folder;
