@@ -188,7 +188,6 @@ void refuseExtras(const CLI::App& app) {
 Command parseCommandLine(const std::vector<std::string>& args) {
   Command c;
   CLI::App app("plays Pitchcraft matches with a simulated host, and re-runs recorded ones", "pitchcraft-sim");
-  app.set_help_all_flag("", "");
   app.require_subcommand(0, 1);
   app.footer("pitchcraft-sim COMMAND --help lists the options of a command.");
   CLI::App* play = app.add_subcommand("play", "one match: a report, replay.jsonl and replay.html");
@@ -206,8 +205,9 @@ Command parseCommandLine(const std::vector<std::string>& args) {
     return c;
   }
   const CLI::App* commands[] = {play, batch, rerun};
-  if (args[0].rfind("-", 0) != 0 && std::none_of(std::begin(commands), std::end(commands),
-                                                 [&](const CLI::App* a) { return a->get_name() == args[0]; })) {
+  const bool help = args[0] == "--help" || args[0] == "-h";
+  if (!help && std::none_of(std::begin(commands), std::end(commands),
+                            [&](const CLI::App* a) { return a->get_name() == args[0]; })) {
     throw UsageError("unknown command '" + args[0] + "' (play, batch, rerun or --help)");
   }
 
@@ -227,7 +227,6 @@ Command parseCommandLine(const std::vector<std::string>& args) {
   } catch (const CLI::ParseError& e) {
     throw UsageError(e.what());
   }
-  refuseExtras(app);
   if (play->parsed()) {
     refuseExtras(*play);
     c.kind = Command::Play;
@@ -238,11 +237,9 @@ Command parseCommandLine(const std::vector<std::string>& args) {
     int64_t last = static_cast<int64_t>(c.batch.play.seed) + c.batch.matches - 1;
     if (c.batch.play.seed < 0 && last >= 0) throw UsageError("the seeds of the batch would pass through 0");
     if (last > INT32_MAX) throw UsageError("the seeds of the batch would exceed 2147483647");
-  } else if (rerun->parsed()) {
+  } else {
     refuseExtras(*rerun);
     c.kind = Command::Rerun;
-  } else {
-    c.helpText = app.help();
   }
   return c;
 }
