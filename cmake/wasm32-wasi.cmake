@@ -15,6 +15,7 @@ set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 # The compiler checks link a program: a command module with main, as every test program is.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
-# Programs of this build run in node's WASI with the current directory preopened.
-find_program(PITCHCRAFT_NODE node REQUIRED)
+# Test programs of this build run in node's WASI with the current directory preopened (node is
+# needed for the tests only, not for the pages).
+find_program(PITCHCRAFT_NODE node)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wasm/run_wasi.mjs)

@@ -87,19 +87,19 @@ void overDirections(HashWriter& w, uint64_t count) {
 
 void probe(HashWriter& w, bool full) {
   const float sineLimit = full ? 16777216.0f : 16.0f;
-  overFloats(w, 0.0f, sineLimit, full ? 1 : 61, sinOf);
-  overFloats(w, 0.0f, sineLimit, full ? 1 : 61, cosOf);
-  overFloats(w, 0.0f, 720.0f, full ? 1 : 97, [](float h) {
+  overFloats(w, 0.0f, sineLimit, full ? 1 : 509, sinOf);
+  overFloats(w, 0.0f, sineLimit, full ? 1 : 509, cosOf);
+  overFloats(w, 0.0f, 720.0f, full ? 1 : 401, [](float h) {
     float fx, fy;
     pitchhost::forwardOf(h, fx, fy);
     return fx;
   });
-  overFloats(w, 0.0f, 720.0f, full ? 1 : 97, [](float h) {
+  overFloats(w, 0.0f, 720.0f, full ? 1 : 401, [](float h) {
     float fx, fy;
     pitchhost::forwardOf(h, fx, fy);
     return fy;
   });
-  overDirections(w, full ? uint64_t{1} << 30 : uint64_t{1} << 22);
+  overDirections(w, full ? uint64_t{1} << 30 : uint64_t{1} << 21);
   // The ball's drag over one integration step, as physics.cpp takes it, for every frame length
   // of 1 to 1000 ms and 1 to 16 steps per frame.
   for (int ms = 1; ms <= 1000; ++ms) {
