@@ -175,11 +175,12 @@ test("a whole match with random keys pressed and released in every frame ends wi
 
 test("a live match for the README's picture", async () => {
   const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 0, seed: 2024 });
-  await hook(page, () => window.pitchcraft.setSpeed(4));
-  await untilFrame(page, (f) => f.t > 40000 && f.s === 3 && f.c !== undefined);
+  // A moment of open play after some events, the person's player on the ball.
+  await hook(page, () => window.pitchcraft.setSpeed(8));
+  await untilFrame(page, (f) => f.t > 45000 && f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
   await hook(page, () => window.pitchcraft.setSpeed(1));
   await page.keyboard.down("ArrowRight");
-  await afterFrames(page, 8);
+  await afterFrames(page, 4);
   fs.mkdirSync(path.dirname(screenshot), { recursive: true });
   await page.screenshot({ path: screenshot });
   await page.keyboard.up("ArrowRight");
