@@ -65,7 +65,10 @@ TEST_F(ProgramTest, AMatchWritesItsReportReplayAndViewer) {
   EXPECT_EQ(Json::parse(last)["g"], report["result"]["score"]);
   std::string page = readFile(dir / "replay.html");
   EXPECT_EQ(page.find("@@PITCHCRAFT_REPLAY@@"), std::string::npos);
-  EXPECT_NE(page.find("\"replay\":\"pitchcraft-sim\""), std::string::npos);
+  Json embedded = embeddedReplay(page);
+  ASSERT_TRUE(embedded.is_object()) << "the page holds its replay";
+  EXPECT_EQ(embedded["header"], header);
+  EXPECT_EQ(embedded["frames"], frames);
 }
 
 TEST_F(ProgramTest, TheSameSeedGivesTheSameReportInEitherMode) {

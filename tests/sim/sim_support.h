@@ -42,6 +42,9 @@ inline Json readJson(const fs::path& p) {
   return Json::parse(in);
 }
 
+// The replay that replay.html embeds (gzip-compressed columns in base64), as JSON.
+Json embeddedReplay(const std::string& page);
+
 // The report without what differs between runs of the same match: timings and paths.
 inline Json deterministicPart(Json report) {
   report.erase("timing");
