@@ -15,7 +15,7 @@ function(pitchcraft_target_settings target)
     # SSE arithmetic instead of the x87 unit, whose 80-bit registers round differently.
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
+  if(PITCHCRAFT_WASM)
     # WebAssembly's 128-bit vectors, which current browsers and node run: the placement
     # searches' lanes use them (12 % faster steps); their float operations round as scalar ones.
     target_compile_options(${target} PRIVATE -msimd128)
