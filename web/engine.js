@@ -35,7 +35,6 @@ const PitchcraftEngine = (() => {
 
     return {
       header,
-      exports: x,
       // One host frame with these keyFlags: the frame as its replay line says, or null once the
       // match has ended.
       frame(keys) {
@@ -55,7 +54,6 @@ const PitchcraftEngine = (() => {
         for (const name of ["replay.jsonl", "Pitchcraft.log", "report.json"]) files[name] = system.file(name);
         return { report: text(report), files };
       },
-      file: (name) => system.file(name),
     };
   }
 

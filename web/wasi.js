@@ -54,12 +54,6 @@ const PitchcraftWasi = (() => {
     }
 
     const imports = {
-      args_get: () => E.SUCCESS,
-      args_sizes_get(countPtr, sizePtr) {
-        view().setUint32(countPtr, 0, true);
-        view().setUint32(sizePtr, 0, true);
-        return E.SUCCESS;
-      },
       environ_get: () => E.SUCCESS,
       environ_sizes_get(countPtr, sizePtr) {
         view().setUint32(countPtr, 0, true);
