@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "library.h"
+#include "os.h"
 
 namespace sim {
 
@@ -56,8 +57,8 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
 }
 
 ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : path_(file) {
-  file_ = std::fopen(file.c_str(), "wb");
-  if (!file_) throw RunError("cannot write " + file.string());
+  file_ = os::openFileForWriting(file);
+  if (!file_) throw RunError("cannot write " + pathText(file));
   std::string text = header.dump() + "\n";
   std::fwrite(text.data(), 1, text.size(), file_);
 }
@@ -133,12 +134,12 @@ void ReplayWriter::close() {
   bool failed = std::ferror(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;
   file_ = nullptr;
-  if (failed) throw RunError("cannot write " + path_.string());
+  if (failed) throw RunError("cannot write " + pathText(path_));
 }
 
 void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page) {
   std::ifstream in(replayFile, std::ios::binary);
-  if (!in) throw RunError("cannot read " + replayFile.string());
+  if (!in) throw RunError("cannot read " + pathText(replayFile));
   std::ostringstream data;
   data << in.rdbuf();
   const std::string replay = data.str();
@@ -157,7 +158,7 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   out.write(replay.data() + from, static_cast<std::streamsize>(replay.size() - from));
   out << page_text.substr(marker + std::string_view(kReplayMarker).size());
   out.flush();
-  if (!out) throw RunError("cannot write " + page.string());
+  if (!out) throw RunError("cannot write " + pathText(page));
 }
 
 }  // namespace sim
