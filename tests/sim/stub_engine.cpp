@@ -166,7 +166,11 @@ void restartWith(int team) {
 
 }  // namespace
 
+#if defined(_WIN32)
+#define STUB_EXPORT extern "C" __declspec(dllexport)
+#else
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 STUB_EXPORT void* getGameAdr() { return record; }
 
