@@ -1,7 +1,6 @@
-# The release for the game's players: dist/Pitchcraft-<version>-windows-x86.zip with the DLL,
-# pitchcraft-sim.exe, the record's layout and a short README.txt, in one folder of that name.
-set(PITCHCRAFT_RELEASE_NAME Pitchcraft-${PROJECT_VERSION}-windows-x86)
-set(PITCHCRAFT_RELEASE_ZIP ${PROJECT_SOURCE_DIR}/dist/${PITCHCRAFT_RELEASE_NAME}.zip)
+# The release for the game's players: PITCHCRAFT_RELEASE_ZIP (dist/Pitchcraft-<version>-
+# windows-x86.zip) with the DLL, pitchcraft-sim.exe, the record's layout and a short
+# README.txt, in one folder of the zip's name.
 set(stage ${CMAKE_BINARY_DIR}/release)
 file(MAKE_DIRECTORY ${stage})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/release-README.txt.in ${CMAKE_BINARY_DIR}/release-README.txt @ONLY
@@ -20,3 +19,5 @@ add_custom_command(OUTPUT ${PITCHCRAFT_RELEASE_ZIP}
   COMMENT "Packing ${PITCHCRAFT_RELEASE_ZIP}"
   VERBATIM)
 add_custom_target(release_zip DEPENDS ${PITCHCRAFT_RELEASE_ZIP})
+# For scripts/package.sh, which prints the zip's path.
+file(WRITE ${CMAKE_BINARY_DIR}/release-zip.txt "PITCHCRAFT_RELEASE_ZIP=${PITCHCRAFT_RELEASE_ZIP}\n")
