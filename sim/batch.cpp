@@ -361,8 +361,8 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
       opts.play.library = pathText(fs::absolute(pathFromText(opts.play.library)).lexically_normal());
     checkLibraryFile(opts.play.library.empty() ? defaultLibraryPath() : opts.play.library);
 
-    fs::path target = opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed))
-                                       : pathFromText(opts.out);
+    fs::path target =
+        opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : pathFromText(opts.out);
     RunFolder folder(target);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));

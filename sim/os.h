@@ -67,7 +67,7 @@ void unloadLibrary(void* library);
 
 struct ProcessSpec {
   std::filesystem::path program;
-  std::vector<std::string> args;  // UTF-8; each arrives in the child exactly as given
+  std::vector<std::string> args;     // UTF-8; each arrives in the child exactly as given
   std::filesystem::path workingDir;  // empty: this process's current folder
   std::filesystem::path stdoutFile;  // empty: discarded
   std::filesystem::path stderrFile;  // empty: discarded

@@ -11,8 +11,8 @@ class BatchTest : public ScratchTest {};
 
 TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
   // Seeds 10 to 14: 13 makes the stand-in abort.
-  SimRun r = runSim({"batch", "--library", kStub, "--matches", "5", "--jobs", "3", "--seed", "10",
-                     "--players", "2", "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "5", "--jobs", "3", "--seed", "10", "--players", "2",
+                     "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
                     scratch());
   EXPECT_EQ(r.exitCode, 1) << "a match process failed" << r.err;
   const fs::path dir = scratch() / "b";
@@ -46,8 +46,8 @@ TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
 }
 
 TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
-  SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "20",
-                     "--players", "2", "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "20", "--players", "2",
+                     "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
                     scratch());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json s = readJson(scratch() / "b" / "summary.json");

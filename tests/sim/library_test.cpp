@@ -30,7 +30,9 @@ namespace {
 // The first bytes of an ELF shared object: class (1 = 32-bit, 2 = 64-bit) and machine.
 std::string elfHeader(char elfClass, uint16_t machine) {
   std::string h(20, '\0');
-  h.replace(0, 4, "\x7f" "ELF");
+  h.replace(0, 4,
+            "\x7f"
+            "ELF");
   h[4] = elfClass;
   h[5] = 1;   // little-endian
   h[16] = 3;  // ET_DYN
@@ -64,19 +66,19 @@ TEST_F(LibraryTest, FilesThatAreNoLibraryForThisProgram) {
     const char* reason;
   };
   const Case cases[] = {
-      {scratch() / "absent.so", "no such file"},
-      {scratch(), "it is a folder"},
+    {scratch() / "absent.so", "no such file"},
+    {scratch(), "it is a folder"},
 #if defined(_WIN32)
-      {write("libpitchcraft.so", elf32), "it is a Linux library; this program loads the Windows DLL"},
-      {write("x64.dll", pe64), "it is a 64-bit DLL and this program is 32-bit"},
-      {write("arm.dll", peArm), "it is built for another processor (PE machine 452)"},
-      {write("dos.dll", std::string("MZ\x90\0", 4) + std::string(200, '\0')), "it is not a DLL (no PE header)"},
-      {write("text.dll", "just text, long enough to be read as a header"), "it is not a DLL"},
+    {write("libpitchcraft.so", elf32), "it is a Linux library; this program loads the Windows DLL"},
+    {write("x64.dll", pe64), "it is a 64-bit DLL and this program is 32-bit"},
+    {write("arm.dll", peArm), "it is built for another processor (PE machine 452)"},
+    {write("dos.dll", std::string("MZ\x90\0", 4) + std::string(200, '\0')), "it is not a DLL (no PE header)"},
+    {write("text.dll", "just text, long enough to be read as a header"), "it is not a DLL"},
 #else
-      {write("Pitchcraft.dll", pe32), "it is a Windows DLL"},
-      {write("lib32.so", elf32), "it is a 32-bit library and this program is 64-bit"},
-      {write("libarm.so", arm64), "built for another processor (ELF machine 183)"},
-      {write("text.so", "just text, long enough to be read as a header"), "not a shared library"},
+    {write("Pitchcraft.dll", pe32), "it is a Windows DLL"},
+    {write("lib32.so", elf32), "it is a 32-bit library and this program is 64-bit"},
+    {write("libarm.so", arm64), "built for another processor (ELF machine 183)"},
+    {write("text.so", "just text, long enough to be read as a header"), "not a shared library"},
 #endif
   };
   for (const Case& c : cases) {

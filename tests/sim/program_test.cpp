@@ -8,8 +8,8 @@ using namespace simtest;
 
 namespace {
 
-const std::vector<std::string> kShortMatch = {"--library", kStub, "--players", "3", "--end-mode",
-                                              "2",         "--max-minutes", "1"};
+const std::vector<std::string> kShortMatch = {"--library",  kStub, "--players",     "3",
+                                              "--end-mode", "2",   "--max-minutes", "1"};
 
 std::vector<std::string> play(std::vector<std::string> extra) {
   std::vector<std::string> a = {"play"};
@@ -116,14 +116,14 @@ TEST_F(ProgramTest, BadInputFailsClearlyAndLeavesNothingBehind) {
     std::string message;
   };
   const Case cases[] = {
-      {play({"--players", "0"}), 2, "--players must be 1 to 11"},
-      {play({"--fps", "-5"}), 2, "--fps must be 1 to 240"},
-      {{"play", "--library", sim::pathText(scratch() / "missing.so")}, 1, "missing.so: no such file"},
-      {{"play", "--library", kStubPartial, "--out", "partial"}, 1, "does not export pitchcraftInit"},
-      {play({"--out", "previous"}), 1, "exists already; a previous run is never overwritten"},
-      {play({"--out", "a-file/run"}), 1, "cannot create the output folder"},
+    {play({"--players", "0"}), 2, "--players must be 1 to 11"},
+    {play({"--fps", "-5"}), 2, "--fps must be 1 to 240"},
+    {{"play", "--library", sim::pathText(scratch() / "missing.so")}, 1, "missing.so: no such file"},
+    {{"play", "--library", kStubPartial, "--out", "partial"}, 1, "does not export pitchcraftInit"},
+    {play({"--out", "previous"}), 1, "exists already; a previous run is never overwritten"},
+    {play({"--out", "a-file/run"}), 1, "cannot create the output folder"},
 #if !defined(_WIN32)
-      {play({"--out", "/proc/pitchcraft-sim-test"}), 1, "cannot create the output folder"},
+    {play({"--out", "/proc/pitchcraft-sim-test"}), 1, "cannot create the output folder"},
 #endif
   };
   for (const Case& c : cases) {

@@ -105,8 +105,8 @@ class ScratchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = fs::temp_directory_path() / (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" +
-                                            info->name() + "-" + uniqueSuffix());
+    scratch_ = fs::temp_directory_path() /
+               (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" + info->name() + "-" + uniqueSuffix());
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }
