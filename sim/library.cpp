@@ -31,10 +31,7 @@ os::BinaryKind binaryKindOf(const fs::path& file) {
   unsigned char head[64] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
   const std::streamsize got = in.gcount();
-  if (got >= 20 && std::memcmp(head,
-                               "\x7f"
-                               "ELF",
-                               4) == 0) {
+  if (got >= 20 && std::memcmp(head, "\177ELF", 4) == 0) {
     kind.format = os::BinaryKind::Elf;
     kind.bits = head[4] == 1 ? 32 : head[4] == 2 ? 64 : 0;  // EI_CLASS
     kind.machine = littleEndian(head + 18, 2);              // e_machine follows e_type

@@ -30,9 +30,7 @@ namespace {
 // The first bytes of an ELF shared object: class (1 = 32-bit, 2 = 64-bit) and machine.
 std::string elfHeader(char elfClass, uint16_t machine) {
   std::string h(20, '\0');
-  h.replace(0, 4,
-            "\x7f"
-            "ELF");
+  h.replace(0, 4, "\177ELF");
   h[4] = elfClass;
   h[5] = 1;   // little-endian
   h[16] = 3;  // ET_DYN
