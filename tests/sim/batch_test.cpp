@@ -57,6 +57,19 @@ TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
   EXPECT_NE(s["notFinished"][0]["reason"].get<std::string>().find("host's limit"), std::string::npos);
 }
 
+TEST_F(BatchTest, AMatchPastTheTimeoutIsStoppedAndNamed) {
+  // Seed 17 hangs: its process is stopped after the timeout, the other match is summarized.
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "16", "--players", "2",
+                     "--end-mode", "2", "--max-minutes", "0.5", "--timeout", "1", "--out", "b"},
+                    scratch());
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  Json s = readJson(scratch() / "b" / "summary.json");
+  EXPECT_EQ(s["ran"], 1);
+  ASSERT_EQ(s["failed"].size(), 1u);
+  EXPECT_EQ(s["failed"][0]["seed"], 17);
+  EXPECT_EQ(s["failed"][0]["reason"], "stopped after 1 s of wall time");
+}
+
 TEST(BatchSummary, UnusuallyLongStatesAreFlagged) {
   sim::BatchOptions b;
   std::vector<sim::MatchOutcome> outcomes(1);
