@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
-# build under wine, the WebAssembly build in node, and the pages in a browser. Installs what is
-# missing first (as root).
+# build and the players' zip under wine, the WebAssembly build in node, and the pages in a
+# browser. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -24,8 +24,9 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
-build_preset windows        # Pitchcraft.dll, as shipped
-test_preset windows-tests   # its tests under wine
+build_preset windows        # Pitchcraft.dll and pitchcraft-sim.exe, as shipped
+scripts/package.sh >/dev/null  # the players' zip of them
+test_preset windows-tests   # their tests under wine
 test_preset wasm            # the module and play.html; matches and floats against linux-debug's, in node
 
 # The pages in Debian's chromium, driven by playwright-core (no browser download).

@@ -191,7 +191,8 @@ pitchcraft-sim play [options]     one match: a report, replay.jsonl and replay.h
 pitchcraft-sim batch [options]    many seeded matches in parallel processes, and a summary
 
 Options of both:
-  --library PATH        the library to load (default: libpitchcraft.so beside this program)
+  --library PATH        the library to load (default: the one beside this program,
+                        libpitchcraft.so, or Pitchcraft.dll on Windows)
   --players N           players per team, 1 to 11 (default 11)
   --end-mode N|never    the end rule: 0, 1, 2 = 8, 5, 3 minutes; 3, 4, 5 = 8, 5, 3 goals (default 0)
   --control-mode N      0 = computer against computer (default); 1 to 4 = a scripted person

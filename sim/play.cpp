@@ -1,7 +1,5 @@
 #include "play.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <random>
 
 #include "library.h"
+#include "os.h"
 #include "replay.h"
 #include "run_folder.h"
 
@@ -86,14 +85,11 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
   bool matchStarted = false;
   try {
     std::string library = o.library.empty() ? defaultLibraryPath() : o.library;
-    library = fs::absolute(library).lexically_normal().string();
+    library = pathText(fs::absolute(pathFromText(library)).lexically_normal());
     // Before any folder is made: a library that cannot be loaded is an error on its own.
-    if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
-    if (std::string why = architectureProblem(library); !why.empty()) {
-      throw RunError("cannot load the library " + library + ": " + why);
-    }
+    checkLibraryFile(library);
     if (o.seed == 0) o.seed = freshSeed();
-    fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : fs::path(o.out);
+    fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
     folder = std::make_unique<RunFolder>(target);
     const fs::path finalDir = folder->finalPath();
 
@@ -148,21 +144,21 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
 
     Json files;
-    files["folder"] = finalDir.string();
+    files["folder"] = pathText(finalDir);
     files["library"] = library;
-    files["report"] = (finalDir / "report.json").string();
-    files["log"] = (finalDir / "Pitchcraft.log").string();
+    files["report"] = pathText(finalDir / "report.json");
+    files["log"] = pathText(finalDir / "Pitchcraft.log");
     if (o.replay) {
-      files["replay"] = (finalDir / "replay.jsonl").string();
-      files["viewer"] = (finalDir / "replay.html").string();
+      files["replay"] = pathText(finalDir / "replay.jsonl");
+      files["viewer"] = pathText(finalDir / "replay.html");
       writeViewerPage(folder->work() / "replay.jsonl", folder->work() / "replay.html");
     }
     Json result = report.json(options, files);
     {
-      std::ofstream json(folder->work() / "report.json");
+      std::ofstream json(folder->work() / "report.json", std::ios::binary);
       json << result.dump(2) << "\n";
       json.flush();
-      if (!json) throw RunError("cannot write " + (folder->work() / "report.json").string());
+      if (!json) throw RunError("cannot write " + pathText(folder->work() / "report.json"));
     }
     folder->commit();
     if (!o.quiet) out << reportText(result) << std::flush;
@@ -170,7 +166,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
     if (folder && matchStarted)
-      err << "pitchcraft-sim: the unfinished run is left in " << folder->work().string() << "\n";
+      err << "pitchcraft-sim: the unfinished run is left in " << pathText(folder->work()) << "\n";
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library.h"
+#include "os.h"
 
 namespace sim {
 
@@ -54,8 +55,8 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
 }
 
 ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : path_(file) {
-  file_ = std::fopen(file.c_str(), "wb");
-  if (!file_) throw RunError("cannot write " + file.string());
+  file_ = os::openFileForWriting(file);
+  if (!file_) throw RunError("cannot write " + pathText(file));
   std::string text = header.dump() + "\n";
   std::fwrite(text.data(), 1, text.size(), file_);
 }
@@ -137,7 +138,7 @@ void ReplayWriter::close() {
   bool failed = std::ferror(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;
   file_ = nullptr;
-  if (failed) throw RunError("cannot write " + path_.string());
+  if (failed) throw RunError("cannot write " + pathText(path_));
 }
 
 }  // namespace sim

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library.h"
+#include "os.h"
 #include "replay.h"
 
 namespace sim {
@@ -26,7 +27,7 @@ namespace {
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw RunError("cannot read " + file.string());
+  if (!in) throw RunError("cannot read " + pathText(file));
   std::ostringstream data;
   data << in.rdbuf();
   return data.str();
@@ -172,7 +173,7 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   try {
     columns = columnsOf(readFile(replayFile));
   } catch (const Json::exception& e) {
-    throw RunError(replayFile.string() + " is not a replay of pitchcraft-sim: " + e.what());
+    throw RunError(pathText(replayFile) + " is not a replay of pitchcraft-sim: " + e.what());
   }
   const std::string data = base64(gzip(columns));
   const std::string_view text = kViewerTemplate;
@@ -181,7 +182,7 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   std::ofstream out(page, std::ios::binary);
   out << text.substr(0, marker) << data << text.substr(marker + std::string_view(kReplayMarker).size());
   out.flush();
-  if (!out) throw RunError("cannot write " + page.string());
+  if (!out) throw RunError("cannot write " + pathText(page));
 }
 
 }  // namespace sim

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "os.h"
+
 namespace sim {
 
 using pitchhost::FrameInfo;
@@ -52,7 +54,7 @@ LogSummary summarizeLog(const std::filesystem::path& logFile) {
   LogSummary s;
   // Read with C stdio: the C++ library of the WebAssembly build, which links this too, has no
   // file streams.
-  std::FILE* file = std::fopen(logFile.string().c_str(), "rb");
+  std::FILE* file = os::openFileForReading(logFile);
   if (!file) return s;
   s.found = true;
   std::string content;

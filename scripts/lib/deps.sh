@@ -4,7 +4,7 @@
 
 declare -A PITCHCRAFT_PACKAGES=(
   [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev"
-  [windows]="g++-mingw-w64-i686 wine wine32:i386"
+  [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386"
   [bench]="libbenchmark-dev valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
