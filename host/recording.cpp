@@ -13,6 +13,12 @@ constexpr uint32_t kLargestPayload = 16u << 20;
 
 }  // namespace
 
+// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
+std::string utf8Text(const std::filesystem::path& p) {
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 const char* platformName(uint8_t platform) {
   switch (platform) {
     case kPlatformWindows: return "Windows";
@@ -21,7 +27,7 @@ const char* platformName(uint8_t platform) {
   }
 }
 
-RecordingReader::RecordingReader(const std::filesystem::path& file) : name_(file.string()) {
+RecordingReader::RecordingReader(const std::filesystem::path& file) : name_(utf8Text(file)) {
   file_.open(file, std::ios::binary);
   if (!file_) throw RecordingError("cannot read " + name_);
   readHeader();

@@ -2,11 +2,13 @@
 # Measures what a game pays for Pitchcraft: the benchmarks (Google Benchmark, median of 9
 # repetitions), then the instructions per update step of a seeded eight-minute match counted by
 # callgrind, a figure that does not drift with the machine's load, without a recording and with
-# one. docs/performance.md keeps the figures. Extra arguments go to the benchmark program (for example --benchmark_filter=Step).
+# one, and the WebAssembly build's figures (its step in node against the native one, play.html's
+# work per animation frame in chromium). docs/performance.md keeps the figures. Extra arguments
+# go to the benchmark program (for example --benchmark_filter=Step).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build bench
+require_packages build bench wasm browser
 
 cmake --preset linux-bench >/dev/null
 cmake --build --preset linux-bench --parallel "$(nproc)"
@@ -30,3 +32,13 @@ recording=build/linux-bench/match.rec
 count "$recording"
 echo "recording every step: $instructions over $steps steps, $((instructions / steps)) per step" \
      "($(((instructions - plain) / steps)) more); the recording holds $(wc -c <"$recording") bytes"
+
+echo "==> WebAssembly: the step in node against the native one; play.html in chromium" >&2
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --target pitchcraft_pages --parallel "$(nproc)"
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+PITCHCRAFT_MODULE="$PWD/build/wasm/pitchcraft.wasm" \
+PITCHCRAFT_SIM="$PWD/build/linux-bench/pitchcraft-sim" \
+PITCHCRAFT_LIBRARY="$PWD/build/linux-bench/libpitchcraft.so" \
+PITCHCRAFT_PLAY_PAGE="$PWD/build/wasm/play.html" \
+  node --no-warnings bench/web_figures.mjs

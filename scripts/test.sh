@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
-# build under wine and the replay viewer in a browser. Installs what is missing first (as root).
+# build and the players' zip under wine, the WebAssembly build in node, and the pages in a
+# browser. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows browser fuzz tidy bench
+require_packages build windows wasm browser fuzz tidy bench
 
 jobs=$(nproc)
 
@@ -23,17 +24,22 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
-build_preset windows        # Pitchcraft.dll, as shipped
-test_preset windows-tests   # its tests under wine
+build_preset windows        # Pitchcraft.dll and pitchcraft-sim.exe, as shipped
+scripts/package.sh >/dev/null  # the players' zip of them
+test_preset windows-tests   # their tests under wine
+test_preset wasm            # the module and play.html; matches and floats against linux-debug's, in node
 
-# The replay viewer in Debian's chromium, driven by playwright-core (no browser download).
-echo "==> viewer: test" >&2
+# The pages in Debian's chromium, driven by playwright-core (no browser download).
+echo "==> pages: test" >&2
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 debug=build/linux-debug
 PITCHCRAFT_SIM="$PWD/$debug/pitchcraft-sim" \
 PITCHCRAFT_LIBRARY="$PWD/$debug/libpitchcraft.so" \
 PITCHCRAFT_STUB="$PWD/$debug/tests/sim/libpitchcraft_stub.so" \
 PITCHCRAFT_SCREENSHOT="$PWD/$debug/viewer.png" \
+PITCHCRAFT_VIEWER="$PWD/build/wasm/replay.html" \
+PITCHCRAFT_PLAY_PAGE="$PWD/build/wasm/play.html" \
+PITCHCRAFT_PLAY_SCREENSHOT="$PWD/build/wasm/play.png" \
   node --test tests/viewer/
 
 echo "==> static analysis: clang-format, clang-tidy" >&2

@@ -1,11 +1,5 @@
 #include "batch.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,14 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "library.h"
+#include "os.h"
 #include "run_folder.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -292,13 +287,14 @@ namespace {
 struct Running {
   int index;
   int32_t seed;
+  std::unique_ptr<os::ChildProcess> process;
   std::chrono::steady_clock::time_point started;
   bool killed = false;
 };
 
 class Progress {
 public:
-  Progress(std::ostream& err, int total) : err_(err), total_(total), tty_(isatty(STDERR_FILENO) == 1) {}
+  Progress(std::ostream& err, int total) : err_(err), total_(total), tty_(os::stderrIsTerminal()) {}
   void show(int done, int running, int failed) {
     const int width = 30;
     int filled = total_ ? done * width / total_ : width;
@@ -326,43 +322,51 @@ private:
   int lastDone_ = -1;
 };
 
-pid_t spawnMatch(const std::string& exe, const std::vector<std::string>& args, const fs::path& stderrFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {exe};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+fs::path stderrFileOf(const fs::path& matchDir) {
+  fs::path file = matchDir;
+  file += ".stderr";
+  return file;
+}
+
+// What became of a match process that has ended.
+void recordEnd(MatchOutcome& m, const Running& r, const os::ProcessEnd& end, const fs::path& matchDir,
+               int timeoutSeconds) {
+  const fs::path errFile = stderrFileOf(matchDir);
+  if (r.killed) {
+    m.failure = "stopped after " + std::to_string(timeoutSeconds) + " s of wall time";
+  } else if (!end.exited) {
+    m.failure = end.how;
+  } else if (end.exitCode != 0) {
+    m.failure = end.how + ": " + firstLine(errFile);
+  } else {
+    std::ifstream in(matchDir / "report.json");
+    try {
+      m.report = Json::parse(in);
+      m.ran = true;
+    } catch (const std::exception& e) {
+      m.failure = std::string("its report cannot be read: ") + e.what();
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(errFile, ec) && fs::file_size(errFile, ec) == 0) fs::remove(errFile, ec);
 }
 
 }  // namespace
 
 int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
   try {
-    std::error_code ec;
-    std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
-    if (ec) throw RunError("cannot find this program's own path: " + ec.message());
+    const fs::path exe = os::ownProgramPath();
     BatchOptions opts = b;
-    if (!opts.play.library.empty()) opts.play.library = fs::absolute(opts.play.library).lexically_normal().string();
-    std::string library = opts.play.library.empty() ? defaultLibraryPath() : opts.play.library;
-    if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
-    if (std::string why = architectureProblem(library); !why.empty())
-      throw RunError("cannot load the library " + library + ": " + why);
+    if (!opts.play.library.empty())
+      opts.play.library = pathText(fs::absolute(pathFromText(opts.play.library)).lexically_normal());
+    checkLibraryFile(opts.play.library.empty() ? defaultLibraryPath() : opts.play.library);
 
     fs::path target =
-        opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : fs::path(opts.out);
+        opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : pathFromText(opts.out);
     RunFolder folder(target);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));
-    std::map<pid_t, Running> running;
+    std::vector<Running> running;
     Progress progress(err, opts.matches);
     int next = 0, done = 0, failures = 0;
     progress.show(0, 0, 0);
@@ -370,67 +374,53 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
       while (next < opts.matches && static_cast<int>(running.size()) < opts.jobs) {
         int32_t seed = static_cast<int32_t>(opts.play.seed + next);
         fs::path dir = folder.work() / matchFolderName(next, seed);
-        outcomes[static_cast<size_t>(next)].index = next;
-        outcomes[static_cast<size_t>(next)].seed = seed;
-        pid_t pid = spawnMatch(exe, matchArguments(opts, seed, dir.string()), dir.string() + ".stderr");
-        if (pid < 0) {
-          outcomes[static_cast<size_t>(next)].failure = "the process could not be started";
+        MatchOutcome& m = outcomes[static_cast<size_t>(next)];
+        m.index = next;
+        m.seed = seed;
+        os::ProcessSpec spec{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
+        std::string why;
+        std::unique_ptr<os::ChildProcess> child = os::ChildProcess::start(spec, why);
+        if (!child) {
+          m.failure = "the process could not be started: " + why;
           ++done;
           ++failures;
         } else {
-          running[pid] = Running{next, seed, std::chrono::steady_clock::now()};
+          running.push_back(Running{next, seed, std::move(child), std::chrono::steady_clock::now()});
         }
         ++next;
       }
-      int status = 0;
-      pid_t pid = waitpid(-1, &status, WNOHANG);
-      if (pid > 0 && running.count(pid)) {
-        Running r = running[pid];
-        running.erase(pid);
-        MatchOutcome& m = outcomes[static_cast<size_t>(r.index)];
-        fs::path dir = folder.work() / matchFolderName(r.index, r.seed);
-        fs::path errFile = dir.string() + ".stderr";
-        if (r.killed) {
-          m.failure = "stopped after " + std::to_string(opts.timeoutSeconds) + " s of wall time";
-        } else if (WIFSIGNALED(status)) {
-          m.failure = std::string("the process died of signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                      strsignal(WTERMSIG(status)) + ")";
-        } else if (WEXITSTATUS(status) != 0) {
-          m.failure = "exit code " + std::to_string(WEXITSTATUS(status)) + ": " + firstLine(errFile);
-        } else {
-          std::ifstream in(dir / "report.json");
-          try {
-            m.report = Json::parse(in);
-            m.ran = true;
-          } catch (const std::exception& e) {
-            m.failure = std::string("its report cannot be read: ") + e.what();
+      bool ended = false;
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = running.begin(); it != running.end();) {
+        std::optional<os::ProcessEnd> end = it->process->poll();
+        if (!end) {
+          if (!it->killed && now - it->started > std::chrono::seconds(opts.timeoutSeconds)) {
+            it->process->kill();
+            it->killed = true;
           }
+          ++it;
+          continue;
         }
+        MatchOutcome& m = outcomes[static_cast<size_t>(it->index)];
+        recordEnd(m, *it, *end, folder.work() / matchFolderName(it->index, it->seed), opts.timeoutSeconds);
         if (!m.ran) ++failures;
-        if (fs::exists(errFile, ec) && fs::file_size(errFile, ec) == 0) fs::remove(errFile, ec);
         ++done;
+        ended = true;
+        it = running.erase(it);
         progress.show(done, static_cast<int>(running.size()), failures);
-        continue;
       }
-      auto now = std::chrono::steady_clock::now();
-      for (auto& [childPid, r] : running) {
-        if (!r.killed && now - r.started > std::chrono::seconds(opts.timeoutSeconds)) {
-          kill(childPid, SIGKILL);
-          r.killed = true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     progress.end();
 
     Json summary = batchSummary(opts, outcomes);
-    summary["folder"] = folder.finalPath().string();
+    summary["folder"] = pathText(folder.finalPath());
     {
-      std::ofstream json(folder.work() / "summary.json");
+      std::ofstream json(folder.work() / "summary.json", std::ios::binary);
       json << summary.dump(2) << "\n";
-      std::ofstream text(folder.work() / "summary.txt");
+      std::ofstream text(folder.work() / "summary.txt", std::ios::binary);
       text << summaryText(summary);
-      if (!json || !text) throw RunError("cannot write the summary into " + folder.work().string());
+      if (!json || !text) throw RunError("cannot write the summary into " + pathText(folder.work()));
     }
     folder.commit();
     out << summaryText(summary) << std::flush;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/driver.h"
+#include "os.h"
 
 namespace sim {
 
@@ -17,8 +18,8 @@ public:
 class Library {
 public:
   // Loads the shared library at `path`. Throws RunError naming the path and the reason: no
-  // such file, a library built for another architecture (a Windows DLL, a 32-bit ELF), or
-  // what the loader says.
+  // such file, a library built for another architecture (a Windows DLL on Linux, a Linux
+  // library on Windows, another word size or processor), or what the loader says.
   explicit Library(const std::string& path);
   ~Library();
   Library(const Library&) = delete;
@@ -40,11 +41,18 @@ private:
   bool keep_ = false;
 };
 
+// What kind of binary a file is, from its first bytes.
+os::BinaryKind binaryKindOf(const std::filesystem::path& file);
+
 // Why a file cannot be a library for this program, read from its first bytes, or "" when it
 // looks like one.
 std::string architectureProblem(const std::string& path);
 
-// The library that sits beside this program.
+// Throws RunError naming `path` and the reason when it is no file, a folder, or a file that
+// architectureProblem rejects. Paths are UTF-8 text.
+void checkLibraryFile(const std::string& path);
+
+// The library that sits beside this program (os::kLibraryFileName).
 std::string defaultLibraryPath();
 
 }  // namespace sim

@@ -6,11 +6,12 @@
 
 #include "batch.h"
 #include "options.h"
+#include "os.h"
 #include "play.h"
 #include "rerun.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = sim::os::startProgram(argc, argv);
   sim::Command command;
   try {
     command = sim::parseCommandLine(args);

@@ -67,8 +67,10 @@ std::string requireText(const std::string& option, const std::string& v, const c
 }
 
 void addLibraryOption(CLI::App& app, std::string& library) {
-  valueOption(app, "--library", "PATH", "the library to load (default: libpitchcraft.so beside this program)",
-              [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
+  valueOption(
+      app, "--library", "PATH",
+      "the library to load (default: the one beside this program, libpitchcraft.so, or Pitchcraft.dll on Windows)",
+      [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
 }
 
 void addOutOption(CLI::App& app, std::string& out, const char* what) {

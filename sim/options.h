@@ -20,7 +20,7 @@ public:
 inline constexpr int32_t kEndNever = -1;  // a gameEndMode value the library never ends on
 
 struct PlayOptions {
-  std::string library;      // empty: libpitchcraft.so beside the program
+  std::string library;      // empty: libpitchcraft.so (Pitchcraft.dll) beside the program
   int32_t players = 11;     // 1 to 11
   int32_t endMode = 0;      // gameEndMode: 0..5, or kEndNever
   int32_t controlMode = 0;  // 0..4; non-zero puts the scripted person in team 0

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "library.h"
+#include "os.h"
 #include "replay.h"
 #include "run_folder.h"
 
@@ -26,11 +27,8 @@ int32_t freshSeed() {
 
 std::string libraryToLoad(const std::string& option) {
   std::string library = option.empty() ? defaultLibraryPath() : option;
-  library = fs::absolute(library).lexically_normal().string();
-  if (!fs::exists(library)) throw RunError("cannot load the library " + library + ": no such file");
-  if (std::string why = architectureProblem(library); !why.empty()) {
-    throw RunError("cannot load the library " + library + ": " + why);
-  }
+  library = pathText(fs::absolute(pathFromText(library)).lexically_normal());
+  checkLibraryFile(library);
   return library;
 }
 
@@ -38,21 +36,21 @@ Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& opt
                  bool replay) {
   const fs::path finalDir = folder.finalPath();
   Json files;
-  files["folder"] = finalDir.string();
+  files["folder"] = pathText(finalDir);
   files["library"] = library;
-  files["report"] = (finalDir / "report.json").string();
-  files["log"] = (finalDir / "Pitchcraft.log").string();
+  files["report"] = pathText(finalDir / "report.json");
+  files["log"] = pathText(finalDir / "Pitchcraft.log");
   if (replay) {
-    files["replay"] = (finalDir / "replay.jsonl").string();
-    files["viewer"] = (finalDir / "replay.html").string();
+    files["replay"] = pathText(finalDir / "replay.jsonl");
+    files["viewer"] = pathText(finalDir / "replay.html");
     writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
   }
   Json result = report.json(options, files);
   {
-    std::ofstream json(folder.work() / "report.json");
+    std::ofstream json(folder.work() / "report.json", std::ios::binary);
     json << result.dump(2) << "\n";
     json.flush();
-    if (!json) throw RunError("cannot write " + (folder.work() / "report.json").string());
+    if (!json) throw RunError("cannot write " + pathText(folder.work() / "report.json"));
   }
   folder.commit();
   return result;
@@ -107,15 +105,22 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     // Before any folder is made: a library that cannot be loaded is an error on its own.
     const std::string library = libraryToLoad(o.library);
     fs::path recording;
+    std::string recordingText;  // as the library reads it
     if (!o.record.empty()) {
       // The library resolves a relative path in the run's folder, where it runs.
-      recording = fs::absolute(o.record).lexically_normal();
+      recording = fs::absolute(pathFromText(o.record)).lexically_normal();
       if (fs::exists(fs::symlink_status(recording))) {
-        throw RunError("the recording " + recording.string() + " exists already; a recording is never overwritten");
+        throw RunError("the recording " + pathText(recording) + " exists already; a recording is never overwritten");
       }
+      std::optional<std::string> text = os::libraryPathText(recording);
+      if (!text) {
+        throw RunError("the recording's path " + pathText(recording) +
+                       " has letters that the library cannot take in this system's code page");
+      }
+      recordingText = *text;
     }
     if (o.seed == 0) o.seed = freshSeed();
-    fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : fs::path(o.out);
+    fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
     folder = std::make_unique<RunFolder>(target);
 
     pitchhost::MatchSetup setup = matchSetupFor(o);
@@ -139,8 +144,8 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       folder->keepOnFailure();  // from here on its log tells what went wrong
       try {
         // Before the seed and the set-up, as a game script records: one call before the match.
-        if (!recording.empty() && api.pitchcraftRecordInputs(recording.string().c_str()) != 0) {
-          throw RunError("the library could not record into " + recording.string() + " (its log says why)");
+        if (!recording.empty() && api.pitchcraftRecordInputs(recordingText.c_str()) != 0) {
+          throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
         }
         driver.start();
         const int64_t limitMs = static_cast<int64_t>(std::llround(hostLimitMinutes(o) * 60000.0));
@@ -181,7 +186,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
     if (folder && matchStarted)
-      err << "pitchcraft-sim: the unfinished run is left in " << folder->work().string() << "\n";
+      err << "pitchcraft-sim: the unfinished run is left in " << pathText(folder->work()) << "\n";
     return 1;
   }
 }

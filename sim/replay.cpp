@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "library.h"
+#include "os.h"
 
 namespace sim {
 
@@ -56,8 +55,8 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
 }
 
 ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : path_(file) {
-  file_ = std::fopen(file.c_str(), "wb");
-  if (!file_) throw RunError("cannot write " + file.string());
+  file_ = os::openFileForWriting(file);
+  if (!file_) throw RunError("cannot write " + pathText(file));
   std::string text = header.dump() + "\n";
   std::fwrite(text.data(), 1, text.size(), file_);
 }
@@ -128,36 +127,18 @@ void ReplayWriter::frame(const pitchhost::FrameInfo& f, int n, float groundZ) {
   std::fwrite(s.data(), 1, s.size(), file_);
 }
 
+std::string_view ReplayWriter::lastLine() const {
+  std::string_view line = line_;
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
 void ReplayWriter::close() {
   if (!file_) return;
   bool failed = std::ferror(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;
   file_ = nullptr;
-  if (failed) throw RunError("cannot write " + path_.string());
-}
-
-void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page) {
-  std::ifstream in(replayFile, std::ios::binary);
-  if (!in) throw RunError("cannot read " + replayFile.string());
-  std::ostringstream data;
-  data << in.rdbuf();
-  const std::string replay = data.str();
-  const std::string_view page_text = kViewerTemplate;
-  const size_t marker = page_text.find(kReplayMarker);
-  if (marker == std::string::npos) throw RunError("the viewer template has no place for the replay");
-  std::ofstream out(page, std::ios::binary);
-  out << page_text.substr(0, marker);
-  // Inside a script element only "</" could end it early; JSON allows "<\/" for it.
-  size_t from = 0;
-  for (size_t at = replay.find("</"); at != std::string::npos; at = replay.find("</", from)) {
-    out.write(replay.data() + from, static_cast<std::streamsize>(at - from));
-    out << "<\\/";
-    from = at + 2;
-  }
-  out.write(replay.data() + from, static_cast<std::streamsize>(replay.size() - from));
-  out << page_text.substr(marker + std::string_view(kReplayMarker).size());
-  out.flush();
-  if (!out) throw RunError("cannot write " + page.string());
+  if (failed) throw RunError("cannot write " + pathText(path_));
 }
 
 }  // namespace sim

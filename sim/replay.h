@@ -1,6 +1,6 @@
 // The replay: replay.jsonl, one JSON object per line: a header (pitch, options, names of states
 // and roles), then one line per host frame. replay.html is the viewer page with the replay
-// embedded, a single file that opens in any browser.
+// embedded, a single file that opens in any browser (written by replay_page.cpp).
 #pragma once
 
 #include <cstdio>
@@ -25,6 +25,8 @@ public:
   // person's player (control modes other than 0), p per team a flat list of x, y, heading,
   // targetX, targetY, role for each player.
   void frame(const pitchhost::FrameInfo& f, int playersPerTeam, float groundZ);
+  // The last frame line written, without its line end.
+  std::string_view lastLine() const;
   // Throws RunError when something could not be written.
   void close();
 
@@ -37,7 +39,7 @@ private:
 // The header line's content.
 Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options);
 
-// Writes the viewer page with the replay file embedded. Throws RunError.
+// Writes the viewer page with the replay file embedded, compressed. Throws RunError.
 void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page);
 
 // The viewer page's template, with the marker that the replay replaces.

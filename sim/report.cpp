@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "os.h"
 
 namespace sim {
 
@@ -51,9 +52,16 @@ std::string clockText(int64_t ms) {
 
 LogSummary summarizeLog(const std::filesystem::path& logFile) {
   LogSummary s;
-  std::ifstream in(logFile, std::ios::binary);
-  if (!in) return s;
+  // Read with C stdio: the C++ library of the WebAssembly build, which links this too, has no
+  // file streams.
+  std::FILE* file = os::openFileForReading(logFile);
+  if (!file) return s;
   s.found = true;
+  std::string content;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) content.append(chunk, n);
+  std::fclose(file);
+  std::istringstream in(content);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -224,17 +224,17 @@ int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<RunFolder> folder;
   bool started = false;
   try {
-    pitchhost::RecordingReader reader{fs::path(o.recording)};
+    pitchhost::RecordingReader reader{pathFromText(o.recording)};
     const pitchhost::RecordingHeader& header = reader.header();
     const std::string library = libraryToLoad(o.library);
     const fs::path target =
-        o.out.empty() ? newRunPath("runs", "rerun-" + fs::path(o.recording).stem().string()) : fs::path(o.out);
+        o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
     folder = std::make_unique<RunFolder>(target);
 
     uint32_t departures = 0, firstDeparture = 0;
     std::vector<std::string> differences;
     int32_t departureTimer = 0, departureState = 0;
-    FrameFeed feed(o.recording, header);
+    FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), header);
     {
       DirectoryScope inFolder(folder->work());
       auto lib = std::make_unique<Library>(library);
@@ -308,7 +308,7 @@ int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     return departures == 0 && !corrupt ? 0 : 1;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
-    if (folder && started) err << "pitchcraft-sim: the unfinished run is left in " << folder->work().string() << "\n";
+    if (folder && started) err << "pitchcraft-sim: the unfinished run is left in " << pathText(folder->work()) << "\n";
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "library.h"
+#include "os.h"
 
 namespace fs = std::filesystem;
 
@@ -12,8 +13,8 @@ namespace sim {
 namespace {
 
 fs::path workPathFor(const fs::path& finalPath) {
-  std::string name = ".";
-  name += finalPath.filename().string();
+  fs::path name = ".";
+  name += finalPath.filename();
   name += ".incomplete";
   return finalPath.parent_path() / name;
 }
@@ -23,21 +24,21 @@ fs::path workPathFor(const fs::path& finalPath) {
 RunFolder::RunFolder(const fs::path& finalPath) {
   std::error_code ec;
   final_ = fs::absolute(finalPath, ec);
-  if (ec) throw RunError("cannot use the output folder " + finalPath.string() + ": " + ec.message());
+  if (ec) throw RunError("cannot use the output folder " + pathText(finalPath) + ": " + ec.message());
   final_ = final_.lexically_normal();
   if (final_.filename().empty()) final_ = final_.parent_path();
   if (fs::exists(fs::symlink_status(final_, ec))) {
-    throw RunError("the output folder " + final_.string() + " exists already; a previous run is never overwritten");
+    throw RunError("the output folder " + pathText(final_) + " exists already; a previous run is never overwritten");
   }
   work_ = workPathFor(final_);
   if (fs::exists(fs::symlink_status(work_, ec))) {
-    throw RunError("the output folder " + final_.string() + " is in use by another run (" + work_.string() +
+    throw RunError("the output folder " + pathText(final_) + " is in use by another run (" + pathText(work_) +
                    " exists)");
   }
   fs::create_directories(final_.parent_path(), ec);
-  if (ec) throw RunError("cannot create the output folder " + final_.parent_path().string() + ": " + ec.message());
+  if (ec) throw RunError("cannot create the output folder " + pathText(final_.parent_path()) + ": " + ec.message());
   if (!fs::create_directory(work_, ec) || ec) {
-    throw RunError("cannot create the output folder " + work_.string() + ": " +
+    throw RunError("cannot create the output folder " + pathText(work_) + ": " +
                    (ec ? ec.message() : std::string("it appeared meanwhile")));
   }
   // Created is not yet writable (a read-only file system, an odd ACL): find out now.
@@ -48,7 +49,7 @@ RunFolder::RunFolder(const fs::path& finalPath) {
     out.flush();
     if (!out) {
       fs::remove_all(work_, ec);
-      throw RunError("cannot write into the output folder " + final_.parent_path().string());
+      throw RunError("cannot write into the output folder " + pathText(final_.parent_path()));
     }
   }
   fs::remove(probe, ec);
@@ -61,20 +62,23 @@ RunFolder::~RunFolder() {
 }
 
 void RunFolder::commit() {
+  // A finished run that cannot take its name is kept where it is, as the messages say.
+  keep_ = true;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(final_, ec))) {
-    throw RunError("the output folder " + final_.string() + " appeared while the run was going; the run is left in " +
-                   work_.string());
+    throw RunError("the output folder " + pathText(final_) + " appeared while the run was going; the run is left in " +
+                   pathText(work_));
   }
-  fs::rename(work_, final_, ec);
-  if (ec) throw RunError("cannot rename " + work_.string() + " to " + final_.string() + ": " + ec.message());
+  std::string why;
+  if (!os::renameFolderNoReplace(work_, final_, why)) {
+    throw RunError("cannot rename " + pathText(work_) + " to " + pathText(final_) + ": " + why);
+  }
   committed_ = true;
 }
 
 fs::path newRunPath(const fs::path& parent, const std::string& stem) {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  std::tm local = os::localTime(now);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string base = stem + "-" + stamp;

@@ -19,7 +19,8 @@ public:
 
   const std::filesystem::path& work() const { return work_; }
   const std::filesystem::path& finalPath() const { return final_; }
-  // Renames the working folder to its final name. Throws RunError.
+  // Renames the working folder to its final name, never replacing what appeared there
+  // meanwhile. Throws RunError, and then keeps the working folder.
   void commit();
   // A failed run keeps its working folder (for its log) instead of removing it.
   void keepOnFailure() { keep_ = true; }

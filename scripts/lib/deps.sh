@@ -3,12 +3,13 @@
 # Usage (from a script of this folder): source scripts/lib/deps.sh; require_packages build windows
 
 declare -A PITCHCRAFT_PACKAGES=(
-  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev"
-  [windows]="g++-mingw-w64-i686 wine wine32:i386"
+  [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev libcli11-dev"
+  [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386"
   [bench]="libbenchmark-dev valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
   [browser]="nodejs npm chromium"
+  [wasm]="clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc"
 )
 
 # Packages whose command may come from another package: some builds of nodejs bring npm along,

@@ -1,6 +1,7 @@
 // The platform layer: the only place that talks to the operating system. One implementation
-// for Windows (platform_windows.cpp) and one for Linux (platform_linux.cpp); the rest of the
-// library includes no OS header.
+// for Windows (platform_windows.cpp), one for Linux (platform_linux.cpp) and one for a
+// single-threaded WebAssembly module (platform_wasm.cpp), the last two sharing
+// platform_posix.cpp; the rest of the library includes no OS header.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,7 @@ enum class Orientation { Narrow, Wide };
 void writeConsole(const char* text, size_t length, Orientation preferred);
 
 // Sound the beeper at `hertz` for `milliseconds`; returns when the tone has ended. On Linux
-// nothing sounds: the request is only counted, so tests can observe it.
+// and WebAssembly nothing sounds: the request is only counted, so tests can observe it.
 void beep(int hertz, int milliseconds);
 struct BeepLog {
   int count;  // beeps requested since load
@@ -38,7 +39,8 @@ BeepLog beepsSoFar();
 // reference to the module and drops it as it exits, so a host that unloads the library
 // meanwhile cannot unmap code that the thread still runs.
 // Handles and identifiers are 4 bytes, 0 meaning none: a Windows handle and thread id, or on
-// Linux one identifier of the library's own for both.
+// Linux one identifier of the library's own for both. A WebAssembly module has one thread:
+// every creation fails there, with ENOTSUP.
 using ThreadBody = int32_t (*)(void* context);
 struct ThreadStart {
   uint32_t handle;  // 0 when the creation failed

@@ -1,3 +1,4 @@
+// Linux: the log lock and the library's threads (the rest is in platform_posix.cpp).
 #include "platform/platform.h"
 
 #include <pthread.h>
@@ -6,8 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cwchar>
 #include <mutex>
 #include <thread>
 
@@ -21,31 +20,6 @@ void lockLog() { logMutex.lock(); }
 void unlockLog() { logMutex.unlock(); }
 
 void yieldProcessor() { sched_yield(); }
-
-void writeConsole(const char* text, size_t length, Orientation preferred) {
-  int orientation = fwide(stdout, 0);
-  if (orientation == 0) orientation = fwide(stdout, preferred == Orientation::Wide ? 1 : -1);
-  if (orientation > 0) {
-    for (size_t i = 0; i < length; ++i) fputwc(static_cast<unsigned char>(text[i]), stdout);
-  } else {
-    fwrite(text, 1, length, stdout);
-  }
-  fflush(stdout);
-}
-
-namespace {
-std::atomic<int> beepCount{0};
-std::atomic<int> beepHertz{0};
-std::atomic<int> beepMilliseconds{0};
-}  // namespace
-
-void beep(int hertz, int milliseconds) {
-  beepHertz = hertz;
-  beepMilliseconds = milliseconds;
-  ++beepCount;
-}
-
-BeepLog beepsSoFar() { return {beepCount, beepHertz, beepMilliseconds}; }
 
 // Threads. Plain POSIX threads in a fixed table rather than std::thread objects: nothing here
 // has a destructor, so neither unloading the library nor ending the process can destroy a
@@ -168,16 +142,5 @@ uint32_t currentThreadId() { return currentId; }
 int threadsRunning() { return bodiesRunning.load(); }
 
 void sleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-namespace {
-std::atomic<LoadMenuProbe> loadMenuProbe{nullptr};
-}
-
-bool isLoadMenuOpen() {
-  LoadMenuProbe probe = loadMenuProbe.load(std::memory_order_acquire);
-  return probe && probe();
-}
-
-void setLoadMenuProbe(LoadMenuProbe probe) { loadMenuProbe.store(probe, std::memory_order_release); }
 
 }  // namespace platform

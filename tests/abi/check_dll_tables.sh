@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the shipped DLL's tables: exactly the undecorated export names, and imports from
-# Windows system DLLs only (no mingw runtime DLL that a game folder would lack).
+# Checks a shipped file's tables: a 32-bit x86 PE file, exactly the expected export names (by
+# default the DLL's undecorated ones; "none" for a program), and imports from Windows system
+# DLLs only (no mingw runtime DLL that a game folder would lack).
+# Usage: check_dll_tables.sh OBJDUMP FILE [EXPORTS|none]
 set -euo pipefail
 objdump=$1
 dll=$2
 
-expected_exports="getAdrOf getGameAdr getPlayersAdr myfunc pitchcraftEndThread pitchcraftInit pitchcraftRecordInputs pitchcraftSeedRandom pitchcraftSetRandomState pitchcraftStartThread pitchcraftUpdate"
-system_dlls="KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll ntdll.dll"
+expected_exports=${3:-"getAdrOf getGameAdr getPlayersAdr myfunc pitchcraftEndThread pitchcraftInit pitchcraftRecordInputs pitchcraftSeedRandom pitchcraftSetRandomState pitchcraftStartThread pitchcraftUpdate"}
+system_dlls="KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll ntdll.dll SHELL32.dll"
 
+[[ $expected_exports == none ]] && expected_exports=""
 tables=$("$objdump" -p "$dll")
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table|\[Name Pointer\/Ordinal\] Table/ {on=1; next}
                on && /^[[:space:]]*\[ *[0-9]+\] [A-Za-z_]/ {print $NF; next}
@@ -15,6 +18,10 @@ exports=$(awk '/\[Ordinal\/Name Pointer\] Table|\[Name Pointer\/Ordinal\] Table/
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$tables" | sort -u)
 
 status=0
+if ! grep -q 'file format pei-i386$' <<<"$tables"; then
+  echo "not a 32-bit x86 PE file: $(grep -m1 'file format' <<<"$tables")"
+  status=1
+fi
 if [[ "$exports" != "$expected_exports" ]]; then
   echo "exports: '$exports'"
   echo "expected: '$expected_exports'"

@@ -5,11 +5,12 @@
 //
 // Scenarios: "walk", the scripted host's match (players walk, kicks are not carried out, the
 // reset key); "match", a whole match to three goals with the simulated host's physics, every
-// kick carried out.
+// kick carried out, and the scripted person in team 0; "computer", a whole three-minute match
+// of the simulated host, computer against computer.
+//
+// C stdio rather than file streams: the WebAssembly build's C++ library has none.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-
 #include <cstring>
 
 #include "bridge/exports.h"
@@ -28,11 +29,7 @@ bool playWalk(const StepSink& afterStep) {
   return playSeededMatch(host, afterStep);
 }
 
-bool playWholeMatch(const StepSink& afterStep) {
-  pitchhost::MatchSetup setup;
-  setup.seed = 25;
-  setup.gameEndMode = 5;  // three goals
-  setup.controlMode = 3;  // with the scripted person's passes
+bool playWholeMatch(const pitchhost::MatchSetup& setup, const StepSink& afterStep) {
   pitchhost::MatchDriver driver(inProcessEngine(), setup);
   driver.start();
   const int64_t maxFrames = int64_t{setup.fps} * 60 * 30;
@@ -40,16 +37,30 @@ bool playWholeMatch(const StepSink& afterStep) {
   return driver.finished();
 }
 
+pitchhost::MatchSetup scenarioSetup(bool withPerson) {
+  pitchhost::MatchSetup setup;
+  setup.seed = 25;
+  if (withPerson) {
+    setup.gameEndMode = 5;  // three goals
+    setup.controlMode = 3;  // with the scripted person's passes
+  } else {
+    setup.gameEndMode = 2;  // three minutes
+  }
+  return setup;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool walk = argc == 3 && std::strcmp(argv[1], "walk") == 0;
-  if (argc != 3 || (!walk && std::strcmp(argv[1], "match") != 0)) {
-    std::fprintf(stderr, "usage: %s walk|match TRACE-FILE\n", argv[0]);
+  const char* scenario = argc == 3 ? argv[1] : "";
+  const bool walk = std::strcmp(scenario, "walk") == 0;
+  const bool match = std::strcmp(scenario, "match") == 0;
+  if (!walk && !match && std::strcmp(scenario, "computer") != 0) {
+    std::fprintf(stderr, "usage: %s walk|match|computer TRACE-FILE\n", argv[0]);
     return 2;
   }
   std::remove("Pitchcraft.log");  // the library appends; the trace holds this run's entries only
-  std::ofstream trace(argv[2], std::ios::binary | std::ios::trunc);
+  std::FILE* trace = std::fopen(argv[2], "wb");
   if (!trace) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 2;
@@ -61,19 +72,23 @@ int main(int argc, char** argv) {
 
   int steps = 0;
   const StepSink writeStep = [&](int32_t code) {
-    trace.write(reinterpret_cast<const char*>(&code), sizeof code);
-    trace.write(static_cast<const char*>(getGameAdr()), sizeof(Game));
+    std::fwrite(&code, sizeof code, 1, trace);
+    std::fwrite(getGameAdr(), sizeof(Game), 1, trace);
     ++steps;
   };
-  bool played = walk ? playWalk(writeStep) : playWholeMatch(writeStep);
+  bool played = walk ? playWalk(writeStep) : playWholeMatch(scenarioSetup(match), writeStep);
 
-  std::ifstream log("Pitchcraft.log", std::ios::binary);
-  trace << log.rdbuf();
-  trace.close();
+  if (std::FILE* log = std::fopen("Pitchcraft.log", "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, log)) > 0;) std::fwrite(chunk, 1, n, trace);
+    std::fclose(log);
+  }
+  const bool written = std::ferror(trace) == 0 && std::fclose(trace) == 0;
 
-  std::printf("%s: %d steps, %d bytes per step, final state %d, timer %d\n", argv[1], steps,
+  std::printf("%s: %d steps, %d bytes per step, final state %d, timer %d\n", scenario, steps,
               static_cast<int>(sizeof(int32_t) + sizeof(Game)), static_cast<int>(record.state),
               static_cast<int>(record.timer));
   if (!played) std::fprintf(stderr, "the scenario did not reach its end\n");
-  return played && trace ? 0 : 1;
+  if (!written) std::fprintf(stderr, "cannot write %s\n", argv[2]);
+  return played && written ? 0 : 1;
 }

@@ -11,8 +11,8 @@ class BatchTest : public ScratchTest {};
 
 TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
   // Seeds 10 to 14: 13 makes the stand-in abort.
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "5", "--jobs", "3", "--seed", "10",
-                     "--players", "2", "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "5", "--jobs", "3", "--seed", "10", "--players", "2",
+                     "--end-mode", "5", "--max-minutes", "2", "--out", "b"},
                     scratch());
   EXPECT_EQ(r.exitCode, 1) << "a match process failed" << r.err;
   const fs::path dir = scratch() / "b";
@@ -23,7 +23,12 @@ TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
   EXPECT_EQ(s["ran"], 4);
   ASSERT_EQ(s["failed"].size(), 1u);
   EXPECT_EQ(s["failed"][0]["seed"], 13);
+  // abort(): a signal on Linux, exit code 3 from the Windows C runtime.
+#if defined(_WIN32)
+  EXPECT_NE(s["failed"][0]["reason"].get<std::string>().find("exit code 3"), std::string::npos);
+#else
   EXPECT_NE(s["failed"][0]["reason"].get<std::string>().find("signal"), std::string::npos);
+#endif
   EXPECT_EQ(s["finished"].get<int>() + s["notFinished"].size(), 4u);
   EXPECT_GT(s["goals"]["perMatch"].get<double>(), 0.0);
   EXPECT_GT(s["transitions"]["seen"].get<int>(), 0);
@@ -41,8 +46,8 @@ TEST_F(BatchTest, SummarizesTheMatchesAndNamesTheOnesThatFailed) {
 }
 
 TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_STUB, "--matches", "2", "--jobs", "2", "--seed", "20",
-                     "--players", "2", "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "20", "--players", "2",
+                     "--end-mode", "never", "--max-minutes", "0.5", "--out", "b"},
                     scratch());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json s = readJson(scratch() / "b" / "summary.json");
@@ -50,6 +55,19 @@ TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
   ASSERT_EQ(s["notFinished"].size(), 2u);
   EXPECT_EQ(s["notFinished"][0]["seed"], 20);
   EXPECT_NE(s["notFinished"][0]["reason"].get<std::string>().find("host's limit"), std::string::npos);
+}
+
+TEST_F(BatchTest, AMatchPastTheTimeoutIsStoppedAndNamed) {
+  // Seed 17 hangs: its process is stopped after the timeout, the other match is summarized.
+  SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "16", "--players", "2",
+                     "--end-mode", "2", "--max-minutes", "0.5", "--timeout", "1", "--out", "b"},
+                    scratch());
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  Json s = readJson(scratch() / "b" / "summary.json");
+  EXPECT_EQ(s["ran"], 1);
+  ASSERT_EQ(s["failed"].size(), 1u);
+  EXPECT_EQ(s["failed"][0]["seed"], 17);
+  EXPECT_EQ(s["failed"][0]["reason"], "stopped after 1 s of wall time");
 }
 
 TEST(BatchSummary, UnusuallyLongStatesAreFlagged) {

@@ -14,20 +14,20 @@ namespace {
 // 3 minutes of 5 a side at 10 frames per second: short, and cheap in the worker mode too,
 // whose every step waits for the worker's 10 ms poll.
 std::vector<std::string> shortMatch(const std::string& mode, const std::string& out) {
-  return {"play",   "--library", PITCHCRAFT_LIBRARY, "--players", "5",     "--end-mode", "2",           "--fps",  "10",
-          "--seed", "2024",      "--mode",           mode,        "--out", out,          "--no-replay", "--quiet"};
+  return {"play",   "--library", kLibrary, "--players", "5",     "--end-mode", "2",           "--fps",  "10",
+          "--seed", "2024",      "--mode", mode,        "--out", out,          "--no-replay", "--quiet"};
 }
 
 // What keeps the library from playing whole matches, "" when nothing does.
 std::string whatIsMissing() {
   static const std::string missing = []() -> std::string {
-    std::string exports = missingMatchExports(PITCHCRAFT_LIBRARY);
+    std::string exports = missingMatchExports(kLibrary);
     if (!exports.empty()) return "it lacks the exports " + exports;
-    fs::path probe = fs::temp_directory_path() / ("pitchcraft-open-play-probe-" + std::to_string(getpid()));
+    fs::path probe = fs::temp_directory_path() / ("pitchcraft-open-play-probe-" + uniqueSuffix());
     fs::remove_all(probe);
     fs::create_directories(probe);
-    SimRun r = runSim({"play", "--library", PITCHCRAFT_LIBRARY, "--players", "2", "--max-minutes", "0.2", "--seed", "1",
-                       "--out", "run", "--no-replay", "--quiet"},
+    SimRun r = runSim({"play", "--library", kLibrary, "--players", "2", "--max-minutes", "0.2", "--seed", "1", "--out",
+                       "run", "--no-replay", "--quiet"},
                       probe);
     std::string log = readFile(probe / "run" / "Pitchcraft.log");
     fs::remove_all(probe);
@@ -82,8 +82,8 @@ TEST_F(MatchTest, ASeededShortMatchFinishesWithTheSameReportInEachMode) {
 }
 
 TEST_F(MatchTest, ABatchSummarizesSeveralMatches) {
-  SimRun r = runSim({"batch", "--library", PITCHCRAFT_LIBRARY, "--matches", "4", "--jobs", "4", "--seed", "31",
-                     "--players", "5", "--end-mode", "2", "--fps", "10", "--out", "b"},
+  SimRun r = runSim({"batch", "--library", kLibrary, "--matches", "4", "--jobs", "4", "--seed", "31", "--players", "5",
+                     "--end-mode", "2", "--fps", "10", "--out", "b"},
                     scratch());
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   Json s = readJson(scratch() / "b" / "summary.json");

@@ -8,8 +8,8 @@ using namespace simtest;
 
 namespace {
 
-const std::vector<std::string> kShortMatch = {"--library", PITCHCRAFT_STUB, "--players", "3", "--end-mode",
-                                              "2",         "--max-minutes", "1"};
+const std::vector<std::string> kShortMatch = {"--library",  kStub, "--players",     "3",
+                                              "--end-mode", "2",   "--max-minutes", "1"};
 
 std::vector<std::string> play(std::vector<std::string> extra) {
   std::vector<std::string> a = {"play"};
@@ -21,7 +21,7 @@ std::vector<std::string> play(std::vector<std::string> extra) {
 // Entries of a folder, hidden ones included.
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(sim::pathText(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -38,9 +38,9 @@ TEST_F(ProgramTest, AMatchWritesItsReportReplayAndViewer) {
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"Pitchcraft.log", "replay.html", "replay.jsonl", "report.json"}));
   Json report = readJson(dir / "report.json");
   EXPECT_EQ(report["options"]["seed"], 5);
-  EXPECT_EQ(report["files"]["viewer"], (dir / "replay.html").string());
+  EXPECT_EQ(report["files"]["viewer"], sim::pathText(dir / "replay.html"));
   EXPECT_NE(r.out.find("Pitchcraft match: 3 a side"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Replay: " + (dir / "replay.html").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Replay: " + sim::pathText(dir / "replay.html")), std::string::npos) << r.out;
 
   // The stand-in's matches have goals, shots, outs and step codes.
   EXPECT_FALSE(report["result"]["finished"].get<bool>()) << "the host's one-minute limit comes first";
@@ -65,7 +65,10 @@ TEST_F(ProgramTest, AMatchWritesItsReportReplayAndViewer) {
   EXPECT_EQ(Json::parse(last)["g"], report["result"]["score"]);
   std::string page = readFile(dir / "replay.html");
   EXPECT_EQ(page.find("@@PITCHCRAFT_REPLAY@@"), std::string::npos);
-  EXPECT_NE(page.find("\"replay\":\"pitchcraft-sim\""), std::string::npos);
+  Json embedded = embeddedReplay(page);
+  ASSERT_TRUE(embedded.is_object()) << "the page holds its replay";
+  EXPECT_EQ(embedded["header"], header);
+  EXPECT_EQ(embedded["frames"], frames);
 }
 
 TEST_F(ProgramTest, TheSameSeedGivesTheSameReportInEitherMode) {
@@ -116,16 +119,17 @@ TEST_F(ProgramTest, BadInputFailsClearlyAndLeavesNothingBehind) {
     std::string message;
   };
   const Case cases[] = {
-      {play({"--players", "0"}), 2, "--players must be 1 to 11"},
-      {play({"--fps", "-5"}), 2, "--fps must be 1 to 240"},
-      {{"play", "--library", (scratch() / "missing.so").string()}, 1, "missing.so: no such file"},
-      {{"play", "--library", PITCHCRAFT_STUB_PARTIAL, "--out", "partial"}, 1, "does not export pitchcraftInit"},
-      {play({"--out", "previous"}), 1, "exists already; a previous run is never overwritten"},
-      {play({"--out", "a-file/run"}), 1, "cannot create the output folder"},
-      {play({"--out", "/proc/pitchcraft-sim-test"}), 1, "cannot create the output folder"},
-      {play({"--record", "a-file"}), 1, "a-file exists already; a recording is never overwritten"},
-      {play({"--record", "new.rec", "--out", "stub"}), 1,
-       "does not export pitchcraftRecordInputs, which --record needs"},
+    {play({"--players", "0"}), 2, "--players must be 1 to 11"},
+    {play({"--fps", "-5"}), 2, "--fps must be 1 to 240"},
+    {{"play", "--library", sim::pathText(scratch() / "missing.so")}, 1, "missing.so: no such file"},
+    {{"play", "--library", kStubPartial, "--out", "partial"}, 1, "does not export pitchcraftInit"},
+    {play({"--out", "previous"}), 1, "exists already; a previous run is never overwritten"},
+    {play({"--out", "a-file/run"}), 1, "cannot create the output folder"},
+#if !defined(_WIN32)
+    {play({"--out", "/proc/pitchcraft-sim-test"}), 1, "cannot create the output folder"},
+#endif
+    {play({"--record", "a-file"}), 1, "a-file exists already; a recording is never overwritten"},
+    {play({"--record", "new.rec", "--out", "stub"}), 1, "does not export pitchcraftRecordInputs, which --record needs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

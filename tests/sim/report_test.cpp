@@ -218,7 +218,7 @@ TEST(Report, StatesTransitionsAndPossession) {
 }
 
 TEST(Report, ReadsTheLogsNumberedEntries) {
-  simtest::fs::path file = simtest::fs::temp_directory_path() / ("pitchcraft-report-log-" + std::to_string(getpid()));
+  simtest::fs::path file = simtest::fs::temp_directory_path() / ("pitchcraft-report-log-" + simtest::uniqueSuffix());
   {
     std::ofstream out(file, std::ios::binary);
     out << "1: Pitchcraft 1.0 banner\r\n\r\n"

@@ -47,7 +47,7 @@ Played recordInProcess(const fs::path& dir, const fs::path& recording, int32_t s
   setup.fps = 10;
   setup.seed = seed;  // 0: the set-up seeds from the clock
   pitchhost::MatchDriver driver(api, setup);
-  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(recording.c_str()), 0); };
+  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(recording.string().c_str()), 0); };
   if (before == 0) startRecording();  // before the set-up, as a game script records
   driver.start();
   for (int64_t i = 0; i < before + recorded && !driver.finished(); ++i) {

@@ -1,23 +1,20 @@
 // Helpers of the simulator's tests: a scratch folder per test, running pitchcraft-sim as a
 // process, reading its reports, and asking whether the real library plays whole matches yet.
+// They run on Linux and, under wine, on Windows: processes and libraries go through sim/os.h.
 #pragma once
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "sim/library.h"
+#include "sim/os.h"
 
 namespace simtest {
 
@@ -42,6 +39,9 @@ inline Json readJson(const fs::path& p) {
   return Json::parse(in);
 }
 
+// The replay that replay.html embeds (gzip-compressed columns in base64), as JSON.
+Json embeddedReplay(const std::string& page);
+
 // The report without what differs between runs of the same match: timings and paths.
 inline Json deterministicPart(Json report) {
   report.erase("timing");
@@ -49,45 +49,58 @@ inline Json deterministicPart(Json report) {
   return report;
 }
 
-// Runs pitchcraft-sim with `args` in the folder `cwd`.
-inline SimRun runSim(const std::vector<std::string>& args, const fs::path& cwd) {
-  fs::path outFile = cwd / ".sim-stdout", errFile = cwd / ".sim-stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {PITCHCRAFT_SIM_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+// A path given to the build as text, made absolute here: under wine a path without a drive
+// means another drive in a child process whose current folder is elsewhere.
+inline std::string absoluteText(const char* path) { return sim::pathText(fs::absolute(sim::pathFromText(path))); }
+inline const std::string kSimProgram = absoluteText(PITCHCRAFT_SIM_PROGRAM);
+inline const std::string kLibrary = absoluteText(PITCHCRAFT_LIBRARY);
+inline const std::string kStub = absoluteText(PITCHCRAFT_STUB);
+inline const std::string kStubPartial = absoluteText(PITCHCRAFT_STUB_PARTIAL);
+inline const std::string kEchoArgs = absoluteText(PITCHCRAFT_ECHO_ARGS);
+
+// A name that no other test process running at the same time picks.
+inline std::string uniqueSuffix() {
+  static const std::string suffix = std::to_string(std::random_device()());
+  return suffix;
+}
+
+// Runs `program` with `args` in the folder `cwd`, its output collected.
+inline SimRun runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
+  sim::os::ProcessSpec spec{sim::pathFromText(program), args, cwd, cwd / ".sim-stdout", cwd / ".sim-stderr"};
   SimRun r;
-  pid_t pid = -1;
-  if (posix_spawn(&pid, PITCHCRAFT_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::string error;
+  if (auto child = sim::os::ChildProcess::start(spec, error)) {
+    sim::os::ProcessEnd end = child->wait();
+    r.exitCode = end.exited ? end.exitCode : 128;
+  } else {
+    r.err = "cannot start " + program + ": " + error;
+    return r;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = readFile(outFile);
-  r.err = readFile(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
+  r.out = readFile(spec.stdoutFile);
+  r.err = readFile(spec.stderrFile);
+  fs::remove(spec.stdoutFile);
+  fs::remove(spec.stderrFile);
   return r;
 }
 
+// Runs pitchcraft-sim with `args` in the folder `cwd`.
+inline SimRun runSim(const std::vector<std::string>& args, const fs::path& cwd) {
+  return runProgram(kSimProgram, args, cwd);
+}
+
 // The exports that a whole match needs and the library at `path` lacks, "" when it has all.
-inline std::string missingMatchExports(const char* path) {
-  void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!h) return "the library itself";
-  std::string missing;
-  for (const char* name :
-       {"pitchcraftUpdate", "pitchcraftStartThread", "pitchcraftEndThread", "pitchcraftSeedRandom"}) {
-    if (!dlsym(h, name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+inline std::string missingMatchExports(const std::string& path) {
+  try {
+    sim::Library lib(path);
+    std::string missing;
+    for (const char* name :
+         {"pitchcraftUpdate", "pitchcraftStartThread", "pitchcraftEndThread", "pitchcraftSeedRandom"}) {
+      if (!lib.has(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+    }
+    return missing;
+  } catch (const sim::RunError&) {
+    return "the library itself";
   }
-  dlclose(h);
-  return missing;
 }
 
 // A fresh folder of the test's own, removed afterwards.
@@ -95,8 +108,8 @@ class ScratchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = fs::temp_directory_path() / (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" +
-                                            info->name() + "-" + std::to_string(getpid()));
+    scratch_ = fs::temp_directory_path() /
+               (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" + info->name() + "-" + uniqueSuffix());
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }

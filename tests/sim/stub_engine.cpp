@@ -5,8 +5,9 @@
 // of the other team holding the ball. The end rules are the library's.
 //
 // Like the library it writes Pitchcraft.log into the current directory: at load, and for
-// every step code other than 0. Seed 13 makes the step abort after 100 steps, for the tests of a match process that
-// dies. Built with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
+// every step code other than 0. Seed 13 makes the step abort after 100 steps, and seed 17 hang,
+// for the tests of a match process that dies or has to be stopped. Built with
+// PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,7 @@ void restartWith(int team) {
 [[maybe_unused]] int32_t step() {
   ++steps;
   if (seed == 13 && steps > 100) std::abort();
+  if (seed == 17 && steps > 100) std::this_thread::sleep_for(std::chrono::minutes(10));
   int32_t state = view.get(rec::state);
   int team = view.get(rec::teamIdxWithBall);
   int holder = view.get(rec::playerIdxWithBall);
@@ -166,7 +168,11 @@ void restartWith(int team) {
 
 }  // namespace
 
+#if defined(_WIN32)
+#define STUB_EXPORT extern "C" __declspec(dllexport)
+#else
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 STUB_EXPORT void* getGameAdr() { return record; }
 

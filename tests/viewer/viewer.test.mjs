@@ -1,9 +1,12 @@
-// The replay viewer in a real browser: Debian's chromium, driven by playwright-core. A short
-// match is played with pitchcraft-sim, its replay.html opened; the test seeks to the end and
-// reads the final score, plays and sees the clock advance, and saves a screenshot.
+// The replay viewer in a real browser: Debian's chromium, driven by playwright-core. An eight-
+// minute match is played with pitchcraft-sim and its replay.html opened: the page is small
+// enough to mail, rebuilds every frame of replay.jsonl, shows the final score, plays, and gives
+// the screenshot. A damaged page, and files of other kinds opened in the viewer without a
+// replay, get a clear message.
 //
 // Environment: PITCHCRAFT_SIM (the program), PITCHCRAFT_LIBRARY (the library), PITCHCRAFT_STUB
-// (the stand-in library, used while the library does not play whole matches yet) and
+// (the stand-in library, used while the library does not play whole matches yet),
+// PITCHCRAFT_VIEWER (the viewer without a replay, build/wasm/replay.html) and
 // PITCHCRAFT_SCREENSHOT (where the picture goes).
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -11,22 +14,21 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import zlib from "node:zlib";
+import { openBrowser } from "./browser.mjs";
 
 const sim = process.env.PITCHCRAFT_SIM;
 const library = process.env.PITCHCRAFT_LIBRARY;
 const stub = process.env.PITCHCRAFT_STUB;
+const viewer = process.env.PITCHCRAFT_VIEWER;
 const screenshot = process.env.PITCHCRAFT_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-viewer.png");
+assert.ok(sim && library && stub && viewer, "PITCHCRAFT_SIM, PITCHCRAFT_LIBRARY, PITCHCRAFT_STUB and PITCHCRAFT_VIEWER must be set");
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-viewer-"));
+test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
-function chromiumPath() {
-  const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
-  assert.ok(found, "chromium is not on PATH");
-  return found;
-}
-
-// Plays a short seeded match into `dir`; returns the run folder.
-function playMatch(dir) {
-  const args = ["play", "--players", "11", "--end-mode", "5", "--seed", "11", "--max-minutes", "4", "--quiet"];
+// Plays a seeded eight-minute match; returns its run folder.
+function playMatch() {
+  const args = ["play", "--players", "11", "--end-mode", "0", "--seed", "11", "--quiet"];
   const real = spawnSync(sim, [...args, "--library", library, "--out", path.join(dir, "real")], { encoding: "utf8" });
   if (real.status === 0) return path.join(dir, "real");
   assert.match(real.stderr, /does not export/, real.stderr);
@@ -34,34 +36,31 @@ function playMatch(dir) {
   execFileSync(sim, [...args, "--library", stub, "--out", path.join(dir, "stub")]);
   return path.join(dir, "stub");
 }
+const run = playMatch();
+const replayLines = fs.readFileSync(path.join(run, "replay.jsonl"), "utf8").trim().split("\n");
+const report = JSON.parse(fs.readFileSync(path.join(run, "report.json"), "utf8"));
 
-function lastFrame(replayFile) {
-  const lines = fs.readFileSync(replayFile, "utf8").trim().split("\n");
-  return JSON.parse(lines[lines.length - 1]);
-}
+const loaded = (page) => page.waitForFunction(() => document.body.dataset.state !== "loading");
 
-test("the viewer plays the replay, shows the final score and takes a screenshot", async () => {
-  assert.ok(sim && library && stub, "PITCHCRAFT_SIM, PITCHCRAFT_LIBRARY and PITCHCRAFT_STUB must be set");
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-viewer-"));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-chromium-"));
-  const run = playMatch(dir);
-  const report = JSON.parse(fs.readFileSync(path.join(run, "report.json"), "utf8"));
-  const end = lastFrame(path.join(run, "replay.jsonl"));
-  assert.deepEqual(end.g, report.result.score);
+test("the viewer plays the replay, rebuilds every frame, shows the final score and takes a screenshot", async () => {
+  const page_size = fs.statSync(path.join(run, "replay.html")).size;
+  assert.ok(page_size <= 2 * 1024 * 1024, `the page of an eight-minute match is ${page_size} bytes, over 2 MB`);
+  assert.deepEqual(JSON.parse(replayLines[replayLines.length - 1]).g, report.result.score);
 
-  const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync"];
-  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), headless: true, args: flags, viewport: { width: 1280, height: 900 },
-  });
+  const browser = await openBrowser();
   try {
-    const page = context.pages()[0] || (await context.newPage());
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
+    const { page, problems } = await browser.newPage();
     await page.goto("file://" + path.join(run, "replay.html"));
-    await page.waitForSelector("#clock");
+    await loaded(page);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "ready");
     assert.equal(await page.textContent("#clock"), "00:00.0");
+
+    // The frames unpacked from the page's columns are the lines of replay.jsonl.
+    const frames = JSON.parse(await page.evaluate(() =>
+      JSON.stringify(Array.from({ length: window.pitchcraftReplay.frames }, (_, i) => window.pitchcraftReplay.frame(i)))));
+    assert.equal(frames.length, replayLines.length - 1);
+    const first = frames.findIndex((f, i) => JSON.stringify(f) !== JSON.stringify(JSON.parse(replayLines[i + 1])));
+    assert.equal(first, -1, `frame ${first} differs from its line`);
 
     // The end: the final score and state.
     await page.keyboard.press("End");
@@ -76,8 +75,7 @@ test("the viewer plays the replay, shows the final score and takes a screenshot"
     await page.click("#play");
     await page.waitForTimeout(1500);
     await page.click("#play");
-    const clock = await page.textContent("#clock");
-    assert.notEqual(clock, "00:00.0");
+    assert.notEqual(await page.textContent("#clock"), "00:00.0");
     assert.ok(Number(await page.inputValue("#timeline")) > 0);
 
     // A moment of play for the picture, with the targets shown: just before the first goal, or
@@ -93,10 +91,75 @@ test("the viewer plays the replay, shows the final score and takes a screenshot"
     fs.mkdirSync(path.dirname(screenshot), { recursive: true });
     await page.screenshot({ path: screenshot });
     assert.ok(fs.statSync(screenshot).size > 10000);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(problems, { errors: [], requests: [] });
   } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(dir, { recursive: true, force: true });
+    await browser.close();
+  }
+});
+
+// The page of the match with other data in the place of its replay.
+function pageWithData(name, data) {
+  const html = fs.readFileSync(path.join(run, "replay.html"), "utf8");
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, html.replace(/(<script id="replay-data" type="application\/octet-stream">)[^<]*/, (m, tag) => tag + data));
+  return file;
+}
+
+test("a damaged page or a file of another kind gets a clear message, not a blank pitch", async () => {
+  const embedded = /<script id="replay-data" type="application\/octet-stream">([^<]*)/.exec(fs.readFileSync(path.join(run, "replay.html"), "utf8"))[1];
+  const middle = embedded.length >> 1;
+  const gzipBase64 = (text) => zlib.gzipSync(text).toString("base64");
+  const file = (name, content) => { const f = path.join(dir, name); fs.writeFileSync(f, content); return f; };
+  const jsonl = replayLines.join("\n") + "\n";
+  const header = JSON.parse(replayLines[0]);
+  const pages = [
+    [pageWithData("flipped.html", embedded.slice(0, middle) + (embedded[middle] === "A" ? "B" : "A") + embedded.slice(middle + 1)), /damaged: it does not unpack/],
+    [pageWithData("not-base64.html", "%%%"), /damaged: it is not base64/],
+    [pageWithData("other-kind.html", gzipBase64('{"format":"something else","version":1}')), /of a kind this viewer does not know/],
+  ];
+  const files = [
+    [file("replay.jsonl", jsonl), null],
+    [file("replay.jsonl.gz", zlib.gzipSync(jsonl)), null],
+    [file("cut.jsonl", jsonl.slice(0, jsonl.length >> 1)), /line \d+ \(the file may be cut short\) is not JSON/],
+    [path.join(run, "report.json"), /not a Pitchcraft replay/],
+    [file("version2.jsonl", [JSON.stringify({ ...header, version: 2 }), ...replayLines.slice(1)].join("\n")), /format version 2; this viewer plays version 1/],
+    [file("short-team.jsonl", [replayLines[0], replayLines[1], replayLines[2].replace('"p":[[', '"p":[[1,')].join("\n")), /frame 2 is not a frame of 11 players a side/],
+    [file("damaged.gz", zlib.gzipSync(jsonl).subarray(0, 5000)), /gzip file is damaged/],
+  ];
+
+  const browser = await openBrowser();
+  try {
+    for (const [pageFile, message] of pages) {
+      const { page, problems } = await browser.newPage();
+      await page.goto("file://" + pageFile);
+      await loaded(page);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "error", pageFile);
+      assert.match(await page.textContent("#messagetext"), message);
+      assert.ok(await page.isVisible("#message"));
+      assert.deepEqual(problems, { errors: [], requests: [] });
+      await page.close();
+    }
+
+    // The viewer without a replay says so, and plays the files a person opens.
+    const { page, problems } = await browser.newPage();
+    await page.goto("file://" + viewer);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "empty");
+    assert.match(await page.textContent("#messagetext"), /No replay in this page/);
+    for (const [replayFile, message] of files) {
+      await page.evaluate(() => { document.body.dataset.state = "loading"; });
+      await page.setInputFiles("#file", replayFile);
+      await loaded(page);
+      const state = await page.evaluate(() => document.body.dataset.state);
+      if (message === null) {
+        assert.equal(state, "ready", replayFile);
+        assert.equal(await page.evaluate(() => window.pitchcraftReplay.frames), replayLines.length - 1);
+      } else {
+        assert.equal(state, "error", replayFile);
+        assert.match(await page.textContent("#messagetext"), message);
+      }
+    }
+    assert.deepEqual(problems, { errors: [], requests: [] });
+  } finally {
+    await browser.close();
   }
 });

@@ -1,0 +1,24 @@
+// A child for the process tests: prints the arguments as the simulator receives them and its
+// current folder, as JSON, and exits with code 7; with the one argument --sleep it waits for
+// a minute instead.
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/os.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = sim::os::startProgram(argc, argv);
+  if (args.size() == 1 && args[0] == "--sleep") {
+    std::this_thread::sleep_for(std::chrono::minutes(1));
+    return 0;
+  }
+  nlohmann::json j;
+  j["args"] = args;
+  j["cwd"] = sim::pathText(std::filesystem::current_path());
+  std::cout << j.dump();
+  return 7;
+}

@@ -1,0 +1,67 @@
+// The system's services as the simulator uses them: arguments that reach a child process
+// exactly, its current folder and exit code, stopping it, and a rename that never replaces.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim_support.h"
+
+using namespace simtest;
+using sim::pathFromText;
+
+class OsTest : public ScratchTest {};
+
+TEST_F(OsTest, ArgumentsAndTheCurrentFolderReachTheChildExactly) {
+  // What a command line can misparse: empty and spaced arguments, quotes, backslashes before
+  // quotes and at the end, and letters outside any ANSI code page.
+  const std::vector<std::string> args = {"",
+                                         "plain",
+                                         "two words",
+                                         "tab\tand\nnewline",
+                                         "quote\"inside",
+                                         "\"",
+                                         "\\",
+                                         "trailing\\",
+                                         "space and trailing\\",
+                                         "a\\\\\"b",
+                                         "C:\\Program Files (x86)\\Jos\u00e9\\",
+                                         "\\\\server\\share\\",
+                                         "\u65e5\u672c\u8a9e \u2713 \U0001F600",
+                                         "--out=x y"};
+  const fs::path cwd = scratch() / pathFromText("current Jos\u00e9 \u00fc");
+  fs::create_directories(cwd);
+  SimRun r = runProgram(kEchoArgs, args, cwd);
+  EXPECT_EQ(r.exitCode, 7) << r.err;
+  Json j = Json::parse(r.out);
+  EXPECT_EQ(j["args"].get<std::vector<std::string>>(), args);
+  EXPECT_TRUE(fs::equivalent(pathFromText(j["cwd"].get<std::string>()), cwd)) << j["cwd"];
+}
+
+TEST_F(OsTest, AChildThatCannotStartOrIsStopped) {
+  std::string error;
+  EXPECT_EQ(sim::os::ChildProcess::start({scratch() / "absent", {}, {}, {}, {}}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  auto child = sim::os::ChildProcess::start({pathFromText(kEchoArgs), {"--sleep"}, {}, {}, {}}, error);
+  ASSERT_NE(child, nullptr) << error;
+  EXPECT_FALSE(child->poll().has_value()) << "it sleeps for a minute";
+  child->kill();
+  sim::os::ProcessEnd end = child->wait();
+  EXPECT_FALSE(end.exited && end.exitCode == 0) << end.how;
+  EXPECT_TRUE(child->poll().has_value());
+}
+
+TEST_F(OsTest, ARenameNeverReplacesAFolder) {
+  const fs::path from = scratch() / pathFromText("run \u00e4"), busy = scratch() / "busy", to = scratch() / "to";
+  fs::create_directories(from);
+  std::ofstream(from / "report.json") << "{}";
+  fs::create_directories(busy);  // empty: a plain rename would replace it
+  std::string error;
+  EXPECT_FALSE(sim::os::renameFolderNoReplace(from, busy, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::exists(from / "report.json"));
+  EXPECT_TRUE(fs::is_empty(busy));
+  EXPECT_TRUE(sim::os::renameFolderNoReplace(from, to, error)) << error;
+  EXPECT_TRUE(fs::exists(to / "report.json"));
+  EXPECT_FALSE(fs::exists(from));
+}

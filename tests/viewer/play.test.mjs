@@ -1,0 +1,190 @@
+// play.html in a real browser (Debian's chromium through playwright-core), opened from disk: it
+// loads its engine without any request, the keys steer the person's player in control mode 1,
+// KeyPass kicks the ball he holds, pause stops the clock, a match at the fastest speed ends with
+// the report and its downloads (whose replay.jsonl replay.html plays), and a whole match with
+// random keys pressed and released in every frame ends without an error. Takes the README's
+// picture of a live match.
+//
+// Environment: PITCHCRAFT_PLAY_PAGE (build/wasm/play.html), PITCHCRAFT_VIEWER (the viewer
+// without a replay, build/wasm/replay.html), PITCHCRAFT_PLAY_SCREENSHOT (where the picture goes).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { openBrowser } from "./browser.mjs";
+
+const playPage = process.env.PITCHCRAFT_PLAY_PAGE;
+const viewer = process.env.PITCHCRAFT_VIEWER;
+const screenshot = process.env.PITCHCRAFT_PLAY_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-play.png");
+assert.ok(playPage && viewer, "PITCHCRAFT_PLAY_PAGE and PITCHCRAFT_VIEWER must be set");
+const StateHasBall = 3;
+const fastest = 1e6;  // the hook's speed: as many frames as an animation frame has time for
+
+let browser;
+test.before(async () => { browser = await openBrowser(); });
+test.after(async () => { await browser.close(); });
+
+// A page of play.html with a match started from its panel.
+async function startMatch({ players = 5, controlMode = 1, endMode = 2, seed = 12345 } = {}) {
+  const { page, problems } = await browser.newPage();
+  await page.goto("file://" + playPage);
+  await page.waitForFunction(() => window.pitchcraft && window.pitchcraft.phase === "setup");
+  await page.selectOption("#players", String(players));
+  await page.selectOption("#controlMode", String(controlMode));
+  await page.selectOption("#endMode", String(endMode));
+  await page.fill("#seed", String(seed));
+  await page.click("#start");
+  await page.waitForFunction(() => window.pitchcraft.phase === "playing");
+  return { page, problems };
+}
+
+const hook = (page, expression, argument) => page.evaluate(expression, argument);
+const afterFrames = async (page, count) => {
+  const from = await hook(page, () => window.pitchcraft.framesPlayed);
+  await page.waitForFunction((n) => window.pitchcraft.framesPlayed >= n, from + count);
+};
+// Waits until the last frame satisfies `predicate` (a function of the frame).
+const untilFrame = (page, predicate) =>
+  page.waitForFunction((source) => window.pitchcraft.frame && eval(source)(window.pitchcraft.frame), String(predicate));
+
+test("in control mode 1, an aim key moves the person's target that way on the screen, and KeyPass kicks the ball he holds", async () => {
+  const { page, problems } = await startMatch();
+  await untilFrame(page, (f) => f.s === 3 && f.c !== undefined);
+  const cases = [
+    { keys: ["ArrowUp", "KeyW"], screen: [0, -1] },
+    { keys: ["ArrowDown", "KeyS"], screen: [0, 1] },
+    { keys: ["ArrowLeft", "KeyA"], screen: [-1, 0] },
+    { keys: ["ArrowRight", "KeyD"], screen: [1, 0] },
+  ];
+  for (const { keys, screen } of cases) {
+    for (const key of keys) {
+      await page.keyboard.press("Backspace");  // KeyReset: the person's player has the ball, play goes on
+      await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+      await page.keyboard.down(key);
+      await afterFrames(page, 3);
+      const [player, target] = await hook(page, () => {
+        const f = window.pitchcraft.frame, p = f.p[0].slice(6 * f.c, 6 * f.c + 5);
+        return [window.pitchcraft.toScreen(p[0], p[1]), window.pitchcraft.toScreen(p[3], p[4])];
+      });
+      await page.keyboard.up(key);
+      const dx = target[0] - player[0], dy = target[1] - player[1];
+      const along = dx * screen[0] + dy * screen[1], across = Math.abs(dx * screen[1] - dy * screen[0]);
+      assert.ok(along > 10 && across < along / 4, `${key}: the target is (${dx}, ${dy}) pixels from the player`);
+    }
+  }
+
+  // Backspace gives him the ball; Space with an aim key kicks it.
+  await page.keyboard.press("Backspace");
+  await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+  await page.keyboard.down("ArrowRight");
+  await page.keyboard.press("Space");
+  await untilFrame(page, (f) => f.k === 1);
+  await page.keyboard.up("ArrowRight");
+  assert.equal(await hook(page, () => window.pitchcraft.frame.w), null, "the ball is free after the kick");
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});
+
+test("pause stops the clock and a tap shorter than a frame still counts", async () => {
+  const { page, problems } = await startMatch();
+  await afterFrames(page, 10);
+  await page.keyboard.press("KeyP");
+  assert.equal(await hook(page, () => window.pitchcraft.phase), "paused");
+  const clock = await page.textContent("#clock");
+  const frames = await hook(page, () => window.pitchcraft.framesPlayed);
+  await page.waitForTimeout(600);
+  assert.equal(await page.textContent("#clock"), clock);
+  assert.equal(await hook(page, () => window.pitchcraft.framesPlayed), frames);
+  await page.keyboard.press("Escape");
+  await afterFrames(page, 5);
+  assert.notEqual(await page.textContent("#clock"), clock);
+
+  // A key pressed and released between two host frames counts in the next one, once.
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.pitchcraft.beforeFrame = () => window.keysSeen.push(window.pitchcraft.keys);
+  });
+  await afterFrames(page, 3);
+  await page.keyboard.press("F2");  // KeyDump, down and up within a millisecond
+  await afterFrames(page, 5);
+  const seen = await page.evaluate(() => { window.pitchcraft.beforeFrame = null; return window.keysSeen; });
+  assert.equal(seen.filter((k) => k & 0x100).length, 1, `keyFlags of the frames: ${seen}`);
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});
+
+test("a match at the fastest speed ends with the report, and its downloads are the match's files", async () => {
+  const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 2 });
+  await hook(page, (s) => window.pitchcraft.setSpeed(s), fastest);
+  await page.waitForFunction(() => window.pitchcraft.phase === "ended", null, { timeout: 60000 });
+  assert.ok(await page.isVisible("#report"));
+  const report = await page.textContent("#report");
+  assert.match(report, /^Pitchcraft match: 11 a side, ends after 3 minutes, a person at the keyboard \(control mode 2\)/);
+  assert.match(report, /\(finished at 03:00\.\d, the end rule: 3 minutes\)/);
+
+  const downloaded = {};
+  for (const [link, name] of [["#downloadReplay", "replay.jsonl"], ["#downloadLog", "Pitchcraft.log"], ["#downloadReport", "report.json"]]) {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click(link)]);
+    assert.equal(download.suggestedFilename(), name);
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-download-")), name);
+    await download.saveAs(file);
+    downloaded[name] = file;
+  }
+  const result = JSON.parse(fs.readFileSync(downloaded["report.json"], "utf8"));
+  const lines = fs.readFileSync(downloaded["replay.jsonl"], "utf8").trim().split("\n");
+  assert.equal(JSON.parse(lines[0]).replay, "pitchcraft-sim");
+  assert.equal(lines.length - 1, result.result.frames);
+  assert.deepEqual(JSON.parse(lines[lines.length - 1]).g, result.result.score);
+  assert.equal(await page.textContent("#goals0"), String(result.result.score[0]));
+  assert.match(fs.readFileSync(downloaded["Pitchcraft.log"], "latin1"), /DLL_PROCESS_ATTACH[\s\S]*DLL_PROCESS_DETACH/);
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+
+  // replay.html plays the replay.jsonl that play.html gave.
+  const { page: replay, problems: replayProblems } = await browser.newPage();
+  await replay.goto("file://" + viewer);
+  await replay.setInputFiles("#file", downloaded["replay.jsonl"]);
+  await replay.waitForFunction(() => document.body.dataset.state === "ready");
+  assert.equal(await replay.evaluate(() => window.pitchcraftReplay.frames), result.result.frames);
+  assert.deepEqual(replayProblems, { errors: [], requests: [] });
+  await replay.close();
+});
+
+test("a whole match with random keys pressed and released in every frame ends without an error", async () => {
+  const { page, problems } = await startMatch({ players: 11, controlMode: 4, endMode: 2, seed: 99 });
+  await page.evaluate((speed) => {
+    const codes = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "KeyW", "KeyA", "KeyS", "KeyD", "Space", "Backspace", "F2"];
+    let state = 2463534242;  // xorshift: the same keys on every run
+    const random = () => { state ^= state << 13; state ^= state >>> 17; state ^= state << 5; return (state >>> 0) / 4294967296; };
+    window.pitchcraft.beforeFrame = () => {
+      for (const code of codes) {
+        const r = random();
+        if (r < 0.15) document.dispatchEvent(new KeyboardEvent("keydown", { code, bubbles: true }));
+        else if (r < 0.4) document.dispatchEvent(new KeyboardEvent("keyup", { code, bubbles: true }));
+      }
+    };
+    window.pitchcraft.setSpeed(speed);
+  }, fastest);
+  await page.waitForFunction(() => window.pitchcraft.phase !== "playing", null, { timeout: 90000 });
+  assert.equal(await hook(page, () => window.pitchcraft.phase), "ended", await hook(page, () => window.pitchcraft.failure));
+  assert.match(await page.textContent("#report"), /the end rule: 3 minutes/);
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});
+
+test("a live match for the README's picture", async () => {
+  const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 0, seed: 2024 });
+  // A moment of open play after some events, the person's player on the ball.
+  await hook(page, () => window.pitchcraft.setSpeed(8));
+  await untilFrame(page, (f) => f.t > 45000 && f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+  await hook(page, () => window.pitchcraft.setSpeed(1));
+  await page.keyboard.down("ArrowRight");
+  await afterFrames(page, 4);
+  fs.mkdirSync(path.dirname(screenshot), { recursive: true });
+  await page.screenshot({ path: screenshot });
+  await page.keyboard.up("ArrowRight");
+  assert.ok(fs.statSync(screenshot).size > 10000);
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});

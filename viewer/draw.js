@@ -1,0 +1,209 @@
+// The pitch as both pages draw it: replay.html (a recorded match) and play.html (a live one).
+// Build steps inline this file into each page (viewer/inline_page.cmake), so both stay single
+// files that open from disk.
+//
+// A frame is one line of replay.jsonl, parsed: f frame, t clock (ms), s state, g score, b ball
+// (x, y, height), w holder [team, player] or null, k 1 when a kick was carried out, c the
+// person's player, p per team a flat list of x, y, heading, targetX, targetY, role per player.
+"use strict";
+const PitchcraftDraw = (() => {
+  // World to screen: the pitch's long axis (world Y) runs left to right, world X bottom to top.
+  // So the screen's directions in the world, which play.html turns into the aim keys:
+  const worldDirection = { up: [1, 0], down: [-1, 0], right: [0, 1], left: [0, -1] };
+  const margin = 7;  // metres of surround drawn around the lines
+  const roleLetters = { 0: "", 1: "K", 3: "F", 4: "B", 5: "A", 6: "P", 7: "R" };
+  const colours = { team: ["#3d8bfd", "#f0524f"], keeper: ["#36d399", "#fbbd23"], person: "#ffe066" };
+  // The same colours for the pages' own elements (scores, legends): --team0, --keeper1, --person.
+  for (let t = 0; t < 2; ++t) {
+    document.documentElement.style.setProperty(`--team${t}`, colours.team[t]);
+    document.documentElement.style.setProperty(`--keeper${t}`, colours.keeper[t]);
+  }
+  document.documentElement.style.setProperty("--person", colours.person);
+
+  const pad = (v, w) => String(v).padStart(w, "0");
+  function clockText(ms) {
+    const tenths = Math.round(ms / 100);
+    return `${pad(Math.floor(tenths / 600), 2)}:${pad(Math.floor(tenths / 10) % 60, 2)}.${tenths % 10}`;
+  }
+
+  const StateHasBall = 3, StateOffside = 9, StateOutside = 12, StateGoalKeeperHasBall = 15;
+
+  // What happened between two frames, for the replay's timeline and the live page's event line.
+  function frameEvent(before, frame, pitch) {
+    if (!before) return null;
+    if (frame.g[0] !== before.g[0] || frame.g[1] !== before.g[1]) {
+      const team = frame.g[0] !== before.g[0] ? 0 : 1;
+      return { kind: "goal", text: `Goal for team ${team}: ${frame.g[0]}:${frame.g[1]}` };
+    }
+    if (frame.s === StateOutside && before.s !== StateOutside) {
+      const [x] = frame.b;
+      const overTouchLine = x !== null && Math.abs(x - pitch.centerX) > pitch.halfWidth;
+      return { kind: "out", text: overTouchLine ? "Ball out over the touch line" : "Ball out over the goal line" };
+    }
+    if (frame.s === StateOffside && before.s !== StateOffside) return { kind: "offside", text: "Offside" };
+    if (frame.s === StateGoalKeeperHasBall && before.s === StateHasBall) {
+      const team = frame.w ? frame.w[0] : null;
+      return { kind: "catch", text: team === null ? "The goalkeeper catches" : `Team ${team}'s goalkeeper catches` };
+    }
+    return null;
+  }
+
+  // The score, clock, state and ball as the pages' headers show them.
+  function describe(frame, header) {
+    const states = header.states || {};
+    const holder = frame.w ? `held by team ${frame.w[0]} #${frame.w[1]}` : "free";
+    return {
+      goals: frame.g,
+      clock: clockText(frame.t),
+      state: states[frame.s] || `state ${frame.s}`,
+      ball: `ball ${holder}, height ${(frame.b[2] || 0).toFixed(2)} m`,
+    };
+  }
+
+  // A view of one pitch on one canvas.
+  function createView(canvas, header) {
+    const ctx = canvas.getContext("2d");
+    const pitch = header.pitch;
+    const n = header.playersPerTeam;
+    const worldW = 2 * (pitch.halfLength + margin), worldH = 2 * (pitch.halfWidth + margin);
+    let scale = 1;  // canvas pixels per metre
+    let cssScale = 1;  // CSS pixels per metre
+
+    // The largest picture that fits width by height CSS pixels.
+    function fit(width, height) {
+      const w = Math.max(200, Math.min(width, (Math.max(150, height) * worldW) / worldH));
+      canvas.style.width = `${w}px`;
+      canvas.style.height = `${(w * worldH) / worldW}px`;
+      canvas.width = Math.round(w * (window.devicePixelRatio || 1));
+      canvas.height = Math.round((canvas.width * worldH) / worldW);
+      scale = canvas.width / worldW;
+      cssScale = w / worldW;
+    }
+    const sx = (x, y) => (y - pitch.centerY + pitch.halfLength + margin) * scale;
+    const sy = (x, y) => (pitch.halfWidth + margin - (x - pitch.centerX)) * scale;
+    // A world point in CSS pixels from the canvas's top left corner.
+    const toScreen = (x, y) => [sx(x, y) / scale * cssScale, sy(x, y) / scale * cssScale];
+
+    function drawPitch() {
+      ctx.fillStyle = "#2f7a3b";
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      const stripes = 12, L = pitch.halfLength * 2;
+      for (let i = 0; i < stripes; i += 2) {
+        const y0 = pitch.centerY - pitch.halfLength + (L * i) / stripes;
+        ctx.fillStyle = "#34843f";
+        ctx.fillRect(sx(0, y0), sy(pitch.centerX + pitch.halfWidth, 0), (L / stripes) * scale, 2 * pitch.halfWidth * scale);
+      }
+      ctx.strokeStyle = "rgba(255,255,255,0.85)";
+      ctx.lineWidth = Math.max(1.5, 0.12 * scale);
+      const x0 = pitch.centerX - pitch.halfWidth, x1 = pitch.centerX + pitch.halfWidth;
+      const y0 = pitch.centerY - pitch.halfLength, y1 = pitch.centerY + pitch.halfLength;
+      ctx.strokeRect(sx(x1, y0), sy(x1, y0), (y1 - y0) * scale, (x1 - x0) * scale);
+      ctx.beginPath(); ctx.moveTo(sx(0, pitch.centerY), sy(x1, 0)); ctx.lineTo(sx(0, pitch.centerY), sy(x0, 0)); ctx.stroke();
+      const r = Math.min(9.15, pitch.halfWidth / 3);
+      ctx.beginPath(); ctx.arc(sx(pitch.centerX, pitch.centerY), sy(pitch.centerX, pitch.centerY), r * scale, 0, 2 * Math.PI); ctx.stroke();
+      ctx.fillStyle = "white";
+      ctx.beginPath(); ctx.arc(sx(pitch.centerX, pitch.centerY), sy(pitch.centerX, pitch.centerY), 0.3 * scale, 0, 2 * Math.PI); ctx.fill();
+      // Penalty areas where the pitch is large enough for them.
+      const depth = Math.min(16.5, pitch.halfLength * 0.3), half = Math.min(20.16, pitch.halfWidth * 0.6);
+      for (const end of [-1, 1]) {
+        const line = pitch.centerY + end * pitch.halfLength;
+        const inner = line - end * depth;
+        ctx.strokeRect(sx(0, Math.min(line, inner)), sy(pitch.centerX + half, 0), depth * scale, 2 * half * scale);
+        // The goal: mouth on the line, net behind it.
+        const gw = pitch.goalWidth / 2, back = line + end * pitch.goalDepth;
+        ctx.fillStyle = "rgba(255,255,255,0.18)";
+        ctx.fillRect(sx(0, Math.min(line, back)), sy(pitch.centerX + gw, 0), pitch.goalDepth * scale, 2 * gw * scale);
+        ctx.strokeStyle = "white";
+        ctx.strokeRect(sx(0, Math.min(line, back)), sy(pitch.centerX + gw, 0), pitch.goalDepth * scale, 2 * gw * scale);
+        ctx.strokeStyle = "rgba(255,255,255,0.85)";
+      }
+    }
+
+    // The person's player: a bright ring and a pointer above him.
+    function drawPerson(px, py, radius) {
+      ctx.strokeStyle = colours.person;
+      ctx.lineWidth = 3;
+      ctx.beginPath(); ctx.arc(px, py, radius + 5, 0, 2 * Math.PI); ctx.stroke();
+      const top = py - radius - 9, w = radius * 0.8;
+      ctx.fillStyle = colours.person;
+      ctx.beginPath(); ctx.moveTo(px, top); ctx.lineTo(px - w, top - w * 1.4); ctx.lineTo(px + w, top - w * 1.4); ctx.closePath(); ctx.fill();
+      ctx.strokeStyle = "rgba(0,0,0,0.6)"; ctx.lineWidth = 1; ctx.stroke();
+    }
+
+    function drawPlayers(f, options) {
+      const radius = Math.max(5, 0.9 * scale);
+      const font = `700 ${Math.round(radius * 1.1)}px system-ui, sans-serif`;
+      ctx.font = font;
+      ctx.textAlign = "center";
+      ctx.textBaseline = "middle";
+      let person = null;
+      for (let t = 0; t < 2; ++t) {
+        const p = f.p[t];
+        for (let i = 0; i < n; ++i) {
+          const x = p[6 * i], y = p[6 * i + 1], h = p[6 * i + 2], tx = p[6 * i + 3], ty = p[6 * i + 4], role = p[6 * i + 5];
+          if (x === null || y === null) continue;
+          const px = sx(x, y), py = sy(x, y);
+          const isPerson = t === 0 && f.c !== undefined && f.c === i;
+          if ((options.targets || (isPerson && options.personTarget)) && tx !== null && ty !== null) {
+            ctx.setLineDash([4, 4]);
+            ctx.strokeStyle = isPerson ? colours.person : t === 0 ? "rgba(120,180,255,0.8)" : "rgba(255,140,140,0.8)";
+            ctx.lineWidth = 1.5;
+            ctx.beginPath(); ctx.moveTo(px, py); ctx.lineTo(sx(tx, ty), sy(tx, ty)); ctx.stroke();
+            ctx.setLineDash([]);
+            ctx.beginPath(); ctx.arc(sx(tx, ty), sy(tx, ty), 2.5, 0, 2 * Math.PI); ctx.stroke();
+          }
+          // Facing: forward is (-sin h, cos h) in the world.
+          const hr = ((h || 0) * Math.PI) / 180, fx = -Math.sin(hr), fy = Math.cos(hr);
+          ctx.strokeStyle = "rgba(0,0,0,0.6)";
+          ctx.lineWidth = 2;
+          ctx.beginPath(); ctx.moveTo(px, py); ctx.lineTo(sx(x + fx * 1.8, y + fy * 1.8), sy(x + fx * 1.8, y + fy * 1.8)); ctx.stroke();
+          ctx.fillStyle = i === 0 ? colours.keeper[t] : colours.team[t];
+          ctx.beginPath(); ctx.arc(px, py, radius, 0, 2 * Math.PI); ctx.fill();
+          ctx.strokeStyle = "rgba(0,0,0,0.55)";
+          ctx.lineWidth = 1.5;
+          ctx.stroke();
+          if (f.w && f.w[0] === t && f.w[1] === i) {
+            ctx.strokeStyle = "white"; ctx.lineWidth = 2.5;
+            ctx.beginPath(); ctx.arc(px, py, radius + 2.5, 0, 2 * Math.PI); ctx.stroke();
+          }
+          if (isPerson) person = [px, py];
+          ctx.fillStyle = i === 0 ? "#111" : "white";
+          ctx.fillText(String(i), px, py + 0.5);
+          if (options.roles && roleLetters[role]) {
+            ctx.fillStyle = "#fff";
+            ctx.font = `600 ${Math.round(radius * 0.9)}px ui-monospace, monospace`;
+            ctx.fillText(roleLetters[role], px + radius * 1.5, py - radius * 1.2);
+            ctx.font = font;
+          }
+        }
+      }
+      if (person) drawPerson(person[0], person[1], radius);  // on top of everyone near him
+    }
+
+    function drawBall(f) {
+      const [x, y, z] = f.b;
+      if (x === null || y === null) return;
+      const height = z || 0;
+      const r = Math.max(3.5, 0.35 * scale) * (1 + Math.min(height, 6) * 0.08);
+      ctx.fillStyle = "rgba(0,0,0,0.35)";
+      ctx.beginPath(); ctx.ellipse(sx(x, y), sy(x, y), r, r * 0.7, 0, 0, 2 * Math.PI); ctx.fill();
+      const lift = height * scale;  // drawn up the screen by its height
+      ctx.fillStyle = "white";
+      ctx.strokeStyle = "#222";
+      ctx.lineWidth = 1.2;
+      ctx.beginPath(); ctx.arc(sx(x, y), sy(x, y) - lift, r, 0, 2 * Math.PI); ctx.fill(); ctx.stroke();
+    }
+
+    // options: targets (every player's), personTarget (the person's only), roles.
+    function draw(frame, options = {}) {
+      drawPitch();
+      if (!frame) return;
+      drawPlayers(frame, options);
+      drawBall(frame);
+    }
+
+    return { fit, draw, toScreen };
+  }
+
+  return { createView, frameEvent, describe, clockText, worldDirection };
+})();

@@ -1,0 +1,62 @@
+// The WebAssembly module as play.html drives it (and node's tests, the same way): a fresh
+// instance for every match, over the file system of wasi.js, through the C ABI of
+// web/module.cpp. A failure of the module (its abort, a trap) becomes an Error that says so.
+"use strict";
+const PitchcraftEngine = (() => {
+  const Wasi = typeof PitchcraftWasi !== "undefined" ? PitchcraftWasi : require("./wasi.js");
+  const decoder = new TextDecoder();
+
+  // The options of a match: players (1 to 11), controlMode (0 to 4), endMode (0 to 5), seed
+  // (not 0), halfLength and halfWidth (metres); keyboard false lets the host's scripted person
+  // play instead of the keys given to frame(). stdout(text) receives the module's output.
+  async function start(module, options) {
+    const system = Wasi.create({ stdout: options.stdout });
+    const instance = await WebAssembly.instantiate(module, system.imports);
+    const x = instance.exports;
+    const text = (ptr) => {
+      const bytes = new Uint8Array(x.memory.buffer, ptr);
+      return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+    };
+    const call = (f) => {
+      try {
+        return f();
+      } catch (e) {
+        const why = system.stderr.trim() || e.message;
+        throw new Error(`The engine stopped: ${why}`);
+      }
+    };
+    call(() => system.initialize(instance));  // the library's load entry: the log begins
+    const o = options;
+    const started = call(() => x.webStart(o.players, o.controlMode, o.endMode, o.seed, o.halfLength, o.halfWidth,
+                                          o.keyboard === false ? 0 : 1));
+    if (started !== 0) throw new Error(`The match cannot start: ${text(x.webError())}`);
+    const header = JSON.parse(text(x.webHeader()));
+    let over = false;
+
+    return {
+      header,
+      // One host frame with these keyFlags: the frame as its replay line says, or null once the
+      // match has ended.
+      frame(keys) {
+        if (over) return null;
+        const played = call(() => x.webFrame(keys >>> 0));
+        if (played < 0) throw new Error(text(x.webError()));
+        if (played === 0) return null;
+        return JSON.parse(text(x.webFrameLine()));
+      },
+      // Ends the match (also before its end rule): the report's text and the match's files.
+      finish() {
+        if (over) throw new Error("the match has already been finished");
+        over = true;
+        const report = call(() => x.webFinish());
+        if (report === 0) throw new Error(text(x.webError()));
+        const files = {};
+        for (const name of ["replay.jsonl", "Pitchcraft.log", "report.json"]) files[name] = system.file(name);
+        return { report: text(report), files };
+      },
+    };
+  }
+
+  return { start };
+})();
+if (typeof module !== "undefined") module.exports = PitchcraftEngine;  // node's tests load it too

@@ -1,0 +1,205 @@
+// The WebAssembly module's entry for play.html (and for node): one match of the simulated host
+// (host/) against the library's own exports, in-process, with the keys of a person at the page's
+// keyboard. The match writes what pitchcraft-sim writes, into the module's current directory:
+// Pitchcraft.log, replay.jsonl (the same lines) and report.json (the same figures).
+//
+// The page's C ABI, in the order of a match:
+//   webStart(players, controlMode, endMode, seed, halfLength, halfWidth, keyboard) -> 0, or -1
+//       with the reason in webError(). keyboard 1: the page's keys are the person's; 0: the
+//       host's scripted person plays, as in pitchcraft-sim (for the tests).
+//   webHeader() -> the replay's header line (JSON).
+//   webFrame(keyFlags) -> 1 after a host frame, 0 when the match has ended (by its end rule or
+//       the host's time limit) and no frame was played, -1 with webError() when no match runs.
+//   webFrameLine() -> the last frame as its replay line (JSON).
+//   webFinish() -> ends the match, also one still being played (the person ended it), writes
+//       report.json and returns the report as text; nullptr with webError() when no match runs.
+// Texts are NUL-terminated UTF-8 in the module's memory, valid until the next call.
+// One match per instance, as pitchcraft-sim loads the library afresh for every match: the
+// record, the random generator and the log start from their load state only in a new instance.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bridge/exports.h"
+#include "bridge/worker.h"
+#include "host/driver.h"
+#include "host/record_view.h"
+#include "sim/replay.h"
+#include "sim/report.h"
+
+// The loader entry of this module (src/platform/loader_wasm.cpp).
+extern "C" void pitchcraftUnload();
+
+#define WEB_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+constexpr int kFps = 30;
+
+struct Session {
+  pitchhost::MatchSetup setup;
+  sim::Json options;
+  sim::Json header;
+  std::unique_ptr<pitchhost::MatchDriver> driver;
+  std::unique_ptr<sim::ReplayWriter> replay;
+  std::unique_ptr<sim::ReportBuilder> report;
+  int64_t limitMs = 0;
+  bool ended = false;  // by the end rule or the host's limit
+  bool finished = false;
+};
+
+std::unique_ptr<Session> session;
+bool played = false;  // a match was started in this instance
+std::string text;     // the last text handed to the page
+std::string error;
+uint32_t pageKeys = 0;
+
+// Minutes of match time of the end rules 0, 1, 2; the others end by goals.
+int endRuleMinutes(int32_t endMode) { return endMode == 0 ? 8 : endMode == 1 ? 5 : endMode == 2 ? 3 : 0; }
+
+std::string endRuleText(int32_t endMode) {
+  if (int minutes = endRuleMinutes(endMode)) return std::to_string(minutes) + " minutes";
+  return std::to_string(endMode == 3 ? 8 : endMode == 4 ? 5 : 3) + " goals";
+}
+
+// The step as a game script makes it: the keys it read go into keyFlags just before the step.
+// With the keyboard they replace what the driver's scripted person would have pressed.
+int32_t updateWithPageKeys() {
+  pitchhost::RecordView(getGameAdr()).set(pitchhost::rec::keyFlags, pageKeys);
+  return pitchcraftUpdate();
+}
+
+pitchhost::EngineApi engine(bool keyboard) {
+  pitchhost::EngineApi api;
+  api.getGameAdr = getGameAdr;
+  api.getPlayersAdr = getPlayersAdr;
+  api.pitchcraftInit = pitchcraftInit;
+  api.pitchcraftUpdate = keyboard ? updateWithPageKeys : pitchcraftUpdate;
+  api.pitchcraftStartThread = pitchcraftStartThread;
+  api.pitchcraftEndThread = pitchcraftEndThread;
+  api.pitchcraftSeedRandom = pitchcraftSeedRandom;
+  return api;
+}
+
+int32_t fail(const std::string& why) {
+  error = why;
+  return -1;
+}
+
+sim::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limitMinutes) {
+  const std::string mode = std::to_string(s.controlMode);
+  sim::Json j;
+  j["players"] = s.playersPerTeam;
+  j["gameEndMode"] = s.gameEndMode;
+  j["endRule"] = endRuleText(s.gameEndMode);
+  j["controlMode"] = s.controlMode;
+  j["teams"] = s.controlMode == 0 ? "computer against computer"
+               : keyboard         ? "a person at the keyboard (control mode " + mode + ") in team 0 against computer"
+                                  : "scripted person (control mode " + mode + ") in team 0 against computer";
+  j["mode"] = "direct";
+  j["seed"] = s.seed;
+  j["fps"] = s.fps;
+  j["formationOnly"] = false;
+  j["hostLimitMinutes"] = limitMinutes;
+  j["host"] = "play.html";
+  j["pitch"] = {{"halfLength", s.pitch.halfLength}, {"halfWidth", s.pitch.halfWidth}};
+  return j;
+}
+
+}  // namespace
+
+WEB_EXPORT(webStart)
+int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t seed, float halfLength, float halfWidth,
+                 int32_t keyboard) {
+  if (played) return fail("this instance has played its match: instantiate the module again for another");
+  if (players < 1 || players > 11) return fail("players per team must be 1 to 11");
+  if (controlMode < 0 || controlMode > 4) return fail("the control mode must be 0 to 4");
+  if (endMode < 0 || endMode > 5) return fail("the end rule must be 0 to 5");
+  if (seed == 0) return fail("the seed must not be 0");
+  if (!(halfLength >= 4.0f && halfLength <= 500.0f && halfWidth >= 4.0f && halfWidth <= 500.0f))
+    return fail("the pitch's half length and half width must be 4 to 500 metres");
+
+  auto s = std::make_unique<Session>();
+  s->setup.playersPerTeam = players;
+  s->setup.controlMode = controlMode;
+  s->setup.gameEndMode = endMode;
+  s->setup.seed = seed;
+  s->setup.fps = kFps;
+  s->setup.pitch.halfLength = halfLength;
+  s->setup.pitch.halfWidth = halfWidth;
+  const int minutes = endRuleMinutes(endMode);
+  const double limitMinutes = minutes > 0 ? minutes + 2.0 : 30.0;  // as pitchcraft-sim gives up
+  s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
+  s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
+  s->header = sim::replayHeader(s->setup, s->options);
+  std::FILE* probe = std::fopen("replay.jsonl", "wb");
+  if (!probe) return fail("the module cannot write into its current directory");
+  std::fclose(probe);
+
+  played = true;
+  s->replay = std::make_unique<sim::ReplayWriter>("replay.jsonl", s->header);
+  s->report = std::make_unique<sim::ReportBuilder>(s->setup);
+  s->driver = std::make_unique<pitchhost::MatchDriver>(engine(keyboard != 0), s->setup);
+  s->driver->start();
+  session = std::move(s);
+  return 0;
+}
+
+WEB_EXPORT(webHeader) const char* webHeader() {
+  text = session ? session->header.dump() : "";
+  return text.c_str();
+}
+
+WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags) {
+  if (!session) return fail("no match is being played");
+  Session& s = *session;
+  if (s.ended) return 0;
+  pageKeys = keyFlags;
+  const pitchhost::FrameInfo& f = s.driver->playFrame();
+  s.report->onFrame(f);
+  s.replay->frame(f, s.setup.playersPerTeam, s.setup.pitch.centerZ);
+  s.finished = s.driver->finished();
+  s.ended = s.finished || f.timer + f.dtMs > s.limitMs;
+  return 1;
+}
+
+WEB_EXPORT(webFrameLine) const char* webFrameLine() {
+  text = session ? session->replay->lastLine() : "";
+  return text.c_str();
+}
+
+WEB_EXPORT(webFinish) const char* webFinish() {
+  if (!session) {
+    fail("no match is being played");
+    return nullptr;
+  }
+  std::unique_ptr<Session> s = std::move(session);
+  std::string reason;
+  const std::string where = sim::stateLabel(s->driver->lastFrame().out.state);
+  if (s->finished) {
+    reason = "the end rule: " + endRuleText(s->setup.gameEndMode);
+  } else if (s->ended) {
+    reason =
+        "the host's limit of " + std::to_string(s->limitMs / 60000) + " minutes of match time was reached in " + where;
+  } else {
+    reason = "the person ended the match in " + where;
+  }
+  s->driver->stop();
+  s->replay->close();
+  pitchcraftUnload();  // the library's unload entry goes into the log, as when pitchcraft-sim unloads it
+  s->report->finish(s->finished, reason);
+  s->report->setLog(sim::summarizeLog("Pitchcraft.log"));
+  const sim::Json files = {{"replay", "replay.jsonl"}, {"log", "Pitchcraft.log"}, {"report", "report.json"}};
+  const sim::Json result = s->report->json(s->options, files);
+  const std::string json = result.dump(2) + "\n";
+  std::FILE* out = std::fopen("report.json", "wb");
+  if (out) {
+    std::fwrite(json.data(), 1, json.size(), out);
+    std::fclose(out);
+  }
+  text = sim::reportText(result);
+  return text.c_str();
+}
+
+WEB_EXPORT(webError) const char* webError() { return error.c_str(); }
