@@ -101,8 +101,8 @@ inline std::string missingMatchExports(const std::string& path) {
 }
 
 // Removes a folder and everything in it, as far as it can. Not std::filesystem::remove_all:
-// the Windows build's loops for ever on an entry that vanishes while it works (as a file
-// another process held open does when that process lets go).
+// mingw's libstdc++ 12 loops in it for ever on an entry that vanishes meanwhile, as a removed
+// file does when the last process that held it open lets go.
 inline void removeTree(const fs::path& dir) {
   std::error_code ec, ignored;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
