@@ -64,6 +64,8 @@ void unloadLibrary(void* library);
 
 // ---------------------------------------------------------------------------------------------
 // Child processes: standard input is empty; standard output and error go to files or nowhere.
+// Once poll or wait has seen the end, those files are complete and closed (unless the child
+// passed them on to a process that still runs): they may be read, removed or reused at once.
 
 struct ProcessSpec {
   std::filesystem::path program;

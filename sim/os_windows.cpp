@@ -199,8 +199,10 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& spec, std::
     startup.hStdError = err;
     PROCESS_INFORMATION info{};
     // Children are started one at a time and these handles closed right after, so no child
-    // inherits another's files. No console window of its own: its output goes to files.
-    if (CreateProcessW(spec.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    // inherits another's files. No console at all, as its output goes to files: a console of
+    // its own would mean a console host process, which under wine inherits the child's files
+    // and holds them open after the child has ended.
+    if (CreateProcessW(spec.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                        spec.workingDir.empty() ? nullptr : spec.workingDir.c_str(), &startup, &info)) {
       CloseHandle(info.hThread);
       auto impl = std::make_unique<Impl>();

@@ -1,8 +1,13 @@
 // The system's services as the simulator uses them: arguments that reach a child process
-// exactly, its current folder and exit code, stopping it, and a rename that never replaces.
+// exactly, its current folder and exit code, its output files free once it has ended,
+// stopping it, and a rename that never replaces.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#if defined(_WIN32)
+#include <share.h>
+#endif
 
 #include "sim_support.h"
 
@@ -35,6 +40,28 @@ TEST_F(OsTest, ArgumentsAndTheCurrentFolderReachTheChildExactly) {
   Json j = Json::parse(r.out);
   EXPECT_EQ(j["args"].get<std::vector<std::string>>(), args);
   EXPECT_TRUE(fs::equivalent(pathFromText(j["cwd"].get<std::string>()), cwd)) << j["cwd"];
+}
+
+TEST_F(OsTest, AnEndedChildsOutputFilesAreClosed) {
+  // Under wine a console host that outlived the child once held them open: a removal was put
+  // off, and the next run's file of the same name went with it.
+  const fs::path out = scratch() / "out", err = scratch() / "err";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    std::string error;
+    auto child = sim::os::ChildProcess::start({pathFromText(kEchoArgs), {std::to_string(i)}, {}, out, err}, error);
+    ASSERT_NE(child, nullptr) << error;
+    EXPECT_EQ(child->wait().exitCode, 7);
+#if defined(_WIN32)
+    std::FILE* alone = _wfsopen(out.c_str(), L"rb", _SH_DENYRW);
+    EXPECT_NE(alone, nullptr) << "another process still has it open";
+    if (alone) std::fclose(alone);
+#endif
+    EXPECT_NE(readFile(out).find("[\"" + std::to_string(i) + "\"]"), std::string::npos);
+    fs::remove(out);
+    fs::remove(err);
+    EXPECT_TRUE(fs::is_empty(scratch()));
+  }
 }
 
 TEST_F(OsTest, AChildThatCannotStartOrIsStopped) {
