@@ -33,7 +33,7 @@ double mean(double sum, size_t n) { return n ? std::round(sum / static_cast<doub
 
 std::string firstLine(const fs::path& file) {
   std::ifstream in(file);
-  std::string line, last;
+  std::string line;
   while (std::getline(in, line)) {
     if (!line.empty()) return line;
   }
@@ -337,7 +337,8 @@ void recordEnd(MatchOutcome& m, const Running& r, const os::ProcessEnd& end, con
   } else if (!end.exited) {
     m.failure = end.how;
   } else if (end.exitCode != 0) {
-    m.failure = end.how + ": " + firstLine(errFile);
+    const std::string said = firstLine(errFile);
+    m.failure = said.empty() ? end.how : end.how + ": " + said;
   } else {
     std::ifstream in(matchDir / "report.json");
     try {
