@@ -378,9 +378,9 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
         MatchOutcome& m = outcomes[static_cast<size_t>(next)];
         m.index = next;
         m.seed = seed;
-        os::ProcessSpec spec{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
+        os::ProcessSpec launch{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
         std::string why;
-        std::unique_ptr<os::ChildProcess> child = os::ChildProcess::start(spec, why);
+        std::unique_ptr<os::ChildProcess> child = os::ChildProcess::start(launch, why);
         if (!child) {
           m.failure = "the process could not be started: " + why;
           ++done;

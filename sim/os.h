@@ -84,7 +84,7 @@ struct ProcessEnd {
 class ChildProcess {
 public:
   // Starts the process. Returns nullptr and sets `error` when it cannot.
-  static std::unique_ptr<ChildProcess> start(const ProcessSpec& spec, std::string& error);
+  static std::unique_ptr<ChildProcess> start(const ProcessSpec& launch, std::string& error);
   ~ChildProcess();  // the process is left running if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -73,10 +73,10 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ChildProcess::~ChildProcess() = default;
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& spec, std::string& error) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std::string& error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!spec.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.workingDir.c_str());
+  if (!launch.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.workingDir.c_str());
   auto output = [&actions](int fd, const fs::path& file) {
     if (file.empty()) {
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
@@ -85,15 +85,15 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& spec, std::
     }
   };
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  output(STDOUT_FILENO, spec.stdoutFile);
-  output(STDERR_FILENO, spec.stderrFile);
-  std::vector<std::string> all = {spec.program.native()};
-  all.insert(all.end(), spec.args.begin(), spec.args.end());
+  output(STDOUT_FILENO, launch.stdoutFile);
+  output(STDERR_FILENO, launch.stderrFile);
+  std::vector<std::string> all = {launch.program.native()};
+  all.insert(all.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   auto impl = std::make_unique<Impl>();
-  int rc = posix_spawn(&impl->pid, spec.program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&impl->pid, launch.program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     error = std::strerror(rc);

@@ -178,15 +178,15 @@ ProcessEnd endFromCode(DWORD code) {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& spec, std::string& error) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std::string& error) {
   // The program's path is the first word; CommandLineToArgvW reads it without escapes, and a
   // file name holds no quote.
-  std::wstring commandLine = L"\"" + spec.program.wstring() + L"\"";
-  for (const std::string& a : spec.args) commandLine += L" " + quoteArgument(wide(a));
+  std::wstring commandLine = L"\"" + launch.program.wstring() + L"\"";
+  for (const std::string& a : launch.args) commandLine += L" " + quoteArgument(wide(a));
 
   HANDLE in = inheritableFile({}, false);
-  HANDLE out = inheritableFile(spec.stdoutFile, true);
-  HANDLE err = inheritableFile(spec.stderrFile, true);
+  HANDLE out = inheritableFile(launch.stdoutFile, true);
+  HANDLE err = inheritableFile(launch.stderrFile, true);
   std::unique_ptr<ChildProcess> child;
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
     error = "cannot open its output files: " + systemMessage(GetLastError());
@@ -202,8 +202,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& spec, std::
     // inherits another's files. No console at all, as its output goes to files: a console of
     // its own would mean a console host process, which under wine inherits the child's files
     // and holds them open after the child has ended.
-    if (CreateProcessW(spec.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                       spec.workingDir.empty() ? nullptr : spec.workingDir.c_str(), &startup, &info)) {
+    if (CreateProcessW(launch.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                       launch.workingDir.empty() ? nullptr : launch.workingDir.c_str(), &startup, &info)) {
       CloseHandle(info.hThread);
       auto impl = std::make_unique<Impl>();
       impl->process = info.hProcess;

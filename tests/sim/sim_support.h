@@ -66,20 +66,20 @@ inline std::string uniqueSuffix() {
 
 // Runs `program` with `args` in the folder `cwd`, its output collected.
 inline SimRun runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
-  sim::os::ProcessSpec spec{sim::pathFromText(program), args, cwd, cwd / ".sim-stdout", cwd / ".sim-stderr"};
+  sim::os::ProcessSpec launch{sim::pathFromText(program), args, cwd, cwd / ".sim-stdout", cwd / ".sim-stderr"};
   SimRun r;
   std::string error;
-  if (auto child = sim::os::ChildProcess::start(spec, error)) {
+  if (auto child = sim::os::ChildProcess::start(launch, error)) {
     sim::os::ProcessEnd end = child->wait();
     r.exitCode = end.exited ? end.exitCode : 128;
   } else {
     r.err = "cannot start " + program + ": " + error;
     return r;
   }
-  r.out = readFile(spec.stdoutFile);
-  r.err = readFile(spec.stderrFile);
-  fs::remove(spec.stdoutFile);
-  fs::remove(spec.stderrFile);
+  r.out = readFile(launch.stdoutFile);
+  r.err = readFile(launch.stderrFile);
+  fs::remove(launch.stdoutFile);
+  fs::remove(launch.stderrFile);
   return r;
 }
 
