@@ -246,31 +246,8 @@ Command parseCommandLine(const std::vector<std::string>& args) {
   return c;
 }
 
-int endRuleMinutes(int32_t endMode) {
-  switch (endMode) {
-    case 0: return 8;
-    case 1: return 5;
-    case 2: return 3;
-    default: return 0;
-  }
-}
-
-std::string endRuleText(int32_t endMode) {
-  switch (endMode) {
-    case 0:
-    case 1:
-    case 2: return std::to_string(endRuleMinutes(endMode)) + " minutes";
-    case 3: return "8 goals";
-    case 4: return "5 goals";
-    case 5: return "3 goals";
-    default: return "never";
-  }
-}
-
 double hostLimitMinutes(const PlayOptions& o) {
-  if (o.maxMinutes > 0.0) return o.maxMinutes;
-  int minutes = endRuleMinutes(o.endMode);
-  return minutes > 0 ? minutes + 2.0 : 30.0;
+  return o.maxMinutes > 0.0 ? o.maxMinutes : defaultHostLimitMinutes(o.endMode);
 }
 
 }  // namespace sim

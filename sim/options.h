@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "end_rules.h"
 #include "host/driver.h"
 
 namespace sim {
@@ -63,11 +64,8 @@ struct Command {
 // Throws UsageError.
 Command parseCommandLine(const std::vector<std::string>& args);
 
-// The gameEndMode's minutes of match time, or 0 for an end by goals or never.
-int endRuleMinutes(int32_t endMode);
-// The match time after which the host gives up on a match that has not ended.
+// The match time after which the host gives up on a match that has not ended: --max-minutes, or
+// the end rule's default.
 double hostLimitMinutes(const PlayOptions& o);
-// "8 minutes", "3 goals", "never".
-std::string endRuleText(int32_t endMode);
 
 }  // namespace sim

@@ -25,6 +25,7 @@
 #include "bridge/worker.h"
 #include "host/driver.h"
 #include "host/record_view.h"
+#include "sim/end_rules.h"
 #include "sim/replay.h"
 #include "sim/report.h"
 
@@ -55,14 +56,6 @@ std::string text;     // the last text handed to the page
 std::string error;
 uint32_t pageKeys = 0;
 
-// Minutes of match time of the end rules 0, 1, 2; the others end by goals.
-int endRuleMinutes(int32_t endMode) { return endMode == 0 ? 8 : endMode == 1 ? 5 : endMode == 2 ? 3 : 0; }
-
-std::string endRuleText(int32_t endMode) {
-  if (int minutes = endRuleMinutes(endMode)) return std::to_string(minutes) + " minutes";
-  return std::to_string(endMode == 3 ? 8 : endMode == 4 ? 5 : 3) + " goals";
-}
-
 // The step as a game script makes it: the keys it read go into keyFlags just before the step.
 // With the keyboard they replace what the driver's scripted person would have pressed.
 int32_t updateWithPageKeys() {
@@ -92,7 +85,7 @@ sim::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limi
   sim::Json j;
   j["players"] = s.playersPerTeam;
   j["gameEndMode"] = s.gameEndMode;
-  j["endRule"] = endRuleText(s.gameEndMode);
+  j["endRule"] = sim::endRuleText(s.gameEndMode);
   j["controlMode"] = s.controlMode;
   j["teams"] = s.controlMode == 0 ? "computer against computer"
                : keyboard         ? "a person at the keyboard (control mode " + mode + ") in team 0 against computer"
@@ -128,8 +121,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.fps = kFps;
   s->setup.pitch.halfLength = halfLength;
   s->setup.pitch.halfWidth = halfWidth;
-  const int minutes = endRuleMinutes(endMode);
-  const double limitMinutes = minutes > 0 ? minutes + 2.0 : 30.0;  // as pitchcraft-sim gives up
+  const double limitMinutes = sim::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
   s->header = sim::replayHeader(s->setup, s->options);
@@ -178,7 +170,7 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   std::string reason;
   const std::string where = sim::stateLabel(s->driver->lastFrame().out.state);
   if (s->finished) {
-    reason = "the end rule: " + endRuleText(s->setup.gameEndMode);
+    reason = "the end rule: " + sim::endRuleText(s->setup.gameEndMode);
   } else if (s->ended) {
     reason =
         "the host's limit of " + std::to_string(s->limitMs / 60000) + " minutes of match time was reached in " + where;
