@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "bridge/worker.h"
+#include "common/version.h"
 #include "log/log.h"
 #include "platform/loader.h"
 #include "record/game.h"
@@ -19,8 +20,7 @@ void onLoaderEvent(int reason) {
   switch (reason) {
     case ProcessAttach:
       logOpen();
-      logInfo(1, "Pitchcraft ", recording::kVersionMajor, ".", recording::kVersionMinor,
-              ", the football engine for GTA San Andreas");
+      logInfo(1, "Pitchcraft ", kVersionMajor, ".", kVersionMinor, ", the football engine for GTA San Andreas");
       logInfo(1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
       break;
     case ProcessDetach:

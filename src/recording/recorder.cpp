@@ -9,6 +9,7 @@
 #include <new>
 
 #include "common/random.h"
+#include "common/version.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "recording/codec.h"

@@ -10,10 +10,6 @@
 
 namespace recording {
 
-// The library's version, as the load banner shows it and a recording's header keeps it.
-inline constexpr uint16_t kVersionMajor = 1;
-inline constexpr uint16_t kVersionMinor = 0;
-
 // Set while a recording runs. Read without a lock by every step; the recording itself is
 // started, written and ended under a lock of its own. Inline, so that every step reads it
 // directly, not through the shared library's table of addresses.
