@@ -1,15 +1,18 @@
 #!/bin/sh
-# Keeps the library's layers one-way. The folders of src/ are layers in the order of their
-# add_subdirectory lines in src/CMakeLists.txt, lowest first; a file may use its own folder and
-# those below it, never one above. Checked twice:
-#   - includes: every #include "folder/..." of a file in src/;
-#   - calls: every symbol an object file of the library needs that the library itself defines
-#     must be defined in the object's folder or below (the record's classes declare methods
-#     that several folders define, so a call can run upward without an include).
-# Usage: check_layers.sh SRC_DIR OBJECT_FILE...
+# Keeps a tree's layers one-way: the library's (src/) and pitchcraft-sim's (sim/). The folders of
+# the tree are layers in the order of their add_subdirectory lines in its CMakeLists.txt, lowest
+# first; a file may use its own folder and those below it, never one above. Checked twice:
+#   - includes: every #include "PREFIXfolder/..." of a file in the tree;
+#   - calls: every symbol an object file of the tree needs that the tree itself defines must be
+#     defined in the object's folder or below (the record's classes declare methods that several
+#     folders define, so a call can run upward without an include).
+# Usage: check_layers.sh DIR INCLUDE_PREFIX OBJECT_FILE...   (src/ is included as "folder/...",
+# so its prefix is ""; sim/ as "sim/folder/...")
 set -eu
 src=$1
-shift
+prefix=$2
+shift 2
+tree=$(basename "$src")
 layers=$(sed -n 's/^add_subdirectory(\([a-z_]*\))$/\1/p' "$src/CMakeLists.txt")
 failed=0
 
@@ -20,7 +23,7 @@ rank() {
 for dir in "$src"/*/; do
   folder=$(basename "$dir")
   if [ "$(rank "$folder")" -eq 0 ]; then
-    echo "src/$folder is not one of the layers in src/CMakeLists.txt" >&2
+    echo "$tree/$folder is not one of the layers in $tree/CMakeLists.txt" >&2
     failed=1
   fi
 done
@@ -28,9 +31,9 @@ done
 for file in "$src"/*/*; do
   folder=$(basename "$(dirname "$file")")
   own=$(rank "$folder")
-  for used in $(sed -n 's/^#include "\([a-z_]*\)\/.*/\1/p' "$file" | sort -u); do
+  for used in $(sed -n "s|^#include \"$prefix\\([a-z_]*\\)/.*|\\1|p" "$file" | sort -u); do
     if [ "$(rank "$used")" -gt "$own" ]; then
-      echo "src/$folder/$(basename "$file") includes a header of src/$used, a layer above it" >&2
+      echo "$tree/$folder/$(basename "$file") includes a header of $tree/$used, a layer above it" >&2
       failed=1
     fi
   done
@@ -38,7 +41,7 @@ done
 
 # Lines "rank folder/file kind symbol" for every object: kind D (defined) or U (needed).
 symbols=$(for object in "$@"; do
-  path=${object#*pitchcraft_core.dir/}
+  path=${object#*.dir/}
   path=${path#./}
   folder=${path%%/*}
   file=${path#*/}
@@ -48,13 +51,13 @@ symbols=$(for object in "$@"; do
     NF == 2 && $1 == "U" { print r, where, "U", $2 }
     NF == 3 && $2 ~ /^[TWVDBRu]$/ { print r, where, "D", $3 }'
 done)
-upward=$(echo "$symbols" | awk '
+upward=$(echo "$symbols" | awk -v tree="$tree" '
   $3 == "D" { if (!($4 in lowest) || $1 < lowest[$4]) { lowest[$4] = $1; home[$4] = $2 } }
   $3 == "U" { need[NR] = $0 }
   END {
     for (n in need) {
       split(need[n], f, " ")
-      if ((f[4] in lowest) && lowest[f[4]] > f[1]) print "src/" f[2] " calls " f[4] ", defined in src/" home[f[4]] ", a layer above it"
+      if ((f[4] in lowest) && lowest[f[4]] > f[1]) print tree "/" f[2] " calls " f[4] ", defined in " tree "/" home[f[4]] ", a layer above it"
     }
   }' | c++filt | sort)
 if [ -n "$upward" ]; then
@@ -62,5 +65,5 @@ if [ -n "$upward" ]; then
   failed=1
 fi
 
-[ "$failed" -eq 0 ] && echo "The layers of src/ are one-way: $(echo $layers)"
+[ "$failed" -eq 0 ] && echo "The layers of $tree/ are one-way: $(echo $layers)"
 exit "$failed"

@@ -25,9 +25,9 @@
 #include "bridge/worker.h"
 #include "host/driver.h"
 #include "host/record_view.h"
-#include "sim/end_rules.h"
-#include "sim/replay.h"
-#include "sim/report.h"
+#include "sim/library/end_rules.h"
+#include "sim/output/replay.h"
+#include "sim/output/report.h"
 
 // The loader entry of this module (src/platform/loader_wasm.cpp).
 extern "C" void pitchcraftUnload();

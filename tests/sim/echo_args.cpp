@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/os.h"
+#include "sim/os/os.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = sim::os::startProgram(argc, argv);

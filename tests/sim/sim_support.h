@@ -1,6 +1,6 @@
 // Helpers of the simulator's tests: a scratch folder per test, running pitchcraft-sim as a
 // process, reading its reports, and asking whether the real library plays whole matches yet.
-// They run on Linux and, under wine, on Windows: processes and libraries go through sim/os.h.
+// They run on Linux and, under wine, on Windows: processes and libraries go through sim/os/os.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/library.h"
-#include "sim/os.h"
+#include "sim/library/library.h"
+#include "sim/os/os.h"
 
 namespace simtest {
 

@@ -1,0 +1,253 @@
+#include "sim/commands/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+int64_t parseInteger(const std::string& option, const std::string& text, int64_t lo, int64_t hi) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    throw UsageError(option + " needs a whole number, not '" + text + "'");
+  }
+  if (value < lo || value > hi) {
+    throw UsageError(option + " must be " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + text);
+  }
+  return value;
+}
+
+double parseNumber(const std::string& option, const std::string& text, double lo, double hi) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
+    throw UsageError(option + " needs a number, not '" + text + "'");
+  }
+  if (value <= lo || value > hi) {
+    throw UsageError(option + " must be above " + std::to_string(static_cast<int>(lo)) + " and at most " +
+                     std::to_string(static_cast<int>(hi)) + ", not " + text);
+  }
+  return value;
+}
+
+int32_t parseSeed(const std::string& option, const std::string& text) {
+  int64_t v = parseInteger(option, text, INT32_MIN, INT32_MAX);
+  if (v == 0) throw UsageError(option + " must not be 0 (0 would seed the library from the clock)");
+  return static_cast<int32_t>(v);
+}
+
+// An option with a value that `read` checks and stores; it throws UsageError for a bad one.
+template <typename Read>
+CLI::Option* valueOption(CLI::App& app, const std::string& name, const char* value, const std::string& help,
+                         Read read) {
+  return app
+      .add_option_function<std::string>(
+          name, [name, read](const std::string& v) { read(name, v); }, help)
+      ->type_name(value)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // given twice, the last one counts
+}
+
+// A flag that takes no value: --quiet, not --quiet=yes.
+void flag(CLI::App& app, const std::string& name, bool& target, bool value, const std::string& help) {
+  app.add_flag_callback(
+         name, [&target, value] { target = value; }, help)
+      ->disable_flag_override();
+}
+
+std::string requireText(const std::string& option, const std::string& v, const char* what) {
+  if (v.empty()) throw UsageError(option + " needs " + what);
+  return v;
+}
+
+void addLibraryOption(CLI::App& app, std::string& library) {
+  valueOption(
+      app, "--library", "PATH",
+      "the library to load (default: the one beside this program, libpitchcraft.so, or Pitchcraft.dll on Windows)",
+      [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
+}
+
+void addOutOption(CLI::App& app, std::string& out, const char* what) {
+  valueOption(app, "--out", "DIR", std::string(what) + "; it must not exist (default: a new one under runs/)",
+              [&out](const std::string& n, const std::string& v) { out = requireText(n, v, "a folder"); });
+}
+
+// The options that one match takes, shared by play and batch.
+void addMatchOptions(CLI::App& app, PlayOptions& o) {
+  addLibraryOption(app, o.library);
+  valueOption(app, "--players", "N", "players per team, 1 to 11 (default 11)",
+              [&o](const std::string& n, const std::string& v) {
+                o.players = static_cast<int32_t>(parseInteger(n, v, 1, 11));
+              });
+  valueOption(app, "--end-mode", "N|never",
+              "the end rule: 0, 1, 2 = 8, 5, 3 minutes; 3, 4, 5 = 8, 5, 3 goals; never (default 0)",
+              [&o](const std::string& n, const std::string& v) {
+                o.endMode = v == "never" ? kEndNever : static_cast<int32_t>(parseInteger(n, v, 0, 5));
+              });
+  valueOption(app, "--control-mode", "N",
+              "0 = computer against computer (default); 1 to 4 = a scripted person steers a player of team 0 "
+              "with the aim keys and KeyPass",
+              [&o](const std::string& n, const std::string& v) {
+                o.controlMode = static_cast<int32_t>(parseInteger(n, v, 0, 4));
+              });
+  valueOption(app, "--mode", "direct|worker",
+              "call pitchcraftUpdate every frame, or hand steps to the worker thread through the mutex "
+              "handshake (default direct)",
+              [&o](const std::string& n, const std::string& v) {
+                if (v == "direct")
+                  o.mode = pitchhost::DriveMode::Direct;
+                else if (v == "worker")
+                  o.mode = pitchhost::DriveMode::Worker;
+                else
+                  throw UsageError(n + " must be direct or worker, not '" + v + "'");
+              });
+  valueOption(
+      app, "--fps", "N", "host frames per second, 1 to 240 (default 30)",
+      [&o](const std::string& n, const std::string& v) { o.fps = static_cast<int>(parseInteger(n, v, 1, 240)); });
+  flag(app, "--formation-only", o.formationOnly, true, "the teams only keep a spacing formation");
+  valueOption(app, "--pitch", "L,W",
+              "half length and half width of the pitch in metres, above 4 and at most 500 "
+              "(default 52.5,34)",
+              [&o](const std::string& n, const std::string& v) {
+                size_t comma = v.find(',');
+                if (comma == std::string::npos) throw UsageError(n + " needs HALFLENGTH,HALFWIDTH, not '" + v + "'");
+                o.halfLength = static_cast<float>(parseNumber(n, v.substr(0, comma), 4.0, 500.0));
+                o.halfWidth = static_cast<float>(parseNumber(n, v.substr(comma + 1), 4.0, 500.0));
+              });
+  valueOption(app, "--max-minutes", "M",
+              "match time after which the host gives up, above 0 and at most 600 (default: the end rule's "
+              "time plus 2 minutes, or 30 minutes for an end by goals)",
+              [&o](const std::string& n, const std::string& v) { o.maxMinutes = parseNumber(n, v, 0.0, 600.0); });
+}
+
+void addPlay(CLI::App& play, PlayOptions& o) {
+  addMatchOptions(play, o);
+  valueOption(play, "--seed", "N", "seed of the library's generator, not 0 (default: a new one, reported)",
+              [&o](const std::string& n, const std::string& v) { o.seed = parseSeed(n, v); });
+  addOutOption(play, o.out, "the run's folder");
+  valueOption(play, "--record", "FILE", "record every step into FILE, for pitchcraft-sim rerun; it must not exist",
+              [&o](const std::string& n, const std::string& v) { o.record = requireText(n, v, "a file"); });
+  flag(play, "--no-replay", o.replay, false, "write no replay");
+  flag(play, "--quiet", o.quiet, true, "print no report (it is still written to report.json)");
+}
+
+void addBatch(CLI::App& batch, BatchOptions& b) {
+  addMatchOptions(batch, b.play);
+  valueOption(
+      batch, "--matches", "N", "how many matches, 1 to 10000 (default 10)",
+      [&b](const std::string& n, const std::string& v) { b.matches = static_cast<int>(parseInteger(n, v, 1, 10000)); });
+  valueOption(
+      batch, "--jobs", "J", "how many at once, each in its own process, 1 to 64 (default 2)",
+      [&b](const std::string& n, const std::string& v) { b.jobs = static_cast<int>(parseInteger(n, v, 1, 64)); });
+  valueOption(batch, "--seed", "N", "seed of the first match; match i has seed N + i (default 1)",
+              [&b](const std::string& n, const std::string& v) { b.play.seed = parseSeed(n, v); });
+  addOutOption(batch, b.out, "the batch's folder");
+  flag(batch, "--replays", b.replays, true, "write every match's replay too");
+  valueOption(batch, "--timeout", "S", "wall seconds after which a match process is stopped, 1 to 86400 (default 1800)",
+              [&b](const std::string& n, const std::string& v) {
+                b.timeoutSeconds = static_cast<int>(parseInteger(n, v, 1, 86400));
+              });
+}
+
+void addRerun(CLI::App& rerun, RerunOptions& r) {
+  rerun.add_option("FILE", r.recording, "the recording (pitchcraftRecordInputs or play --record wrote it)")
+      ->required()
+      ->type_name("");
+  addLibraryOption(rerun, r.library);
+  addOutOption(rerun, r.out, "the run's folder");
+}
+
+// CLI11 would take --quiet=yes as a flag set to a value; a flag here takes none.
+void refuseFlagValues(const CLI::App& command, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) != 0 || eq == std::string::npos) continue;
+    const std::string name = arg.substr(0, eq);
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option && option->get_expected_max() == 0) {
+      throw UsageError(name + " takes no value, not '" + arg.substr(eq + 1) + "'");
+    }
+  }
+}
+
+// An argument that no option of `app` took: the first one names the mistake.
+void refuseExtras(const CLI::App& app) {
+  std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return;
+  const std::string& first = extras.front();
+  if (first.rfind("-", 0) == 0) throw UsageError("unknown option '" + first + "'");
+  throw UsageError("unexpected argument '" + first + "'");
+}
+
+}  // namespace
+
+Command parseCommandLine(const std::vector<std::string>& args) {
+  Command c;
+  CLI::App app("plays Pitchcraft matches with a simulated host, and re-runs recorded ones", "pitchcraft-sim");
+  app.require_subcommand(0, 1);
+  app.footer("pitchcraft-sim COMMAND --help lists the options of a command.");
+  CLI::App* play = app.add_subcommand("play", "one match: a report, replay.jsonl and replay.html");
+  CLI::App* batch = app.add_subcommand("batch", "many seeded matches in parallel processes, and a summary");
+  CLI::App* rerun = app.add_subcommand(
+      "rerun", "feeds every step of a recording into a freshly loaded library and compares what it does");
+  for (CLI::App* sub : {play, batch, rerun}) sub->allow_extras();
+  c.batch.play.seed = 1;  // batches are seeded by default
+  addPlay(*play, c.play);
+  addBatch(*batch, c.batch);
+  addRerun(*rerun, c.rerun);
+
+  if (args.empty() || args[0] == "help") {
+    c.helpText = app.help();
+    return c;
+  }
+  const CLI::App* commands[] = {play, batch, rerun};
+  const bool help = args[0] == "--help" || args[0] == "-h";
+  if (!help && std::none_of(std::begin(commands), std::end(commands),
+                            [&](const CLI::App* a) { return a->get_name() == args[0]; })) {
+    throw UsageError("unknown command '" + args[0] + "' (play, batch, rerun or --help)");
+  }
+
+  for (const CLI::App* command : commands) {
+    if (command->get_name() == args[0]) refuseFlagValues(*command, args);
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    c.kind = Command::Help;
+    for (CLI::App* sub : {play, batch, rerun}) {
+      if (sub->parsed()) c.helpText = sub->help(app.get_name());
+    }
+    if (c.helpText.empty()) c.helpText = app.help();
+    return c;
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(e.what());
+  }
+  if (play->parsed()) {
+    refuseExtras(*play);
+    c.kind = Command::Play;
+  } else if (batch->parsed()) {
+    refuseExtras(*batch);
+    c.kind = Command::Batch;
+    // Seeds of the matches are seed, seed + 1, ...: none of them may be 0.
+    int64_t last = static_cast<int64_t>(c.batch.play.seed) + c.batch.matches - 1;
+    if (c.batch.play.seed < 0 && last >= 0) throw UsageError("the seeds of the batch would pass through 0");
+    if (last > INT32_MAX) throw UsageError("the seeds of the batch would exceed 2147483647");
+  } else {
+    refuseExtras(*rerun);
+    c.kind = Command::Rerun;
+  }
+  return c;
+}
+
+double hostLimitMinutes(const PlayOptions& o) {
+  return o.maxMinutes > 0.0 ? o.maxMinutes : defaultHostLimitMinutes(o.endMode);
+}
+
+}  // namespace sim

@@ -1,0 +1,194 @@
+#include "sim/commands/play.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "sim/library/library.h"
+#include "sim/os/os.h"
+#include "sim/output/replay.h"
+#include "sim/output/run_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+int32_t freshSeed() {
+  std::random_device device;
+  std::uniform_int_distribution<int32_t> pick(1, INT32_MAX);
+  return pick(device);
+}
+
+}  // namespace
+
+std::string libraryToLoad(const std::string& option) {
+  std::string library = option.empty() ? defaultLibraryPath() : option;
+  library = pathText(fs::absolute(pathFromText(library)).lexically_normal());
+  checkLibraryFile(library);
+  return library;
+}
+
+Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
+                 bool replay) {
+  const fs::path finalDir = folder.finalPath();
+  Json files;
+  files["folder"] = pathText(finalDir);
+  files["library"] = library;
+  files["report"] = pathText(finalDir / "report.json");
+  files["log"] = pathText(finalDir / "Pitchcraft.log");
+  if (replay) {
+    files["replay"] = pathText(finalDir / "replay.jsonl");
+    files["viewer"] = pathText(finalDir / "replay.html");
+    writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
+  }
+  Json result = report.json(options, files);
+  {
+    std::ofstream json(folder.work() / "report.json", std::ios::binary);
+    json << result.dump(2) << "\n";
+    json.flush();
+    if (!json) throw RunError("cannot write " + pathText(folder.work() / "report.json"));
+  }
+  folder.commit();
+  return result;
+}
+
+pitchhost::MatchSetup matchSetupFor(const PlayOptions& o) {
+  pitchhost::MatchSetup s;
+  s.playersPerTeam = o.players;
+  s.controlMode = o.controlMode;
+  s.gameEndMode = o.endMode;
+  s.formationOnly = o.formationOnly;
+  s.fps = o.fps;
+  s.seed = o.seed;
+  s.mode = o.mode;
+  s.pitch.halfLength = o.halfLength;
+  s.pitch.halfWidth = o.halfWidth;
+  return s;
+}
+
+Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup) {
+  Json j;
+  j["players"] = o.players;
+  j["gameEndMode"] = o.endMode;
+  j["endRule"] = endRuleText(o.endMode);
+  j["controlMode"] = o.controlMode;
+  j["teams"] = o.controlMode == 0
+                   ? "computer against computer"
+                   : "scripted person (control mode " + std::to_string(o.controlMode) + ") in team 0 against computer";
+  j["mode"] = o.mode == pitchhost::DriveMode::Direct ? "direct" : "worker";
+  j["seed"] = o.seed;
+  j["fps"] = o.fps;
+  j["formationOnly"] = o.formationOnly;
+  j["hostLimitMinutes"] = hostLimitMinutes(o);
+  const pitchhost::Pitch& p = setup.pitch;
+  j["pitch"] = {{"halfLength", p.halfLength},
+                {"halfWidth", p.halfWidth},
+                {"goalWidth", p.goalWidth},
+                {"goalHeight", p.goalHeight},
+                {"goalDepth", p.goalDepth}};
+  const pitchhost::PhysicsParams& k = setup.physics;
+  j["physics"] = {{"runSpeed", k.runSpeed},   {"acceleration", k.acceleration},
+                  {"ballDrag", k.ballDrag},   {"rollingFriction", k.rollingFriction},
+                  {"gravity", k.gravity},     {"bounce", k.bounce},
+                  {"kickScale", k.kickScale}, {"boardMargin", k.boardMargin}};
+  return j;
+}
+
+int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<RunFolder> folder;
+  bool matchStarted = false;
+  try {
+    // Before any folder is made: a library that cannot be loaded is an error on its own.
+    const std::string library = libraryToLoad(o.library);
+    fs::path recording;
+    std::string recordingText;  // as the library reads it
+    if (!o.record.empty()) {
+      // The library resolves a relative path in the run's folder, where it runs.
+      recording = fs::absolute(pathFromText(o.record)).lexically_normal();
+      if (fs::exists(fs::symlink_status(recording))) {
+        throw RunError("the recording " + pathText(recording) + " exists already; a recording is never overwritten");
+      }
+      std::optional<std::string> text = os::libraryPathText(recording);
+      if (!text) {
+        throw RunError("the recording's path " + pathText(recording) +
+                       " has letters that the library cannot take in this system's code page");
+      }
+      recordingText = *text;
+    }
+    if (o.seed == 0) o.seed = freshSeed();
+    fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
+    folder = std::make_unique<RunFolder>(target);
+
+    pitchhost::MatchSetup setup = matchSetupFor(o);
+    const Json options = optionsJson(o, setup);
+    ReportBuilder report(setup);
+    bool finished = false;
+    std::string endReason;
+    {
+      DirectoryScope inFolder(folder->work());
+      auto lib = std::make_unique<Library>(library);
+      pitchhost::EngineApi api = lib->exports(o.mode);
+      if (!recording.empty() && !api.pitchcraftRecordInputs) {
+        throw RunError("the library " + library + " does not export pitchcraftRecordInputs, which --record needs");
+      }
+
+      std::unique_ptr<ReplayWriter> replay;
+      if (o.replay) replay = std::make_unique<ReplayWriter>("replay.jsonl", replayHeader(setup, options));
+
+      pitchhost::MatchDriver driver(api, setup);
+      matchStarted = true;
+      folder->keepOnFailure();  // from here on its log tells what went wrong
+      try {
+        // Before the seed and the set-up, as a game script records: one call before the match.
+        if (!recording.empty() && api.pitchcraftRecordInputs(recordingText.c_str()) != 0) {
+          throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
+        }
+        driver.start();
+        const int64_t limitMs = static_cast<int64_t>(std::llround(hostLimitMinutes(o) * 60000.0));
+        while (!driver.finished()) {
+          const pitchhost::FrameInfo& f = driver.playFrame();
+          report.onFrame(f);
+          if (replay) replay->frame(f, setup.playersPerTeam, setup.pitch.centerZ);
+          if (!driver.finished() && f.timer + f.dtMs > limitMs) break;
+        }
+      } catch (...) {
+        // A worker that may still run keeps the library's code in use.
+        if (o.mode == pitchhost::DriveMode::Worker) lib->keepLoaded();
+        throw;
+      }
+      finished = driver.finished();
+      if (finished) {
+        endReason = "the end rule: " + endRuleText(o.endMode);
+      } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", hostLimitMinutes(o));
+        endReason = std::string("the host's limit of ") + buf + " minutes of match time was reached in " +
+                    stateLabel(driver.lastFrame().out.state);
+      }
+      int32_t ended = driver.stop();
+      if (o.mode == pitchhost::DriveMode::Worker && ended != 0) {
+        lib->keepLoaded();
+        throw RunError("pitchcraftEndThread returned " + std::to_string(ended));
+      }
+      if (!recording.empty()) api.pitchcraftRecordInputs(nullptr);  // and one after it
+      if (replay) replay->close();
+      lib.reset();  // the library's unload entry goes into the log too
+    }
+    report.finish(finished, endReason);
+    report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
+    Json result = completeRun(*folder, report, options, library, o.replay);
+    if (!o.quiet) out << reportText(result) << std::flush;
+    return 0;
+  } catch (const std::exception& e) {
+    err << "pitchcraft-sim: error: " << e.what() << "\n";
+    if (folder && matchStarted)
+      err << "pitchcraft-sim: the unfinished run is left in " << pathText(folder->work()) << "\n";
+    return 1;
+  }
+}
+
+}  // namespace sim

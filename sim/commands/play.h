@@ -1,0 +1,32 @@
+// `pitchcraft-sim play`: one match in a new folder of its own.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "sim/commands/options.h"
+#include "sim/output/report.h"
+#include "sim/output/run_folder.h"
+
+namespace sim {
+
+// The options' deterministic part, as the report and the replay header show them.
+Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup);
+pitchhost::MatchSetup matchSetupFor(const PlayOptions& o);
+
+// The library a run loads: the option's path, or the one beside this program, as an absolute
+// path. Throws RunError when it is missing or no library for this program.
+std::string libraryToLoad(const std::string& option);
+
+// The end of a run whose library is unloaded: replay.html (when a replay was written),
+// report.json, the folder renamed to its final name. Returns the report. Throws RunError.
+Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
+                 bool replay);
+
+// Plays one match; prints the report on `out` (unless quiet) and errors on `err`. Returns the
+// exit code: 0 after a match that was played (finished or given up by the host), 1 after an
+// error. The library is loaded with the run folder as the current directory, so its log lands
+// there; the previous current directory is restored afterwards.
+int runPlay(PlayOptions o, std::ostream& out, std::ostream& err);
+
+}  // namespace sim

@@ -1,0 +1,283 @@
+#include "sim/os/os.h"
+
+// windows.h first: shellapi.h needs its types.
+#include <windows.h>
+//
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace sim::os {
+
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string narrow(std::wstring_view w) {
+  if (w.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// The system's text for an error code, with the code.
+std::string systemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n ? narrow(std::wstring_view(text, n)) : std::string();
+  if (text) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "system error";
+  return message + " (error " + std::to_string(code) + ")";
+}
+
+UINT consoleCodePageAtStart = 0;
+void restoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePageAtStart); }
+
+// One argument of a command line, written so that CommandLineToArgvW and the C runtime both
+// read it back exactly: quoted when it holds white space or quotes (or is empty), a quote
+// escaped with a backslash, and backslashes doubled only where they precede a quote.
+std::wstring quoteArgument(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) return a;
+  std::wstring q = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t backslashes = 0;
+    while (i < a.size() && a[i] == L'\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i == a.size()) {
+      q.append(backslashes * 2, L'\\');  // before the closing quote
+      break;
+    }
+    if (a[i] == L'"') {
+      q.append(backslashes * 2 + 1, L'\\');
+    } else {
+      q.append(backslashes, L'\\');
+    }
+    q.push_back(a[i]);
+  }
+  q.push_back(L'"');
+  return q;
+}
+
+}  // namespace
+
+const char* const kLibraryFileName = "Pitchcraft.dll";
+
+std::vector<std::string> startProgram(int, char**) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  consoleCodePageAtStart = GetConsoleOutputCP();  // 0 without a console
+  if (consoleCodePageAtStart != 0 && consoleCodePageAtStart != CP_UTF8) {
+    // The console belongs to the person's shell too: its code page is given back at the end.
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restoreConsoleCodePage);
+  }
+  // The C runtime's argv is in the ANSI code page, which cannot hold every file name.
+  int n = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> args;
+  for (int i = 1; wargv && i < n; ++i) args.push_back(narrow(wargv[i]));
+  if (wargv) LocalFree(wargv);
+  return args;
+}
+
+fs::path ownProgramPath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) throw RunError("cannot find this program's own path: " + systemMessage(GetLastError()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return fs::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+BinaryKind ownLibraryKind() {
+  BinaryKind k;
+  k.format = BinaryKind::Pe;
+#if defined(_WIN64)
+  k.bits = 64;
+  k.machine = IMAGE_FILE_MACHINE_AMD64;
+#else
+  k.bits = 32;
+  k.machine = IMAGE_FILE_MACHINE_I386;
+#endif
+  return k;
+}
+
+void* loadLibrary(const fs::path& file, std::string& error) {
+  // By its full path, so that nothing is searched; the library's own folder is searched
+  // first for what it needs in turn.
+  std::error_code ec;
+  fs::path full = fs::absolute(file, ec);
+  HMODULE h = LoadLibraryExW((ec ? file : full).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!h) error = systemMessage(GetLastError());
+  return reinterpret_cast<void*>(h);
+}
+
+void* librarySymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void unloadLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+// ---------------------------------------------------------------------------------------------
+
+struct ChildProcess::Impl {
+  HANDLE process = nullptr;
+  std::optional<ProcessEnd> end;
+};
+
+ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ChildProcess::~ChildProcess() {
+  if (impl_->process) CloseHandle(impl_->process);
+}
+
+namespace {
+
+// A handle the child inherits: a file created for writing, or the null device.
+HANDLE inheritableFile(const fs::path& file, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const wchar_t* name = file.empty() ? L"NUL" : file.c_str();
+  return CreateFileW(name, write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, write && !file.empty() ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+ProcessEnd endFromCode(DWORD code) {
+  ProcessEnd e;
+  if (code >= 0xC0000000u) {  // an exception's status: the process crashed
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    e.how = std::string("the process crashed (exception ") + hex + ")";
+    return e;
+  }
+  e.exited = true;
+  e.exitCode = static_cast<int>(code);
+  e.how = "exit code " + std::to_string(code);
+  return e;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std::string& error) {
+  // The program's path is the first word; CommandLineToArgvW reads it without escapes, and a
+  // file name holds no quote.
+  std::wstring commandLine = L"\"" + launch.program.wstring() + L"\"";
+  for (const std::string& a : launch.args) commandLine += L" " + quoteArgument(wide(a));
+
+  HANDLE in = inheritableFile({}, false);
+  HANDLE out = inheritableFile(launch.stdoutFile, true);
+  HANDLE err = inheritableFile(launch.stderrFile, true);
+  std::unique_ptr<ChildProcess> child;
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    error = "cannot open its output files: " + systemMessage(GetLastError());
+  } else {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    // Children are started one at a time and these handles closed right after, so no child
+    // inherits another's files. No console at all, as its output goes to files: a console of
+    // its own would mean a console host process, which under wine inherits the child's files
+    // and holds them open after the child has ended.
+    if (CreateProcessW(launch.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                       launch.workingDir.empty() ? nullptr : launch.workingDir.c_str(), &startup, &info)) {
+      CloseHandle(info.hThread);
+      auto impl = std::make_unique<Impl>();
+      impl->process = info.hProcess;
+      child.reset(new ChildProcess(std::move(impl)));
+    } else {
+      error = systemMessage(GetLastError());
+    }
+  }
+  for (HANDLE h : {in, out, err}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  return child;
+}
+
+std::optional<ProcessEnd> ChildProcess::poll() {
+  if (!impl_->end && WaitForSingleObject(impl_->process, 0) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(impl_->process, &code);
+    impl_->end = endFromCode(code);
+  }
+  return impl_->end;
+}
+
+ProcessEnd ChildProcess::wait() {
+  if (!impl_->end) WaitForSingleObject(impl_->process, INFINITE);
+  return *poll();
+}
+
+void ChildProcess::kill() {
+  if (!impl_->end) TerminateProcess(impl_->process, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<std::string> libraryPathText(const fs::path& file) {
+  const std::wstring w = file.wstring();
+  if (w.empty()) return std::string();
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              &lost);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, &lost);
+  if (n == 0 || lost) return std::nullopt;
+  return s;
+}
+
+std::FILE* openFileForReading(const fs::path& file) { return _wfopen(file.c_str(), L"rb"); }
+
+std::FILE* openFileForWriting(const fs::path& file) { return _wfopen(file.c_str(), L"wb"); }
+
+bool renameFolderNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
+  // MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces. A file that a scanner or the
+  // search indexer opened just now in the folder makes the rename fail for a moment: retried.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+    DWORD code = GetLastError();
+    std::error_code ec;
+    bool transient = (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) &&
+                     !fs::exists(fs::symlink_status(to, ec)) && attempt < 20;
+    if (!transient) {
+      error = systemMessage(code);
+      return false;
+    }
+    Sleep(100);
+  }
+}
+
+std::tm localTime(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+bool stderrIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace sim::os

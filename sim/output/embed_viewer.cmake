@@ -1,0 +1,9 @@
+# Writes OUTPUT, a C++ source that holds the viewer page INPUT as kViewerTemplate.
+file(READ "${INPUT}" page)
+string(FIND "${page}" ")PCVIEWER\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw string's end marker")
+endif()
+file(WRITE "${OUTPUT}.tmp" "// Generated from viewer/replay.html (its scripts inlined) by sim/output/embed_viewer.cmake.\n#include \"sim/output/replay.h\"\n\nnamespace sim {\nconst char* const kViewerTemplate = R\"PCVIEWER(${page})PCVIEWER\";\n}\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
