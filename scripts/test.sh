@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
 require_packages build windows wasm browser fuzz tidy bench
 
-jobs=$(nproc)
+jobs=${PITCHCRAFT_JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
 build_preset() {
   echo "==> $1: build" >&2
