@@ -1,5 +1,6 @@
 // The host's world: a kick is carried out once, a rolling ball stops, passes and shots reach
-// where the library aims them, a ball leaves the pitch, the nets hold, players run and stop.
+// where the library aims them, the person's charged kick, a ball leaves the pitch, the nets hold,
+// players run and stop.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,73 @@ TEST(BallPhysics, AShotFromTheShotZoneEndsInTheGoal) {
       }
     }
   }
+}
+
+TEST(ChargedKick, ThePowerRisesFromATapToAFullPress) {
+  PhysicsParams k;
+  const struct {
+    float seconds, power;
+  } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.15f, 0.0f},         {0.575f, 0.5f},
+               {1.0f, 1.0f},  {5.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_NEAR(kickPowerOfHold(c.seconds, k), c.power, 1e-6f);
+  }
+}
+
+TEST(ChargedKick, KeepsTheDirectionAndNeverSlowsAKick) {
+  PhysicsParams k;
+  const struct {
+    float kx, ky, power, speed;
+  } cases[] = {
+      {0.0f, 15.0f, 0.0f, 15.0f},                 // a tap: the library's kick
+      {9.0f, 12.0f, 0.5f, 15.0f + 0.5f * 35.0f},  // half way to full speed
+      {9.0f, 12.0f, 1.0f, 50.0f},                 // full power
+      {9.0f, 12.0f, 7.0f, 50.0f},                 // more than full is full
+      {9.0f, 12.0f, -1.0f, 15.0f},                // less than none is none
+      {9.0f, 12.0f, std::nanf(""), 15.0f},        // and so is not a number
+      {48.0f, 64.0f, 0.5f, 80.0f},                // faster than full power already
+      {0.0f, 0.0f, 1.0f, 0.0f},                   // no direction to kick in
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kx << "," << c.ky << " power " << c.power);
+    float kx = c.kx, ky = c.ky;
+    chargeKick(kx, ky, c.power, k);
+    EXPECT_NEAR(std::hypot(kx, ky), c.speed, 1e-4f);
+    EXPECT_NEAR(kx * c.ky - ky * c.kx, 0.0f, 1e-3f) << "the same direction";
+  }
+}
+
+TEST(ChargedKick, APressOf07SecondsScoresFrom30MetresAndAFullOneRollsLikeAHardShot) {
+  // The person's kick into space straight at the goal (the library's 5 x aim 3.0) from a ball
+  // 30 m in front of the goal line, aimed between the posts.
+  Pitch pitch;
+  PhysicsParams k;
+  const float goalY = pitch.centerY + pitch.halfLength;
+  const struct {
+    float seconds;
+    bool reachesTheGoal;
+  } cases[] = {{0.1f, false}, {0.7f, true}, {1.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    float kx = 0.0f, ky = 15.0f;
+    chargeKick(kx, ky, kickPowerOfHold(c.seconds, k), k);
+    Ball b;
+    ASSERT_TRUE(applyKick(b, pitch.centerX + 2.0f, goalY - 30.0f, kx, ky, 2.0f, pitch, k));
+    bool scored = false;
+    for (int i = 0; i < 600 && !scored && !b.atRest(); ++i) {
+      stepBall(b, pitch, k, kDt);
+      scored = pitch.insideGoal(+1, b.x, b.y, b.z);
+    }
+    EXPECT_EQ(scored, c.reachesTheGoal);
+  }
+  Ball open;
+  float kx = 0.0f, ky = 15.0f;
+  chargeKick(kx, ky, 1.0f, k);
+  ASSERT_TRUE(applyKick(open, 0.0f, -45.0f, kx, ky, 2.0f, pitch, k));
+  rollToRest(open, pitch, k);
+  EXPECT_GT(open.y + 45.0f, 40.0f);
+  EXPECT_LT(open.y + 45.0f, 60.0f);
 }
 
 TEST(BallPhysics, ABallLeavesThePitchAndStopsAtTheBoards) {
