@@ -268,10 +268,10 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   info.personKick = info.newKick && (keys & kKeyPass) != 0 && info.stateBefore == kStateHasBall &&
                     info.out.controlMode != 0 && me >= 0 && me < n && info.out.players[0][me].role == kRolePassedBall;
   if (info.newKick && holderTeam < 0) {
-    float kickX = info.out.kickX, kickY = info.out.kickY;
-    if (info.personKick && person) chargeKick(kickX, kickY, person->kickPower, setup_.physics);
-    info.kickCarriedOut = applyKick(world_.ball, info.out.ballX, info.out.ballY, kickX, kickY, info.out.kickZ,
-                                    setup_.pitch, setup_.physics);
+    float kickX = info.out.kickX, kickY = info.out.kickY, kickZ = info.out.kickZ;
+    if (info.personKick && person) chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
+    info.kickCarriedOut =
+        applyKick(world_.ball, info.out.ballX, info.out.ballY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
     info.invalidKick = !info.kickCarriedOut;
   }
 

@@ -176,10 +176,12 @@ float kickPowerOfHold(float seconds, const PhysicsParams& k) {
   return (seconds - k.tapSeconds) / span;
 }
 
-void chargeKick(float& kickX, float& kickY, float power, const PhysicsParams& k) {
+void chargeKick(float& kickX, float& kickY, float& kickZ, float power, const PhysicsParams& k) {
   const float p = power > 0.0f ? std::min(power, 1.0f) : 0.0f;
   const float speed = std::sqrt(kickX * kickX + kickY * kickY);
-  if (p == 0.0f || !(speed > 0.0f) || !(k.personKickSpeed > speed)) return;
+  if (p == 0.0f || !(speed > 0.0f)) return;
+  kickZ += p * p * k.personKickLift;
+  if (!(k.personKickSpeed > speed)) return;
   const float f = (speed + p * (k.personKickSpeed - speed)) / speed;
   kickX *= f;
   kickY *= f;

@@ -130,7 +130,7 @@ const PitchcraftDraw = (() => {
       ctx.beginPath(); ctx.moveTo(px, top); ctx.lineTo(px - w, top - w * 1.4); ctx.lineTo(px + w, top - w * 1.4); ctx.closePath(); ctx.fill();
       ctx.strokeStyle = "rgba(0,0,0,0.6)"; ctx.lineWidth = 1; ctx.stroke();
       if (charge === null || charge === undefined) return;
-      const barW = Math.max(34, radius * 5), barH = Math.max(6, radius * 0.7), barY = top - w * 1.4 - barH - 5;
+      const barW = Math.max(40, radius * 6), barH = Math.max(7, radius * 0.8), barY = top - w * 1.4 - barH - 5;
       ctx.fillStyle = "rgba(0,0,0,0.65)";
       ctx.fillRect(px - barW / 2 - 2, barY - 2, barW + 4, barH + 4);
       ctx.fillStyle = `hsl(${Math.round(55 - 55 * charge)}, 95%, 55%)`;  // yellow to red

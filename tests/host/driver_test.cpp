@@ -206,7 +206,7 @@ TEST_F(DriverTest, APersonsKeysGoIntoTheRecordAndOnlyHisOwnKickTakesItsPower) {
     int32_t stateBefore;
     float speed;
   } cases[] = {
-      {"his KeyPass kicks", kKeyPass | kKeyAimPlusY, 1, kStateHasBall, 50.0f},
+      {"his KeyPass kicks", kKeyPass | kKeyAimPlusY, 1, kStateHasBall, PhysicsParams{}.personKickSpeed},
       {"a kick without his KeyPass is the computer's", kKeyAimPlusY, 1, kStateHasBall, 15.0f},
       {"a team-mate's kick in the frame of his KeyPass", kKeyPass, 2, kStateHasBall, 15.0f},
       {"a serve is the computer's, whoever takes it", kKeyPass, 1, kStateMustServe, 15.0f},
@@ -240,7 +240,7 @@ TEST_F(DriverTest, APersonsKeysGoIntoTheRecordAndOnlyHisOwnKickTakesItsPower) {
     EXPECT_EQ(keysSeen.back(), c.keys) << "the person's keys, not the scripted person's";
     EXPECT_EQ(kick.keyFlags, c.keys);
     ASSERT_TRUE(kick.kickCarriedOut);
-    EXPECT_EQ(kick.personKick, c.speed == 50.0f);
+    EXPECT_EQ(kick.personKick, c.speed > 15.0f);
     // The ball's speed after one frame of drag, back to the speed it was given.
     float given = std::hypot(kick.after.ball.vx, kick.after.ball.vy);
     EXPECT_NEAR(given, c.speed, c.speed * 0.06f);
