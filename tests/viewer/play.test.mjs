@@ -195,13 +195,21 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   await replay.close();
 });
 
-test("a whole match with random keys pressed and released in every frame ends without an error", async () => {
-  const { page, problems } = await startMatch({ players: 11, controlMode: 4, endMode: 2, seed: 99 });
+test("a whole match with random keys pressed and released in every frame ends without an error, and each restart is announced as the one it is", async () => {
+  const { page, problems } = await startMatch({ players: 11, controlMode: 4, endMode: 2, seed: 99, pitch: "25,16" });
   await page.evaluate((speed) => {
     const codes = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "KeyW", "KeyA", "KeyS", "KeyD", "Space", "Backspace", "F2"];
     let state = 2463534242;  // xorshift: the same keys on every run
     const random = () => { state ^= state << 13; state ^= state >>> 17; state ^= state << 5; return (state >>> 0) / 4294967296; };
+    // Every ball out of play: where it went out, and the side that the library lets restart (the
+    // first to hold the ball while it is fetched).
+    window.outs = [];
+    let before = null;
     window.pitchcraft.beforeFrame = () => {
+      const f = window.pitchcraft.frame, out = window.outs[window.outs.length - 1];
+      if (f && f.s === 12 && before !== 12) window.outs.push({ x: f.b[0], y: f.b[1] });
+      else if (f && f.s === 13 && f.w && out && out.restarting === undefined) out.restarting = f.w[0];
+      before = f && f.s;
       for (const code of codes) {
         const r = random();
         if (r < 0.15) document.dispatchEvent(new KeyboardEvent("keydown", { code, bubbles: true }));
@@ -213,6 +221,18 @@ test("a whole match with random keys pressed and released in every frame ends wi
   await page.waitForFunction(() => window.pitchcraft.phase !== "playing", null, { timeout: 90000 });
   assert.equal(await hook(page, () => window.pitchcraft.phase), "ended", await hook(page, () => window.pitchcraft.failure));
   assert.match(await page.textContent("#report"), /the end rule: 3 minutes/);
+  const { outs, announced, pitch } = await hook(page, () => ({
+    outs: window.outs, pitch: window.pitchcraft.header.pitch,
+    announced: window.pitchcraft.announcements.filter((a) => /^(Throw-in|Corner|Goal kick)/.test(a)),
+  }));
+  assert.ok(outs.length >= 3, `${outs.length} balls out of play`);
+  const expected = outs.map(({ x, y, restarting }) => {
+    const whose = restarting === 0 ? "your ball" : "the computer's ball";
+    if (Math.abs(x - pitch.centerX) > pitch.halfWidth) return `Throw-in ${whose}`;
+    const attackers = y > pitch.centerY ? 0 : 1;  // the side that attacks that end
+    return `${restarting === attackers ? "Corner" : "Goal kick"} ${whose}`;
+  });
+  assert.deepEqual(announced, expected);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });

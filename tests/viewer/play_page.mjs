@@ -15,9 +15,10 @@ export async function openPlay(browser) {
 }
 
 // A match started from the panel, by a click on Start or (enter) the Enter key.
-export async function startMatch(browser, { players = 5, controlMode = 1, endMode = 2, seed = 12345, practice = false, enter = false } = {}) {
+export async function startMatch(browser, { players = 5, controlMode = 1, endMode = 2, pitch = "52.5,34", seed = 12345, practice = false, enter = false } = {}) {
   const { page, problems } = await openPlay(browser);
   await page.selectOption("#players", String(players));
+  await page.selectOption("#pitchSize", pitch);
   await page.selectOption("#controlMode", String(controlMode));
   await page.selectOption("#endMode", String(endMode));
   await page.setChecked("#practice", practice);
