@@ -43,49 +43,49 @@
 /* ---- The record: byte offsets from getGameAdr() (docs/host.md) ---------------------------- */
 
 enum {
-  OFF_state = 28,              /* i32: the match state */
-  OFF_ballX = 32,              /* f32, m: the ball (host; the library while a player holds it) */
-  OFF_ballY = 36,              /* f32, m */
-  OFF_playerIdxWithBall = 40,  /* i32: who holds the ball in team teamIdxWithBall; -1 = nobody */
-  OFF_timer = 44,              /* i32, ms: the match clock, written by the host */
-  OFF_kickBall = 52,           /* i32: 1 = kick the ball with (kickX, kickY, kickZ) */
-  OFF_kickX = 56,              /* f32, m/s */
-  OFF_kickY = 60,              /* f32, m/s */
-  OFF_kickZ = 64,              /* f32, m/s */
-  OFF_keyFlags = 68,           /* u32: the keys the person holds; 0 here (nobody plays) */
-  OFF_mutex = 80,              /* i32: the worker's handshake word */
-  OFF_goalWidth = 88,          /* f32, m */
-  OFF_goalHeight = 92,         /* f32, m */
-  OFF_goalDepth = 96,          /* f32, m */
-  OFF_ballZ = 100,             /* f32, m: the ball's height */
-  OFF_teamIdxWithBall = 104,   /* i32: the team in possession; -1 = none */
-  OFF_goals0 = 116,            /* i32 */
-  OFF_goals1 = 120             /* i32 */
+  OFF_state = 28,             /* i32: the match state */
+  OFF_ballX = 32,             /* f32, m: the ball (host; the library while a player holds it) */
+  OFF_ballY = 36,             /* f32, m */
+  OFF_playerIdxWithBall = 40, /* i32: who holds the ball in team teamIdxWithBall; -1 = nobody */
+  OFF_timer = 44,             /* i32, ms: the match clock, written by the host */
+  OFF_kickBall = 52,          /* i32: 1 = kick the ball with (kickX, kickY, kickZ) */
+  OFF_kickX = 56,             /* f32, m/s */
+  OFF_kickY = 60,             /* f32, m/s */
+  OFF_kickZ = 64,             /* f32, m/s */
+  OFF_keyFlags = 68,          /* u32: the keys the person holds; 0 here (nobody plays) */
+  OFF_mutex = 80,             /* i32: the worker's handshake word */
+  OFF_goalWidth = 88,         /* f32, m */
+  OFF_goalHeight = 92,        /* f32, m */
+  OFF_goalDepth = 96,         /* f32, m */
+  OFF_ballZ = 100,            /* f32, m: the ball's height */
+  OFF_teamIdxWithBall = 104,  /* i32: the team in possession; -1 = none */
+  OFF_goals0 = 116,           /* i32 */
+  OFF_goals1 = 120            /* i32 */
 };
 
 /* Player p of team t starts at PLAYERS + TEAM_SIZE * t + PLAYER_SIZE * p. */
 enum { PLAYERS = 236, TEAM_SIZE = 416, PLAYER_SIZE = 36 };
 enum {
-  PLAYER_x = 4,              /* f32, m: where he stands (host) */
-  PLAYER_y = 8,              /* f32, m */
-  PLAYER_targetX = 12,       /* f32, m: where the library sends him */
-  PLAYER_targetY = 16,       /* f32, m */
-  PLAYER_heading = 28        /* f32, degrees: 0 faces +Y, 90 faces -X (host) */
+  PLAYER_x = 4,        /* f32, m: where he stands (host) */
+  PLAYER_y = 8,        /* f32, m */
+  PLAYER_targetX = 12, /* f32, m: where the library sends him */
+  PLAYER_targetY = 16, /* f32, m */
+  PLAYER_heading = 28  /* f32, degrees: 0 faces +Y, 90 faces -X (host) */
 };
 
 enum { STATE_FINISHED = 7, STATE_CANCELLED = 8 };
 
 /* ---- The exports: cdecl, 32-bit integers and single floats --------------------------------- */
 
-typedef void *(CALL *GetGameAdrFn)(void);
-typedef void *(CALL *GetPlayersAdrFn)(int32_t team);
-typedef void(CALL *InitFn)(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode, float fieldCenterX,
+typedef void*(CALL* GetGameAdrFn)(void);
+typedef void*(CALL* GetPlayersAdrFn)(int32_t team);
+typedef void(CALL* InitFn)(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode, float fieldCenterX,
                            float fieldCenterY, float fieldCenterZ, float fieldAngle, float fieldHalfLength,
                            float fieldHalfWidth);
-typedef int32_t(CALL *UpdateFn)(void);
-typedef int32_t(CALL *ThreadFn)(void);
-typedef void(CALL *SeedFn)(int32_t seed);
-typedef int32_t(CALL *RecordFn)(const char *path);
+typedef int32_t(CALL* UpdateFn)(void);
+typedef int32_t(CALL* ThreadFn)(void);
+typedef void(CALL* SeedFn)(int32_t seed);
+typedef int32_t(CALL* RecordFn)(const char* path);
 
 /* ---- The match this host plays ---------------------------------------------------------------- */
 
@@ -97,20 +97,20 @@ typedef int32_t(CALL *RecordFn)(const char *path);
 #define GOAL_WIDTH 7.32f
 #define GOAL_HEIGHT 2.44f
 #define GOAL_DEPTH 2.0f
-#define RUN_SPEED 7.0f   /* m/s */
+#define RUN_SPEED 7.0f     /* m/s */
 #define ACCELERATION 12.0f /* m/s^2 */
-#define BALL_DRAG 1.0f   /* 1/s */
-#define FRICTION 0.5f    /* m/s^2 on the ground */
-#define GRAVITY 9.81f    /* m/s^2 */
-#define BOARDS 6.0f      /* m beyond the lines, where boards stop the ball */
+#define BALL_DRAG 1.0f     /* 1/s */
+#define FRICTION 0.5f      /* m/s^2 on the ground */
+#define GRAVITY 9.81f      /* m/s^2 */
+#define BOARDS 6.0f        /* m beyond the lines, where boards stop the ball */
 #define PI 3.14159265358979
 
-static volatile unsigned char *game; /* the record, in the library's memory */
+static volatile unsigned char* game; /* the record, in the library's memory */
 
-static int32_t readInt(int offset) { return *(volatile int32_t *)(game + offset); }
-static float readFloat(int offset) { return *(volatile float *)(game + offset); }
-static void writeInt(int offset, int32_t value) { *(volatile int32_t *)(game + offset) = value; }
-static void writeFloat(int offset, float value) { *(volatile float *)(game + offset) = value; }
+static int32_t readInt(int offset) { return *(volatile int32_t*)(game + offset); }
+static float readFloat(int offset) { return *(volatile float*)(game + offset); }
+static void writeInt(int offset, int32_t value) { *(volatile int32_t*)(game + offset) = value; }
+static void writeFloat(int offset, float value) { *(volatile float*)(game + offset) = value; }
 static int playerOffset(int team, int player, int field) {
   return PLAYERS + TEAM_SIZE * team + PLAYER_SIZE * player + field;
 }
@@ -147,7 +147,7 @@ static void lineUp(void) {
   for (t = 0; t < 2; ++t) {
     float side = t == 0 ? -1.0f : 1.0f; /* team 0 defends the goal at low Y */
     for (p = 0; p < PLAYERS_PER_TEAM; ++p) {
-      struct Body *b = &players[t][p];
+      struct Body* b = &players[t][p];
       b->x = p == 0 ? 0.0f : -HALF_WIDTH + 2.0f * HALF_WIDTH * (float)p / PLAYERS_PER_TEAM;
       b->y = p == 0 ? side * (HALF_LENGTH - 2.0f) : side * HALF_LENGTH * (p % 2 ? 0.3f : 0.6f);
       b->heading = t == 0 ? 0.0f : 180.0f;
@@ -159,7 +159,7 @@ static void lineUp(void) {
 
 /* He accelerates toward his target, brakes to stop on it, and faces where he runs: the way to
  * his target, which is what rotateToTarget asks of the goalkeeper. */
-static void movePlayer(struct Body *b, float targetX, float targetY, float dt) {
+static void movePlayer(struct Body* b, float targetX, float targetY, float dt) {
   float dx = targetX - b->x, dy = targetY - b->y;
   float distance = (float)sqrt(dx * dx + dy * dy);
   float speed, wantX = 0.0f, wantY = 0.0f, changeX, changeY, change, most = ACCELERATION * dt;
@@ -225,27 +225,27 @@ static void moveBall(float dt) {
 
 #if defined(_WIN32)
 static HMODULE library;
-static int openLibrary(const char *path) {
+static int openLibrary(const char* path) {
   library = LoadLibraryA(path);
   if (!library) fprintf(stderr, "host: cannot load %s (error %lu)\n", path, (unsigned long)GetLastError());
   return library != NULL;
 }
-static void *symbol(const char *name) {
+static void* symbol(const char* name) {
   FARPROC found = GetProcAddress(library, name);
-  void *address;
+  void* address;
   memcpy(&address, &found, sizeof address);
   return address;
 }
 static void closeLibrary(void) { FreeLibrary(library); }
 #define DEFAULT_LIBRARY "Pitchcraft.dll"
 #else
-static void *library;
-static int openLibrary(const char *path) {
+static void* library;
+static int openLibrary(const char* path) {
   library = dlopen(path, RTLD_NOW);
   if (!library) fprintf(stderr, "host: cannot load %s: %s\n", path, dlerror());
   return library != NULL;
 }
-static void *symbol(const char *name) { return dlsym(library, name); }
+static void* symbol(const char* name) { return dlsym(library, name); }
 static void closeLibrary(void) { dlclose(library); }
 #define DEFAULT_LIBRARY "./libpitchcraft.so"
 #endif
@@ -259,7 +259,7 @@ static ThreadFn pitchcraftStartThread, pitchcraftEndThread;
 static SeedFn pitchcraftSeedRandom;
 static RecordFn pitchcraftRecordInputs;
 
-static int resolve(void **target, const char *name) {
+static int resolve(void** target, const char* name) {
   *target = symbol(name);
   if (!*target) fprintf(stderr, "host: the library does not export %s\n", name);
   return *target != NULL;
@@ -267,12 +267,12 @@ static int resolve(void **target, const char *name) {
 
 static int resolveExports(void) {
   /* Function and object pointers have the same size on every system this runs on. */
-  return resolve((void **)&getGameAdr, "getGameAdr") & resolve((void **)&getPlayersAdr, "getPlayersAdr") &
-         resolve((void **)&pitchcraftInit, "pitchcraftInit") & resolve((void **)&pitchcraftUpdate, "pitchcraftUpdate") &
-         resolve((void **)&pitchcraftStartThread, "pitchcraftStartThread") &
-         resolve((void **)&pitchcraftEndThread, "pitchcraftEndThread") &
-         resolve((void **)&pitchcraftSeedRandom, "pitchcraftSeedRandom") &
-         resolve((void **)&pitchcraftRecordInputs, "pitchcraftRecordInputs");
+  return resolve((void**)&getGameAdr, "getGameAdr") & resolve((void**)&getPlayersAdr, "getPlayersAdr") &
+         resolve((void**)&pitchcraftInit, "pitchcraftInit") & resolve((void**)&pitchcraftUpdate, "pitchcraftUpdate") &
+         resolve((void**)&pitchcraftStartThread, "pitchcraftStartThread") &
+         resolve((void**)&pitchcraftEndThread, "pitchcraftEndThread") &
+         resolve((void**)&pitchcraftSeedRandom, "pitchcraftSeedRandom") &
+         resolve((void**)&pitchcraftRecordInputs, "pitchcraftRecordInputs");
 }
 
 /* ---- One frame ------------------------------------------------------------------------------------ */
@@ -352,7 +352,7 @@ static int handOver(void) {
 
 /* ---- The match ------------------------------------------------------------------------------------ */
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const char *path = DEFAULT_LIBRARY, *recording = NULL;
   int worker = 0, seed = 0, i;
   long maxFrames = -1, frame, played = 0;
@@ -378,8 +378,8 @@ int main(int argc, char **argv) {
 
   if (!openLibrary(path)) return 1;
   if (!resolveExports()) return 1;
-  game = (volatile unsigned char *)getGameAdr();
-  if ((volatile unsigned char *)getPlayersAdr(1) != game + PLAYERS + TEAM_SIZE) {
+  game = (volatile unsigned char*)getGameAdr();
+  if ((volatile unsigned char*)getPlayersAdr(1) != game + PLAYERS + TEAM_SIZE) {
     fprintf(stderr, "host: %s has another record layout than this host\n", path);
     return 1;
   }
@@ -425,8 +425,8 @@ int main(int argc, char **argv) {
   }
   if (recording) pitchcraftRecordInputs(NULL);
 
-  printf("%s after %ld frames (%ld:%02ld of match time)\n", state == STATE_FINISHED ? "Full time" : "Stopped",
-         played, (played * FRAME_MS / 1000) / 60, (played * FRAME_MS / 1000) % 60);
+  printf("%s after %ld frames (%ld:%02ld of match time)\n", state == STATE_FINISHED ? "Full time" : "Stopped", played,
+         (played * FRAME_MS / 1000) / 60, (played * FRAME_MS / 1000) % 60);
   printf("Team 0 %d - %d Team 1\n", (int)readInt(OFF_goals0), (int)readInt(OFF_goals1));
   if (failedSteps > 0) printf("%ld steps returned a non-zero step code (see Pitchcraft.log)\n", failedSteps);
   closeLibrary();
