@@ -40,7 +40,7 @@
 #define CALL
 #endif
 
-/* ---- The record: byte offsets from getGameAdr() (docs/host.md) ---------------------------- */
+/* ---- The record: byte offsets from getGameAdr() (docs/host.md) ------------------------------ */
 
 enum {
   OFF_state = 28,             /* i32: the match state */
@@ -75,7 +75,7 @@ enum {
 
 enum { STATE_FINISHED = 7, STATE_CANCELLED = 8 };
 
-/* ---- The exports: cdecl, 32-bit integers and single floats --------------------------------- */
+/* ---- The exports: cdecl, 32-bit integers and single floats ---------------------------------- */
 
 typedef void*(CALL* GetGameAdrFn)(void);
 typedef void*(CALL* GetPlayersAdrFn)(int32_t team);
@@ -87,7 +87,7 @@ typedef int32_t(CALL* ThreadFn)(void);
 typedef void(CALL* SeedFn)(int32_t seed);
 typedef int32_t(CALL* RecordFn)(const char* path);
 
-/* ---- The match this host plays ---------------------------------------------------------------- */
+/* ---- The match this host plays -------------------------------------------------------------- */
 
 #define PLAYERS_PER_TEAM 11
 #define GAME_END_MODE 2 /* three minutes of match time */
@@ -134,7 +134,7 @@ static void sleepOneMillisecond(void) {
 #endif
 }
 
-/* ---- The world: players that run to their targets and a ball that rolls -------------------- */
+/* ---- The world: players that run to their targets and a ball that rolls --------------------- */
 
 struct Body {
   float x, y, heading, vx, vy;
@@ -221,7 +221,7 @@ static void moveBall(float dt) {
   }
 }
 
-/* ---- Loading the library ----------------------------------------------------------------------- */
+/* ---- Loading the library -------------------------------------------------------------------- */
 
 #if defined(_WIN32)
 static HMODULE library;
@@ -275,7 +275,7 @@ static int resolveExports(void) {
          resolve((void**)&pitchcraftRecordInputs, "pitchcraftRecordInputs");
 }
 
-/* ---- One frame ------------------------------------------------------------------------------------ */
+/* ---- One frame ------------------------------------------------------------------------------ */
 
 /* Before a step: the world as it is now. */
 static void writeInputs(int32_t timer) {
@@ -350,7 +350,7 @@ static int handOver(void) {
   return 1;
 }
 
-/* ---- The match ------------------------------------------------------------------------------------ */
+/* ---- The match ------------------------------------------------------------------------------ */
 
 int main(int argc, char** argv) {
   const char *path = DEFAULT_LIBRARY, *recording = NULL;
