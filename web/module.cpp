@@ -49,8 +49,8 @@ struct Session {
   std::unique_ptr<sim::ReplayWriter> replay;
   std::unique_ptr<sim::ReportBuilder> report;
   int64_t limitMs = 0;
-  bool keyboard = false;
-  bool ended = false;  // by the end rule or the host's limit
+  bool keyboard = false;  // the page's keys, not the scripted person's, go into the record
+  bool ended = false;     // by the end rule or the host's limit
   bool finished = false;
 };
 

@@ -205,11 +205,15 @@ TEST_F(DriverTest, APersonsKeysGoIntoTheRecordAndOnlyHisOwnKickTakesItsPower) {
     int32_t kicker;
     int32_t stateBefore;
     float speed;
+    int32_t kickingTeam = 0;
   } cases[] = {
       {"his KeyPass kicks", kKeyPass | kKeyAimPlusY, 1, kStateHasBall, PhysicsParams{}.personKickSpeed},
       {"a kick without his KeyPass is the computer's", kKeyAimPlusY, 1, kStateHasBall, 15.0f},
       {"a team-mate's kick in the frame of his KeyPass", kKeyPass, 2, kStateHasBall, 15.0f},
       {"a serve is the computer's, whoever takes it", kKeyPass, 1, kStateMustServe, 15.0f},
+      {"the reset key starts open play at once", kKeyPass | kKeyReset, 1, kStateOutside,
+       PhysicsParams{}.personKickSpeed},
+      {"the other side's kick while he still counts as the passer", kKeyPass, 1, kStateHasBall, 15.0f, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +227,7 @@ TEST_F(DriverTest, APersonsKeysGoIntoTheRecordAndOnlyHisOwnKickTakesItsPower) {
       fresh.rec.set(rec::state, kick ? kStateHasBall : c.stateBefore);
       fresh.rec.set(rec::controlMode, int32_t{2});
       fresh.rec.set(rec::controlledActor, int32_t{1});
-      fresh.rec.set(rec::teamIdxWithBall, int32_t{0});
+      fresh.rec.set(rec::teamIdxWithBall, kick ? c.kickingTeam : int32_t{0});
       fresh.rec.set(rec::playerIdxWithBall, int32_t{kick ? -1 : 1});
       fresh.rec.set(rec::kickBall, int32_t{kick ? 1 : 0});
       fresh.rec.set(rec::kickX, 0.0f);

@@ -63,7 +63,7 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
   await page.close();
 });
 
-test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal crosses the goal line, and the report has the goal", async () => {
+test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal crosses the goal line, and the report counts the shot and the goal", async () => {
   // Two a side: the person's one team-mate is the goalkeeper, never a receiver, so the kick
   // goes where he aims. He runs to a point 27 m out, 2.5 m off the middle, and waits there
   // until the other side's field player is far off, as at a counter-attack.
@@ -102,7 +102,10 @@ test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal c
   const report = JSON.parse(await hook(page, () => window.pitchcraft.file("report.json")));
   assert.equal(report.goals.length, 1);
   assert.equal(report.goals[0].team, 0);
+  assert.equal(report.goals[0].byPerson, true);
+  assert.equal(report.person.shots, 1, "the report counts his kick as a shot");
   assert.equal(await page.textContent("#result"), "You won 1\u20130");
+  assert.match(await page.textContent("#endNotes"), /Your own kicks: 1 shot \(1 on target, 1 goal\).*A practice match: the ball was given to your player 1 time\./);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
