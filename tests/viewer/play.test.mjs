@@ -162,6 +162,8 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 2 });
   await hook(page, (s) => window.pitchcraft.setSpeed(s), fastest);
   await page.waitForFunction(() => window.pitchcraft.phase === "ended", null, { timeout: 60000 });
+  assert.ok(await page.isVisible("#fullReport"));
+  await page.click("#fullReport summary");
   assert.ok(await page.isVisible("#report"));
   const report = await page.textContent("#report");
   assert.match(report, /^Pitchcraft match: 11 a side, ends after 3 minutes, a person at the keyboard \(control mode 2\)/);
