@@ -99,7 +99,12 @@ const PitchcraftControls = (() => {
 
     // The first gamepad, read once per animation frame; a pad plugged in later is found here.
     function pollPad() {
-      const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter(Boolean) : [];
+      let pads = [];
+      try {
+        pads = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter(Boolean);
+      } catch {
+        // A browser that refuses the Gamepad API to this page: the keyboard and touch remain.
+      }
       const gp = pads.find((p) => p.connected !== false) || null;
       padId = gp ? gp.id : null;
       if (!gp) {
