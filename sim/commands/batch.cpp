@@ -397,7 +397,8 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     BatchOptions opts = b;
     if (!opts.play.library.empty())
       opts.play.library = pathText(fs::absolute(pathFromText(opts.play.library)).lexically_normal());
-    checkLibraryFile(opts.play.library.empty() ? defaultLibraryPath() : opts.play.library);
+    const std::string library = opts.play.library.empty() ? defaultLibraryPath() : opts.play.library;
+    checkLibraryFile(library);
 
     fs::path target =
         opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : pathFromText(opts.out);
@@ -405,6 +406,14 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     // terminal's reach.
     os::catchStopRequests();
     std::unique_ptr<RunFolder> folder = openRunFolder(target, err);
+    {
+      // Loaded once before any match, so that a library that cannot be loaded or lacks an export
+      // is one error rather than one per match. In the batch's folder, as the load writes a log.
+      DirectoryScope inFolder(folder->work());
+      Library(library).exports(opts.play.mode);
+    }
+    std::error_code ec;
+    fs::remove(folder->work() / "Pitchcraft.log", ec);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));
     std::vector<Running> running;
