@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pitchhost {
@@ -13,7 +14,6 @@ constexpr uint32_t kLargestPayload = 16u << 20;
 
 }  // namespace
 
-// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
 std::string utf8Text(const std::filesystem::path& p) {
   const std::u8string text = p.u8string();
   return std::string(text.begin(), text.end());
@@ -25,12 +25,6 @@ const char* platformName(uint8_t platform) {
     case kPlatformLinux: return "Linux";
     default: return "another platform";
   }
-}
-
-RecordingReader::RecordingReader(const std::filesystem::path& file) : name_(utf8Text(file)) {
-  file_.open(file, std::ios::binary);
-  if (!file_) throw RecordingError("cannot read " + name_);
-  readHeader();
 }
 
 RecordingReader::RecordingReader(std::vector<uint8_t> bytes)
@@ -47,8 +41,7 @@ size_t RecordingReader::read(uint8_t* into, size_t count) {
     memoryAt_ += n;
     return n;
   }
-  file_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-  return static_cast<size_t>(file_.gcount());
+  return readFile_(into, count);
 }
 
 void RecordingReader::readHeader() {

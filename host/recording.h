@@ -6,11 +6,14 @@
 // Whatever the file holds, reading it never reads outside the file's bytes nor crashes: a
 // file of another kind, of a newer format or with a damaged header is an error; a damaged or
 // cut-off block ends the steps with an account of where and why.
+//
+// Reading from a file is in recording_file.cpp, apart, so that the WebAssembly build, whose C++
+// library has no file streams, reads recordings from memory with the rest of this reader.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +40,9 @@ struct RecordingHeader {
 
 // "Windows", "Linux", or "another platform".
 const char* platformName(uint8_t platform);
+
+// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
+std::string utf8Text(const std::filesystem::path& p);
 
 class RecordingReader {
 public:
@@ -76,7 +82,8 @@ private:
   size_t read(uint8_t* into, size_t count);
   bool stop(End end, std::string text);
 
-  std::ifstream file_;
+  // Reads up to `count` bytes of the file; fewer at its end.
+  std::function<size_t(uint8_t* into, size_t count)> readFile_;
   std::vector<uint8_t> memory_;
   size_t memoryAt_ = 0;
   bool fromMemory_ = false;
