@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows wasm release
+require_packages build windows wasm
 
 jobs=${PITCHCRAFT_JOBS:-$(nproc)}
 build_log=$(mktemp)

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows wasm release browser fuzz tidy bench
+require_packages build windows wasm browser fuzz tidy bench
 
 jobs=${PITCHCRAFT_JOBS:-$(nproc)}  # a shared machine may ask for fewer
 

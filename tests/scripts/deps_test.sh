@@ -45,10 +45,10 @@ fail() {
 install ok || fail "a successful installation failed: $(cat "$work/ok.err")"
 log=$work/ok/build/install-packages.log
 [[ $(cat "$work/ok.out") == done ]] || fail "standard output holds more than the script's own: $(cat "$work/ok.out")"
-expected="==> packages: missing g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386; apt's output goes to build/install-packages.log
+expected="==> packages: missing g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 zip; apt's output goes to build/install-packages.log
 ==> packages: adding the i386 architecture
 ==> packages: updating the package lists
-==> packages: installing 4 packages"
+==> packages: installing 5 packages"
 [[ $(cat "$work/ok.err") == "$expected" ]] || fail "the steps' lines: $(cat "$work/ok.err")"
 grep -q "^dpkg --add-architecture i386$" "$log" || fail "dpkg's output is not in the log"
 [[ $(grep -c "^apt-get " "$log") -eq 50 ]] || fail "apt's output is not all in the log"
@@ -60,7 +60,7 @@ grep -q "^E: Unable to locate package wine32$" "$work/broken.err" || fail "the l
 [[ ! -s $work/broken.out ]] || fail "the failed installation printed on standard output"
 
 if FAKE_UID=1000 install user; then fail "a user who is not root went on without the packages"; fi
-grep -q "^error: missing Debian packages: g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386$" "$work/user.err" ||
+grep -q "^error: missing Debian packages: g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 zip$" "$work/user.err" ||
   fail "the missing packages are not named: $(cat "$work/user.err")"
 [[ ! -e $work/user/build ]] || fail "a user who is not root got a log of an installation"
 

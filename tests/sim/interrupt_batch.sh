@@ -65,16 +65,21 @@ expect_no_matches() {
   done
 }
 
+# SIGINT to the batch, as a terminal sends on Ctrl+C: it exits with 130, its matches with it.
+interrupt() {
+  kill -INT "$batch_pid"
+  code=0
+  wait "$batch_pid" || code=$?
+  [ $code -eq 130 ] || fail "$1: the stopped batch exited with $code, not 130"
+  expect_no_matches "$token" "$1"
+}
+
 # 1. SIGINT while three real matches run: none finished, so nothing is left.
 out="long $token é"
 start_batch "$out" --library "$library" --matches 6 --jobs 3 --players 5 --end-mode never --max-minutes 600
 wait_for_entries ".$out.incomplete" 3 ".match-*.incomplete"
 [ "$(processes_with "$token" "$batch_pid" | wc -l)" -eq 3 ] || fail "not 3 match processes: $(processes_with "$token" "$batch_pid")"
-kill -INT "$batch_pid"
-code=0
-wait "$batch_pid" || code=$?
-[ $code -eq 130 ] || fail "the stopped batch exited with $code, not 130"
-expect_no_matches "$token" "after SIGINT"
+interrupt "SIGINT"
 grep -q "stopped by Ctrl+C: the 3 running matches were ended and their folders removed; no match had finished, so nothing is left" \
   "$out.err" || fail "the stop is not reported: $(cat "$out.err")"
 [ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the stopped batch left a folder"
@@ -84,11 +89,7 @@ grep -q "stopped by Ctrl+C: the 3 running matches were ended and their folders r
 out="partly $token"
 start_batch "$out" --library "$stub" --matches 4 --jobs 4 --seed 16 --players 2 --end-mode 2 --max-minutes 0.5
 wait_for_entries ".$out.incomplete" 3 "match-*-seed*[0-9]"
-kill -INT "$batch_pid"
-code=0
-wait "$batch_pid" || code=$?
-[ $code -eq 130 ] || fail "the stopped batch exited with $code, not 130"
-expect_no_matches "$token" "after SIGINT with finished matches"
+interrupt "SIGINT with finished matches"
 grep -q "stopped by Ctrl+C: the running match was ended and its folder removed; 3 of 4 matches had finished; they are in .*\.$out\.incomplete, marked by stopped.txt" \
   "$out.err" || fail "the partial stop is not reported: $(cat "$out.err")"
 left=$(cd ".$out.incomplete" && ls -A | tr '\n' ' ')
