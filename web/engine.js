@@ -46,6 +46,9 @@ const PitchcraftEngine = (() => {
       },
       // The power, 0 to 1, of a kick key held this many seconds.
       kickPower: (seconds) => x.webKickPower(seconds),
+      // The record's teamIdxWithBall after the last frame: the team in possession, or the one
+      // whose kick the ball last had.
+      teamWithBall: () => x.webTeamWithBall(),
       // Ends the match (also before its end rule): the report's text and the match's files.
       finish() {
         if (over) throw new Error("the match has already been finished");

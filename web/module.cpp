@@ -13,6 +13,9 @@
 //       runs. With the keyboard, keyFlags are the person's keys and kickPower (0 to 1) the power
 //       of a kick that his KeyPass orders in this frame.
 //   webKickPower(seconds) -> the power of a kick key held that long (for the page's charge bar).
+//   webTeamWithBall() -> the record's teamIdxWithBall after the last frame (the team in
+//       possession, or of the last kick; the page tells whose restart it is by it), -1 when no
+//       match runs.
 //   webFrameLine() -> the last frame as its replay line (JSON).
 //   webFinish() -> ends the match, also one still being played (the person ended it), writes
 //       report.json and returns the report as text; nullptr with webError() when no match runs.
@@ -155,6 +158,10 @@ WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags, float kickPower) {
 
 WEB_EXPORT(webKickPower) float webKickPower(float seconds) {
   return pitchhost::kickPowerOfHold(seconds, session ? session->setup.physics : pitchhost::PhysicsParams{});
+}
+
+WEB_EXPORT(webTeamWithBall) int32_t webTeamWithBall() {
+  return session ? pitchhost::RecordView(getGameAdr()).get(pitchhost::rec::teamIdxWithBall) : -1;
 }
 
 WEB_EXPORT(webFrameLine) const char* webFrameLine() {

@@ -230,14 +230,16 @@ test("a whole match with random keys pressed and released in every frame ends wi
     outs: window.outs, pitch: window.pitchcraft.header.pitch,
     announced: window.pitchcraft.announcements.filter((a) => /^(Throw-in|Corner|Goal kick)/.test(a)),
   }));
-  assert.ok(outs.length >= 3, `${outs.length} balls out of play`);
-  const expected = outs.map(({ x, y, restarting }) => {
+  assert.equal(announced.length, outs.length, "each ball out of play announced");
+  // The match may end before the last ball out is fetched: that one tells no restarting side.
+  const fetched = outs.map((out, i) => ({ ...out, announced: announced[i] })).filter((o) => o.restarting !== undefined);
+  assert.ok(fetched.length >= 3, `${fetched.length} balls out of play and fetched`);
+  for (const { x, y, restarting, announced: said } of fetched) {
     const whose = restarting === 0 ? "your ball" : "the computer's ball";
-    if (Math.abs(x - pitch.centerX) > pitch.halfWidth) return `Throw-in ${whose}`;
     const attackers = y > pitch.centerY ? 0 : 1;  // the side that attacks that end
-    return `${restarting === attackers ? "Corner" : "Goal kick"} ${whose}`;
-  });
-  assert.deepEqual(announced, expected);
+    const restart = Math.abs(x - pitch.centerX) > pitch.halfWidth ? "Throw-in" : restarting === attackers ? "Corner" : "Goal kick";
+    assert.equal(said, `${restart} ${whose}`, `the ball out at (${x}, ${y})`);
+  }
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });

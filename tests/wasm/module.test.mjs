@@ -98,6 +98,7 @@ test("the page's keys reach the record and the report: an aim key moves the pers
   for (let i = 0; i < 3; ++i) frame = match.frame(KeyAimPlusX);
   const c = frame.c, [x, y, , tx, ty] = frame.p[0].slice(6 * c, 6 * c + 5);
   assert.deepEqual(frame.w, [0, c], "the reset key gives the controlled player the ball");
+  assert.equal(match.teamWithBall(), 0, "the record's team with the ball");
   assert.ok(tx - x > 2 && Math.abs(ty - y) < 0.5, `target (${tx}, ${ty}) of a player at (${x}, ${y}) lies 3 m toward +X`);
   frame = match.frame(KeyAimMinusY | KeyPass);  // back toward his own goal: never offside
   assert.equal(frame.k, 1, "he kicks");
