@@ -53,7 +53,7 @@ size_t RecordingReader::read(uint8_t* into, size_t count) {
 
 void RecordingReader::readHeader() {
   uint8_t h[kHeaderBytes];
-  const size_t got = read(h, sizeof h);
+  size_t got = read(h, kHeaderBytesV1);
   if (got < sizeof kMagic || std::memcmp(h, kMagic, sizeof kMagic) != 0) {
     throw RecordingError(name_ + " is not a Pitchcraft recording (it does not begin with PITCHREC)");
   }
@@ -64,10 +64,18 @@ void RecordingReader::readHeader() {
                          ", newer than this program reads (version " + std::to_string(kFormatVersion) +
                          "): a newer pitchcraft-sim reads it");
   }
-  if (got < sizeof h) throw RecordingError(name_ + " ends inside its header");
-  if (loadU32(h + kHeaderCrc) != crc32(h, kHeaderCrc) || header_.formatVersion == 0 ||
-      loadU16(h + kHeaderSize) != kHeaderBytes || loadU32(h + kHeaderRecordSize) != kRecordBytes) {
+  const bool first = header_.formatVersion == kFirstFormatVersion;
+  const uint32_t size = first ? kHeaderBytesV1 : kHeaderBytes, crcAt = first ? kHeaderCrcV1 : kHeaderCrc;
+  if (!first) got += read(h + got, size - got);
+  if (got < size) throw RecordingError(name_ + " ends inside its header");
+  if (loadU32(h + crcAt) != crc32(h, crcAt) || header_.formatVersion == 0 || loadU16(h + kHeaderSize) != size ||
+      loadU32(h + kHeaderRecordSize) != kRecordBytes ||
+      (!first && (loadU32(h + kHeaderTailSlots) != kTailSlots || loadU32(h + kHeaderSlotBytes) != sizeof(TailSlot)))) {
     throw RecordingError("the header of " + name_ + " is damaged (it fails its checksum)");
+  }
+  if (!first) {
+    std::vector<uint8_t> tail(kTailBytes);
+    if (read(tail.data(), tail.size()) < tail.size()) throw RecordingError(name_ + " ends inside its tail");
   }
   header_.libraryMajor = loadU16(h + kHeaderLibraryMajor);
   header_.libraryMinor = loadU16(h + kHeaderLibraryMinor);
@@ -89,17 +97,21 @@ bool RecordingReader::stop(End end, std::string text) {
 bool RecordingReader::readBlock() {
   const std::string which = "block " + std::to_string(blocks_ + 1) + " (after step " + std::to_string(steps_) + ")";
   uint8_t head[kBlockHeadBytes];
-  const size_t got = read(head, sizeof head);
+  const size_t headBytes = header_.formatVersion == kFirstFormatVersion ? kBlockHeadBytesV1 : kBlockHeadBytes;
+  const size_t got = read(head, headBytes);
   if (got == 0) {
     return stop(End::Truncated, "the file stops after step " + std::to_string(steps_) +
                                     " without the recording's end mark (the recording was not ended)");
   }
-  if (got < sizeof head) {
+  if (got < headBytes) {
     return stop(End::Truncated, "the file stops inside the head of " + which + "; " + std::to_string(steps_) +
                                     " whole steps were read");
   }
   if (std::memcmp(head + kBlockMagicAt, kBlockMagic, sizeof kBlockMagic) != 0) {
     return stop(End::Corrupt, which + " is damaged: it does not begin with STEP");
+  }
+  if (headBytes == kBlockHeadBytes && loadU32(head + kBlockHeadCrc) != crc32(head, kBlockHeadCrc)) {
+    return stop(End::Corrupt, which + " is damaged: its head fails its checksum");
   }
   const uint32_t first = loadU32(head + kBlockFirstStep), steps = loadU32(head + kBlockSteps);
   const uint32_t size = loadU32(head + kBlockPayload), crc = loadU32(head + kBlockCrc);
