@@ -11,6 +11,8 @@ using namespace recording;
 // No block of a writer comes near this; a larger size says the head is damaged.
 constexpr uint32_t kLargestPayload = 16u << 20;
 
+std::string number(uint64_t n) { return std::to_string(n); }
+
 }  // namespace
 
 // A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
@@ -41,14 +43,17 @@ RecordingReader::RecordingReader(std::vector<uint8_t> bytes)
 RecordingReader::~RecordingReader() = default;
 
 size_t RecordingReader::read(uint8_t* into, size_t count) {
+  size_t n;
   if (fromMemory_) {
-    size_t n = std::min(count, memory_.size() - memoryAt_);
+    n = std::min(count, memory_.size() - memoryAt_);
     if (n > 0) std::memcpy(into, memory_.data() + memoryAt_, n);
     memoryAt_ += n;
-    return n;
+  } else {
+    file_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    n = static_cast<size_t>(file_.gcount());
   }
-  file_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-  return static_cast<size_t>(file_.gcount());
+  offset_ += n;
+  return n;
 }
 
 void RecordingReader::readHeader() {
@@ -64,18 +69,25 @@ void RecordingReader::readHeader() {
                          ", newer than this program reads (version " + std::to_string(kFormatVersion) +
                          "): a newer pitchcraft-sim reads it");
   }
-  const bool first = header_.formatVersion == kFirstFormatVersion;
+  const bool first = header_.formatVersion <= kFirstFormatVersion;
   const uint32_t size = first ? kHeaderBytesV1 : kHeaderBytes, crcAt = first ? kHeaderCrcV1 : kHeaderCrc;
   if (!first) got += read(h + got, size - got);
-  if (got < size) throw RecordingError(name_ + " ends inside its header");
-  if (loadU32(h + crcAt) != crc32(h, crcAt) || header_.formatVersion == 0 || loadU16(h + kHeaderSize) != size ||
-      loadU32(h + kHeaderRecordSize) != kRecordBytes ||
-      (!first && (loadU32(h + kHeaderTailSlots) != kTailSlots || loadU32(h + kHeaderSlotBytes) != sizeof(TailSlot)))) {
-    throw RecordingError("the header of " + name_ + " is damaged (it fails its checksum)");
+  if (got < size) {
+    throw RecordingError(name_ + " ends inside its header, at byte " + number(got) + " of " + number(size));
   }
-  if (!first) {
-    std::vector<uint8_t> tail(kTailBytes);
-    if (read(tail.data(), tail.size()) < tail.size()) throw RecordingError(name_ + " ends inside its tail");
+  const std::string damaged = "the header of " + name_ + " is damaged: ";
+  if (loadU32(h + crcAt) != crc32(h, crcAt)) {
+    throw RecordingError(damaged + "bytes 0 to " + number(crcAt - 1) + " fail the checksum at byte " + number(crcAt));
+  }
+  // Checked by the checksum too: what is left wrong was written so.
+  if (header_.formatVersion == 0) throw RecordingError(damaged + "its format version at byte 8 is 0");
+  if (loadU16(h + kHeaderSize) != size || loadU32(h + kHeaderRecordSize) != kRecordBytes) {
+    throw RecordingError(damaged + "its sizes at bytes 10 and 20 are not those of format version " +
+                         number(header_.formatVersion));
+  }
+  if (!first && (loadU32(h + kHeaderTailSlots) != kTailSlots || loadU32(h + kHeaderSlotBytes) != sizeof(TailSlot))) {
+    throw RecordingError(damaged + "its tail, described at byte " + number(kHeaderTailSlots) +
+                         ", is not one of format version 2");
   }
   header_.libraryMajor = loadU16(h + kHeaderLibraryMajor);
   header_.libraryMinor = loadU16(h + kHeaderLibraryMinor);
@@ -86,6 +98,11 @@ void RecordingReader::readHeader() {
   std::memcpy(previous_, header_.record, kRecordBytes);
   model_ = std::make_unique<Model>();
   resetModel(*model_);
+  if (!first) {
+    // A tail that the file cuts short holds what it holds: the rest reads as empty slots.
+    tail_.assign(kTailBytes, 0);
+    read(tail_.data(), tail_.size());
+  }
 }
 
 bool RecordingReader::stop(End end, std::string text) {
@@ -94,56 +111,126 @@ bool RecordingReader::stop(End end, std::string text) {
   return false;
 }
 
+bool RecordingReader::damaged(uint64_t at, const std::string& what) {
+  return stop(End::Corrupt, "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " +
+                                number(at) + " is damaged: " + what);
+}
+
+// The file stops before its end mark: what its tail holds after the last whole block follows.
+bool RecordingReader::fileStops(const std::string& where) {
+  end_ = End::Incomplete;
+  endText_ = where;
+  inTail_ = !tail_.empty();
+  return false;
+}
+
 bool RecordingReader::readBlock() {
-  const std::string which = "block " + std::to_string(blocks_ + 1) + " (after step " + std::to_string(steps_) + ")";
+  const uint64_t at = offset_;
+  const std::string which = "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " + number(at);
+  const bool first = header_.formatVersion == kFirstFormatVersion;
+  const size_t headBytes = first ? kBlockHeadBytesV1 : kBlockHeadBytes;
   uint8_t head[kBlockHeadBytes];
-  const size_t headBytes = header_.formatVersion == kFirstFormatVersion ? kBlockHeadBytesV1 : kBlockHeadBytes;
   const size_t got = read(head, headBytes);
   if (got == 0) {
-    return stop(End::Truncated, "the file stops after step " + std::to_string(steps_) +
-                                    " without the recording's end mark (the recording was not ended)");
+    return fileStops("the file stops after step " + number(steps_) + " at byte " + number(at) +
+                     " without the recording's end mark (the recording was not ended)");
   }
-  if (got < headBytes) {
-    return stop(End::Truncated, "the file stops inside the head of " + which + "; " + std::to_string(steps_) +
-                                    " whole steps were read");
+  if (got < headBytes) return fileStops("the file stops inside the head of " + which);
+  if (!first && loadU32(head + kBlockHeadCrc) != crc32(head, kBlockHeadCrc)) {
+    return damaged(at, "its head fails its checksum");
   }
   if (std::memcmp(head + kBlockMagicAt, kBlockMagic, sizeof kBlockMagic) != 0) {
-    return stop(End::Corrupt, which + " is damaged: it does not begin with STEP");
+    return damaged(at, "it does not begin with STEP");
   }
-  if (headBytes == kBlockHeadBytes && loadU32(head + kBlockHeadCrc) != crc32(head, kBlockHeadCrc)) {
-    return stop(End::Corrupt, which + " is damaged: its head fails its checksum");
-  }
-  const uint32_t first = loadU32(head + kBlockFirstStep), steps = loadU32(head + kBlockSteps);
+  const uint32_t firstStep = loadU32(head + kBlockFirstStep), steps = loadU32(head + kBlockSteps);
   const uint32_t size = loadU32(head + kBlockPayload), crc = loadU32(head + kBlockCrc);
-  if (first != steps_) {
-    return stop(End::Corrupt, which + " is damaged: it says it follows step " + std::to_string(first));
-  }
+  if (firstStep != steps_) return damaged(at, "it says it follows step " + number(firstStep));
   if (steps == 0) {
-    if (size != 0) return stop(End::Corrupt, "the end mark after step " + std::to_string(steps_) + " is damaged");
-    return stop(End::Marked, "the recording was ended after " + std::to_string(steps_) + " steps");
+    if (size != 0 || crc != 0) {
+      return stop(End::Corrupt, "the end mark after step " + number(steps_) + " at byte " + number(at) + " is damaged");
+    }
+    uint8_t more;
+    if (read(&more, 1) != 0) {
+      return stop(End::Corrupt, "the file is damaged: bytes follow its end mark, from byte " + number(offset_ - 1));
+    }
+    return stop(End::Marked, "the recording was ended after " + number(steps_) + " steps");
   }
-  if (size > kLargestPayload) return stop(End::Corrupt, which + " is damaged: its size is impossible");
+  if (size > kLargestPayload) return damaged(at, "its size of " + number(size) + " bytes is impossible");
   payload_.resize(size);
+  payloadAt_ = offset_;
   if (read(payload_.data(), size) < size) {
-    return stop(End::Truncated, "the file stops inside " + which + " of " + std::to_string(steps) + " steps; " +
-                                    std::to_string(steps_) + " whole steps were read");
+    return fileStops("the file stops inside " + which + ", of " + number(steps) + " steps");
   }
-  if (crc32(payload_.data(), size) != crc) return stop(End::Corrupt, which + " is damaged: it fails its checksum");
+  if (crc32(payload_.data(), size) != crc) {
+    return damaged(at, "its payload of " + number(size) + " bytes from byte " + number(payloadAt_) +
+                           " fails its checksum");
+  }
   ++blocks_;
   blockLeft_ = steps;
   decoder_.begin(payload_.data(), payload_.size());
   return true;
 }
 
+// The steps of the tail that follow the blocks: each in the slot of its number, with its
+// checks; a step that began but did not end is the last.
+bool RecordingReader::nextFromTail(Step& step) {
+  if (source_ != Source::Begun) {
+    const uint32_t slotIndex = steps_ % kTailSlots;
+    TailSlot slot;
+    std::memcpy(&slot, tail_.data() + size_t{slotIndex} * sizeof slot, sizeof slot);
+    if (slot.step == steps_ + 1) {
+      const bool ended = slot.phase == kSlotEnded;
+      if ((slot.phase != kSlotBegun && !ended) || beginCheckOf(slot, slot.step) != slot.beginCheck ||
+          (ended && endCheckOf(slot) != slot.endCheck)) {
+        inTail_ = false;
+        return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
+                                      number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) +
+                                      ", is damaged: step " + number(steps_ + 1) + " fails its check");
+      }
+      step = Step{};
+      std::memcpy(step.before, slot.before, kRecordBytes);
+      std::memcpy(step.after, ended ? slot.after : slot.before, kRecordBytes);
+      step.onWorker = (slot.flags & kSlotOnWorker) != 0;
+      step.stateSet = (slot.flags & kSlotStateSet) != 0;
+      step.randomState = slot.randomState;
+      if (ended) {
+        step.seeded = slot.seeded != 0;
+        step.seed = slot.seed;
+        step.code = static_cast<int32_t>(slot.code);
+        step.digest = recordDigest(step.after);
+        step.targetDigest[0] = targetDigest(step.after, 0);
+        step.targetDigest[1] = targetDigest(step.after, 1);
+      }
+      source_ = ended ? Source::Tail : Source::Begun;
+      std::memcpy(previous_, step.after, kRecordBytes);
+      ++fromTail_;
+      ++steps_;
+      return true;
+    }
+  }
+  inTail_ = false;
+  if (fromTail_ == 0) {
+    endText_ += "; its tail holds no later step";
+  } else {
+    endText_ += "; steps " + number(steps_ - fromTail_ + 1) + " to " + number(steps_) + " are from its tail";
+    if (source_ == Source::Begun) {
+      endText_ += ", and step " + number(steps_) + " began but did not end: the recording process died in it";
+    }
+  }
+  return false;
+}
+
 bool RecordingReader::next(Step& step) {
+  if (inTail_) return nextFromTail(step);
   if (end_ != End::None) return false;
-  if (blockLeft_ == 0 && !readBlock()) return false;
+  if (blockLeft_ == 0 && !readBlock()) return inTail_ && nextFromTail(step);
   step = Step{};
   codeStep(decoder_, *model_, previous_, step);
   if (decoder_.overrun()) {
-    return stop(End::Corrupt, "block " + std::to_string(blocks_) + " is damaged: it ends before its step " +
-                                  std::to_string(steps_ + 1));
+    return stop(End::Corrupt, "block " + number(blocks_) + " (payload from byte " + number(payloadAt_) +
+                                  ") is damaged: it ends before its step " + number(steps_ + 1));
   }
+  source_ = Source::Block;
   std::memcpy(previous_, step.after, kRecordBytes);
   --blockLeft_;
   ++steps_;

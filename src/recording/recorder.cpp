@@ -128,8 +128,8 @@ void storeBlockHead(uint8_t* head, uint32_t firstStep, uint32_t steps, const uin
 }
 
 void failWriting(Recording& r) {
-  logError(1, "pitchcraftRecordInputs cannot write ", r.path, "; the recording ends after ",
-           r.written.load(std::memory_order_relaxed), " steps");
+  logError(1, "pitchcraftRecordInputs cannot write ", r.path, " after step ", r.written.load(std::memory_order_relaxed),
+           "; the recording ends");
   r.failed.store(true, std::memory_order_release);
   active.store(false, std::memory_order_relaxed);
   platform::wake(r.roomWakeup);
@@ -261,8 +261,9 @@ int32_t finish(Recording* r, bool insideLoader) {
   if (written) {
     logInfo(1, "pitchcraftRecordInputs: the recording ended after ", r->coded, " steps");
   } else {
-    logError(1, "pitchcraftRecordInputs: the recording into ", r->path, " is incomplete: its blocks hold ",
-             r->written.load(), " steps, the steps after them are lost");
+    const uint32_t inBlocks = r->written.load();
+    logError(1, "pitchcraftRecordInputs: the recording into ", r->path, " is incomplete: its blocks hold ", inBlocks,
+             " steps and its tail the ", r->published.load() - inBlocks, " after them; later steps were not recorded");
   }
   release(r);
   return written ? kRecordDone : kRecordCannotWrite;
