@@ -12,7 +12,10 @@ void RecordTest::SetUp() {
   std::string name = std::string("pitchcraft-test-") + info->test_suite_name() + "-" + info->name();
   std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests carry slashes
   scratch_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(scratch_);
+  // A death test's child on Windows sets the test up again while its parent works in the folder,
+  // which Windows then cannot remove: the child works in it as it is.
+  std::error_code inUse;
+  std::filesystem::remove_all(scratch_, inUse);
   std::filesystem::create_directories(scratch_);
   std::filesystem::current_path(scratch_);
 
