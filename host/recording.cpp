@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pitchhost {
@@ -15,7 +16,6 @@ std::string number(uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
 std::string utf8Text(const std::filesystem::path& p) {
   const std::u8string text = p.u8string();
   return std::string(text.begin(), text.end());
@@ -27,12 +27,6 @@ const char* platformName(uint8_t platform) {
     case kPlatformLinux: return "Linux";
     default: return "another platform";
   }
-}
-
-RecordingReader::RecordingReader(const std::filesystem::path& file) : name_(utf8Text(file)) {
-  file_.open(file, std::ios::binary);
-  if (!file_) throw RecordingError("cannot read " + name_);
-  readHeader();
 }
 
 RecordingReader::RecordingReader(std::vector<uint8_t> bytes)
@@ -49,8 +43,7 @@ size_t RecordingReader::read(uint8_t* into, size_t count) {
     if (n > 0) std::memcpy(into, memory_.data() + memoryAt_, n);
     memoryAt_ += n;
   } else {
-    file_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-    n = static_cast<size_t>(file_.gcount());
+    n = readFile_(into, count);
   }
   offset_ += n;
   return n;

@@ -8,11 +8,14 @@
 // block ends the steps with an account of where (the byte offset) and why. A file of format
 // version 2 that stops before its end mark (a process that died, a file cut short) goes on
 // with the raw steps of its tail that follow its last whole block.
+//
+// Reading from a file is in recording_file.cpp, apart, so that the WebAssembly build, whose C++
+// library has no file streams, reads recordings from memory with the rest of this reader.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,6 +42,9 @@ struct RecordingHeader {
 
 // "Windows", "Linux", or "another platform".
 const char* platformName(uint8_t platform);
+
+// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
+std::string utf8Text(const std::filesystem::path& p);
 
 class RecordingReader {
 public:
@@ -93,7 +99,8 @@ private:
   bool damaged(uint64_t at, const std::string& what);
   bool fileStops(const std::string& where);
 
-  std::ifstream file_;
+  // Reads up to `count` bytes of the file; fewer at its end.
+  std::function<size_t(uint8_t* into, size_t count)> readFile_;
   std::vector<uint8_t> memory_;
   size_t memoryAt_ = 0;
   bool fromMemory_ = false;

@@ -1,7 +1,6 @@
 #include "sim/commands/rerun.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "host/recording.h"
+#include "host/rerun.h"
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/output/replay.h"
@@ -21,60 +21,7 @@ namespace sim {
 
 namespace {
 
-using pitchhost::FieldKind;
-using recording::kWords;
 using recording::Words;
-
-struct WordName {
-  std::string name;
-  FieldKind kind;
-};
-
-// The field that word w of the record lies in, by the host's table of the layout.
-WordName nameOfWord(int w) {
-  const uint32_t at = static_cast<uint32_t>(w) * 4;
-  auto last = [](const auto& table, uint32_t offset) {
-    const pitchhost::FieldDesc* found = &table[0];
-    for (const auto& f : table) {
-      if (f.offset <= offset) found = &f;
-    }
-    return found;
-  };
-  const uint32_t teams = pitchhost::kTeamsOffset, teamBytes = pitchhost::kTeamRecordSize;
-  if (at < teams || at >= teams + 2 * teamBytes) {
-    const pitchhost::FieldDesc* f = last(pitchhost::kGameTable, at);
-    return {f->name, f->kind};
-  }
-  const uint32_t t = (at - teams) / teamBytes, inTeam = (at - teams) % teamBytes;
-  const std::string team = "team[" + std::to_string(t) + "].";
-  const uint32_t players = pitchhost::teamRec::players.offset;
-  if (inTeam < players || inTeam >= players + pitchhost::kPlayerSlots * pitchhost::kPlayerRecordSize) {
-    const pitchhost::FieldDesc* f = last(pitchhost::kTeamTable, inTeam);
-    return {team + f->name, f->kind};
-  }
-  const uint32_t p = (inTeam - players) / pitchhost::kPlayerRecordSize;
-  const pitchhost::FieldDesc* f = last(pitchhost::kPlayerTable, (inTeam - players) % pitchhost::kPlayerRecordSize);
-  return {team + "players[" + std::to_string(p) + "]." + f->name, f->kind};
-}
-
-std::string valueText(FieldKind kind, uint32_t bits) {
-  switch (kind) {
-    case FieldKind::F32: {
-      float v;
-      std::memcpy(&v, &bits, sizeof v);
-      char text[32];
-      auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      return std::string(text, end);
-    }
-    case FieldKind::I32: return std::to_string(static_cast<int32_t>(bits));
-    case FieldKind::U8: {  // the word holds the byte and the padding after it
-      char text[16];
-      std::snprintf(text, sizeof text, "0x%08x", bits);
-      return text;
-    }
-    default: return std::to_string(bits);
-  }
-}
 
 int32_t wordOf(const Words& words, uint32_t offset) { return static_cast<int32_t>(words[offset / 4]); }
 
@@ -192,32 +139,6 @@ private:
   std::unique_ptr<ReplayWriter> replayFile_;
 };
 
-// What a step of the re-run did differently from the recording, one line per difference
-// ("kickX: recorded 12.5, re-run 12.25"); empty when it matched. `rerun` is the record after
-// the re-run's step, `code` its step code.
-std::vector<std::string> stepDifferences(const recording::Step& recorded, const Words& rerun, int32_t code) {
-  std::vector<std::string> lines;
-  if (code != recorded.code) {
-    lines.push_back("the step code: recorded " + std::to_string(recorded.code) + ", re-run " + std::to_string(code));
-  }
-  for (int w = 0; w < kWords; ++w) {
-    if (recording::isTargetWord(w) || rerun[w] == recorded.after[w]) continue;
-    WordName n = nameOfWord(w);
-    lines.push_back(n.name + ": recorded " + valueText(n.kind, recorded.after[w]) + ", re-run " +
-                    valueText(n.kind, rerun[w]));
-  }
-  for (int t = 0; t < 2; ++t) {
-    if (recording::targetDigest(rerun, t) != recorded.targetDigest[t]) {
-      lines.push_back("team[" + std::to_string(t) +
-                      "].players[].targetX, targetY: some differ (the recording holds a digest of them only)");
-    }
-  }
-  if (lines.empty() && recording::recordDigest(rerun) != recorded.digest) {
-    lines.push_back("the record differs from the recording's digest of it");
-  }
-  return lines;
-}
-
 }  // namespace
 
 int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
@@ -247,28 +168,20 @@ int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
       started = true;
       folder->keepOnFailure();
 
-      // The library as it stood when the recording started.
-      std::memcpy(record, header.record, recording::kRecordBytes);
-      api.pitchcraftSeedRandom(header.matchSeed);
-      api.pitchcraftSetRandomState(static_cast<int32_t>(header.randomState));
+      pitchhost::startRerun(api, header);
 
       recording::Step step;
       Words previous, before, after;
       for (;;) {
         std::memcpy(previous, reader.previous(), sizeof previous);
         if (!reader.next(step)) break;
-        // What the host wrote, onto what this library left.
-        std::memcpy(before, record, sizeof before);
-        for (int w = 0; w < kWords; ++w) before[w] += step.before[w] - previous[w];
-        std::memcpy(record, before, sizeof before);
-        if (step.stateSet) api.pitchcraftSetRandomState(static_cast<int32_t>(step.randomState));
-        if (step.seeded) api.pitchcraftSeedRandom(static_cast<int32_t>(step.seed));
+        pitchhost::writeRecordedInputs(api, step, previous, before);
         const auto t0 = std::chrono::steady_clock::now();
         const int32_t code = api.pitchcraftUpdate();
         const int64_t ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
         std::memcpy(after, record, sizeof after);
-        std::vector<std::string> lines = stepDifferences(step, after, code);
+        std::vector<std::string> lines = pitchhost::stepDifferences(step, after, code);
         if (!lines.empty() && departures++ == 0) {
           firstDeparture = reader.stepsRead();
           differences = std::move(lines);
