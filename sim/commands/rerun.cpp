@@ -18,8 +18,8 @@
 #include "host/rerun.h"
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
-#include "sim/output/replay.h"
 #include "sim/os/os.h"
+#include "sim/output/replay.h"
 #include "sim/output/report.h"
 #include "sim/output/run_folder.h"
 
@@ -46,7 +46,7 @@ public:
   void step(Words& before, Words& after, bool onWorker, int32_t code, int64_t nanoseconds, uint32_t setUpSeed) {
     if (setUpSeed != 0 && seed_ == 0) seed_ = static_cast<int32_t>(setUpSeed);
     pitchhost::RecordView was(before), is(after);
-    if (pending_) emit(was.get(pitchhost::rec::timer), pitchhost::worldOf(was));
+    if (pending_) emit(clockOf(was), pitchhost::worldOf(was));
     if (frames_ == 0) {
       std::memcpy(firstRecord_, before, sizeof firstRecord_);
       onWorker_ = onWorker;
@@ -54,7 +54,7 @@ public:
     pending_.emplace();
     pitchhost::FrameInfo& f = *pending_;
     f.frame = frames_++;
-    f.timer = was.get(pitchhost::rec::timer);
+    f.timer = clockOf(was);
     f.keyFlags = was.get(pitchhost::rec::keyFlags);
     f.stateBefore = was.get(pitchhost::rec::state);
     f.out = pitchhost::readStepOutputs(is);
@@ -74,7 +74,7 @@ public:
 
   // The last frame, then the replay's file closed.
   void finish() {
-    if (pending_) emit(int64_t{pending_->timer} + lastDt_, pending_->after);
+    if (pending_) emit(pending_->timer + lastDt_, pending_->after);
     if (!report_) start(0);
     if (replayFile_) replayFile_->close();
   }
@@ -84,10 +84,17 @@ public:
   const pitchhost::MatchSetup& setup() const { return setup_; }
 
 private:
-  // A recording may hold any clock: a frame's length is taken as it comes, in the int32 range.
-  void emit(int64_t nextTimer, const pitchhost::World& after) {
+  // A recording may hold any clock. One beyond some three days either way, which only a wild host
+  // writes, is taken as three days, so that the report's sums and differences of times (and a
+  // frame's length) stay in range.
+  static int32_t clockOf(const pitchhost::RecordView& record) {
+    constexpr int32_t kLimit = 1 << 28;
+    return std::clamp(record.get(pitchhost::rec::timer), -kLimit, kLimit);
+  }
+
+  void emit(int32_t nextTimer, const pitchhost::World& after) {
     pitchhost::FrameInfo& f = *pending_;
-    f.dtMs = static_cast<int32_t>(std::clamp<int64_t>(nextTimer - f.timer, INT32_MIN, INT32_MAX));
+    f.dtMs = nextTimer - f.timer;
     if (f.dtMs > 0) lastDt_ = f.dtMs;
     f.after = after;
     if (!report_) start(f.dtMs);
@@ -139,7 +146,7 @@ private:
   Words firstRecord_{};
   int32_t seed_ = 0;
   int64_t frames_ = 0;
-  int32_t lastDt_ = 33;
+  int32_t lastDt_ = 33;  // the last positive frame length: at most 2^29
   pitchhost::KickTracker kicks_;
   std::optional<pitchhost::FrameInfo> pending_;
   pitchhost::MatchSetup setup_;
@@ -260,7 +267,8 @@ int summarize(const pitchhost::RecordingReader& reader, const Outcome& o, std::o
   }
   if (reader.end() == End::Incomplete) {
     out << "Incomplete: " << reader.endText() << "\n";
-    if (steps > 0) out << "The last step it holds is step " << steps << " (" << stepBegan(o.lastState, o.lastTimer) << ")\n";
+    if (steps > 0)
+      out << "The last step it holds is step " << steps << " (" << stepBegan(o.lastState, o.lastTimer) << ")\n";
   }
   if (o.departures > 0) return kRerunDeparted;
   return reader.end() == End::Marked ? kRerunMatched : kRerunIncomplete;
@@ -367,8 +375,9 @@ std::string textOf(const fs::path& file) {
 int reportCrash(const RerunOptions& o, const std::string& progressText, const std::string& how, std::ostream& out,
                 std::ostream& err) {
   const char phase = progressText.empty() ? 'L' : progressText[0];
-  const uint32_t crashed =
-      progressText.size() >= Progress::kLineBytes ? static_cast<uint32_t>(std::strtoul(progressText.c_str() + 1, nullptr, 10)) : 0;
+  const uint32_t crashed = progressText.size() >= Progress::kLineBytes
+                               ? static_cast<uint32_t>(std::strtoul(progressText.c_str() + 1, nullptr, 10))
+                               : 0;
   const size_t folderEnd = progressText.find('\n', Progress::kLineBytes);
   const std::string work =
       folderEnd == std::string::npos ? "" : progressText.substr(Progress::kLineBytes, folderEnd - Progress::kLineBytes);
@@ -396,8 +405,8 @@ int reportCrash(const RerunOptions& o, const std::string& progressText, const st
       status = kRerunDeparted;  // the recorded library came through the step
     }
   } else {
-    err << "pitchcraft-sim: error: the library crashed " << (phase == 'L' ? "before its first step" : "after its last step")
-        << " (" << how << ")\n";
+    err << "pitchcraft-sim: error: the library crashed "
+        << (phase == 'L' ? "before its first step" : "after its last step") << " (" << how << ")\n";
   }
   if (!work.empty()) err << "pitchcraft-sim: the unfinished run is left in " << work << "\n";
   return status;
@@ -453,6 +462,11 @@ int rerunInProcess(std::vector<uint8_t> recording, const pitchhost::EngineApi& a
   const int status = summarize(*reader, outcome, out, out);
   finishReport(feed, *reader);
   out << reportText(feed.report().json(feed.options(), Json::object()));
+  try {
+    writeViewerPage("replay.jsonl", "replay.html");
+  } catch (const RunError&) {
+    // a replay whose values the page cannot hold: rerun says so and leaves the run unfinished
+  }
   return status;
 }
 
