@@ -119,7 +119,8 @@ bool RecordingReader::fileStops(const std::string& where) {
 
 bool RecordingReader::readBlock() {
   const uint64_t at = offset_;
-  const std::string which = "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " + number(at);
+  const std::string which =
+      "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " + number(at);
   const bool first = header_.formatVersion == kFirstFormatVersion;
   const size_t headBytes = first ? kBlockHeadBytesV1 : kBlockHeadBytes;
   uint8_t head[kBlockHeadBytes];
@@ -155,8 +156,8 @@ bool RecordingReader::readBlock() {
     return fileStops("the file stops inside " + which + ", of " + number(steps) + " steps");
   }
   if (crc32(payload_.data(), size) != crc) {
-    return damaged(at, "its payload of " + number(size) + " bytes from byte " + number(payloadAt_) +
-                           " fails its checksum");
+    return damaged(at,
+                   "its payload of " + number(size) + " bytes from byte " + number(payloadAt_) + " fails its checksum");
   }
   ++blocks_;
   blockLeft_ = steps;
@@ -177,8 +178,8 @@ bool RecordingReader::nextFromTail(Step& step) {
           (ended && endCheckOf(slot) != slot.endCheck)) {
         inTail_ = false;
         return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
-                                      number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) +
-                                      ", is damaged: step " + number(steps_ + 1) + " fails its check");
+                                      number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +
+                                      number(steps_ + 1) + " fails its check");
       }
       step = Step{};
       std::memcpy(step.before, slot.before, kRecordBytes);

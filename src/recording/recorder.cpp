@@ -62,7 +62,7 @@ constexpr Platform kPlatform = kPlatformOther;
 
 struct Recording {
   platform::File* file = nullptr;
-  char path[400];  // for the log's messages; a longer path is cut
+  char path[400];             // for the log's messages; a longer path is cut
   uint8_t* mapped = nullptr;  // the file's header and tail
   TailSlot* slots = nullptr;
   platform::HelperThread* coder = nullptr;  // nullptr: the step's thread codes

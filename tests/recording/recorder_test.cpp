@@ -215,7 +215,6 @@ TEST_F(RecorderTest, WorkerStepsAreRecordedAsTheStepLeftTheRecord) {
   }
 }
 
-
 // A host that writes fresh random bytes all over the record before every step: the largest
 // steps a host can hand over, every block of them recorded whole.
 TEST_F(RecorderTest, StepsOfRandomBytesAreRecordedWhole) {
@@ -325,8 +324,8 @@ TEST_F(RecorderTest, AProcessKilledBetweenStepsLeavesEveryStepInTheFile) {
   EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Incomplete) << reader.endText();
   // The blocks that the coder wrote before the kill; the rest, the last 7 steps at least, from the tail.
   EXPECT_GE(reader.stepsFromTail(), 7u) << reader.endText();
-  EXPECT_EQ(reader.endText(), "the file stops after step " + std::to_string(i - reader.stepsFromTail()) +
-                                  " at byte " + std::to_string(fileBytes("killed.rec").size()) +
+  EXPECT_EQ(reader.endText(), "the file stops after step " + std::to_string(i - reader.stepsFromTail()) + " at byte " +
+                                  std::to_string(fileBytes("killed.rec").size()) +
                                   " without the recording's end mark (the recording was not ended); steps " +
                                   std::to_string(i - reader.stepsFromTail() + 1) + " to 39 are from its tail");
 }
@@ -365,8 +364,8 @@ TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallRepo
   EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Incomplete) << reader.endText();
   const std::string inBlocks = std::to_string(reader.stepsRead() - reader.stepsFromTail());
   EXPECT_GT(reader.stepsRead(), 0u);
-  EXPECT_TRUE(logged("ERROR pitchcraftRecordInputs cannot write full.rec after step " + inBlocks +
-                     "; the recording ends"))
+  EXPECT_TRUE(
+      logged("ERROR pitchcraftRecordInputs cannot write full.rec after step " + inBlocks + "; the recording ends"))
       << logFile();
   EXPECT_TRUE(logged("ERROR pitchcraftRecordInputs: the recording into full.rec is incomplete: its blocks hold " +
                      inBlocks + " steps and its tail the " + std::to_string(reader.stepsFromTail()) +

@@ -219,7 +219,8 @@ TEST_F(RerunTest, ALibraryThatCrashesInAStepLeavesThatStepAndRerunNamesIt) {
                          scratch());
   EXPECT_NE(played.exitCode, 0) << "the library crashed";
   const std::string n = std::to_string(PITCHCRAFT_CRASH_STEP), before = std::to_string(PITCHCRAFT_CRASH_STEP - 1);
-  const std::string died = " are from its tail, and step " + n + " began but did not end: the recording process died in it";
+  const std::string died =
+      " are from its tail, and step " + n + " began but did not end: the recording process died in it";
 
   SimRun real = runSim(rerun("crash.rec", "rerun-real"), scratch());
   EXPECT_EQ(real.exitCode, 3) << real.out << real.err;
@@ -233,8 +234,7 @@ TEST_F(RerunTest, ALibraryThatCrashesInAStepLeavesThatStepAndRerunNamesIt) {
   SimRun again = runSim(rerun("crash.rec", "rerun-crashing", PITCHCRAFT_CRASHING), scratch());
   EXPECT_EQ(again.exitCode, 3) << again.out << again.err;
   EXPECT_NE(again.out.find("step " + n + " of " + n + " crashed the library ("), std::string::npos) << again.out;
-  EXPECT_NE(again.out.find("The recording's process died in this step too: the crash is reproduced"),
-            std::string::npos)
+  EXPECT_NE(again.out.find("The recording's process died in this step too: the crash is reproduced"), std::string::npos)
       << again.out;
   EXPECT_NE(again.err.find("the unfinished run is left in "), std::string::npos) << again.err;
 
