@@ -174,8 +174,9 @@ bool RecordingReader::nextFromTail(Step& step) {
     std::memcpy(&slot, tail_.data() + size_t{slotIndex} * sizeof slot, sizeof slot);
     if (slot.step == steps_ + 1) {
       const bool ended = slot.phase == kSlotEnded;
-      if ((slot.phase != kSlotBegun && !ended) || beginCheckOf(slot, slot.step) != slot.beginCheck ||
-          (ended && endCheckOf(slot) != slot.endCheck)) {
+      if ((slot.phase != kSlotBegun && !ended) ||
+          beginCheckOf(slot, slot.step, wordSum(slot.before)) != slot.beginCheck ||
+          (ended && endCheckOf(slot, wordSum(slot.after)) != slot.endCheck)) {
         inTail_ = false;
         return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
                                       number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +

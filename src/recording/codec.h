@@ -593,17 +593,33 @@ struct TailSlot {
 static_assert(sizeof(TailSlot) == 48 + 2 * kRecordBytes && alignof(TailSlot) == 4, "the slot is its bytes");
 inline constexpr uint32_t kTailBytes = kTailSlots * sizeof(TailSlot);
 
-// The 32-bit sum of a record's words: it changes with any one flipped bit, and costs the step's
-// thread a few vector additions (CRC-32 of the record would cost it thousands of instructions).
+// A slot's checks are 32-bit sums of its words: a sum changes with any one flipped bit, and the
+// step's thread takes it as it copies the record, for a few vector instructions a word group
+// (CRC-32 of the record would cost that thread thousands of instructions a step).
+inline uint32_t copyWords(Words& into, const void* from) {
+  const auto* bytes = static_cast<const unsigned char*>(from);
+  uint32_t sum = 0;
+#pragma GCC unroll 8
+  for (int w = 0; w < kWords; ++w) {
+    uint32_t word;
+    std::memcpy(&word, bytes + 4 * w, sizeof word);
+    into[w] = word;
+    sum += word;
+  }
+  return sum;
+}
 inline uint32_t wordSum(const Words& words) {
   uint32_t sum = 0;
   for (uint32_t w : words) sum += w;
   return sum;
 }
-// The checks of a slot that holds (or is to hold) step number `step` (the step's number + 1).
-inline uint32_t beginCheckOf(const TailSlot& s, uint32_t step) {
-  return step + s.flags + s.randomState + wordSum(s.before);
+// The checks of a slot that holds (or is to hold) step number `step` (the step's number + 1),
+// from the sums of its records.
+inline uint32_t beginCheckOf(const TailSlot& s, uint32_t step, uint32_t beforeSum) {
+  return step + s.flags + s.randomState + beforeSum;
 }
-inline uint32_t endCheckOf(const TailSlot& s) { return s.step + s.seeded + s.seed + s.code + wordSum(s.after); }
+inline uint32_t endCheckOf(const TailSlot& s, uint32_t afterSum) {
+  return s.step + s.seeded + s.seed + s.code + afterSum;
+}
 
 }  // namespace recording

@@ -95,12 +95,14 @@ struct Recording {
 SpinLock lock;
 Recording* current = nullptr;  // guarded by `lock`
 
-// The record's words. The log counts its entries in the record from any thread (the worker
-// starting, the loader's thread calls), under its own lock: the copy is taken under it too.
-void copyRecord(void* into) {
+// The record's words, and their sum. The log counts its entries in the record from any thread
+// (the worker starting, the loader's thread calls), under its own lock: the copy is taken under
+// it too.
+uint32_t copyRecord(Words& into) {
   platform::lockLog();
-  std::memcpy(into, &game, kRecordBytes);
+  const uint32_t sum = copyWords(into, &game);
   platform::unlockLog();
+  return sum;
 }
 
 // A store into the tail that a dying process must not see before the stores ahead of it.
@@ -282,11 +284,11 @@ bool writeStart(Recording& r) {
   storeU32(header + kHeaderRecordSize, kRecordBytes);
   storeU32(header + kHeaderRandomState, randomState());
   storeU32(header + kHeaderMatchSeed, static_cast<uint32_t>(matchSeedSetting()));
-  copyRecord(header + kHeaderRecord);
+  copyRecord(r.previous);
+  std::memcpy(header + kHeaderRecord, r.previous, kRecordBytes);
   storeU32(header + kHeaderTailSlots, kTailSlots);
   storeU32(header + kHeaderSlotBytes, sizeof(TailSlot));
   storeU32(header + kHeaderCrc, crc32(header, kHeaderCrc));
-  std::memcpy(r.previous, header + kHeaderRecord, kRecordBytes);
   if (!platform::writeFile(r.file, 0, header, kHeaderBytes)) return false;
   std::memset(header, 0, kHeaderBytes);
   for (size_t at = kHeaderBytes; at < kMappedBytes; at += kBufferBytes) {
@@ -344,12 +346,12 @@ int32_t recordedStep(bool onWorker) noexcept {
     return game.gameUpdate();
   }
   TailSlot& slot = r->slots[n % kTailSlots];
-  copyRecord(slot.before);
+  const uint32_t beforeSum = copyRecord(slot.before);
   slot.randomState = randomState();
   slot.flags = (onWorker ? kSlotOnWorker : 0) | (slot.randomState != r->randomAfter ? kSlotStateSet : 0);
   // The number last: until then the slot still names the step it held before, which is in a
   // written block, so a reader of a dead process's file never takes a half-copied slot.
-  slot.beginCheck = beginCheckOf(slot, n + 1);
+  slot.beginCheck = beginCheckOf(slot, n + 1, beforeSum);
   markSlot(slot.phase, kSlotBegun);
   markSlot(slot.step, n + 1);
   keep(*r, &slot, offsetof(TailSlot, after));
@@ -357,12 +359,12 @@ int32_t recordedStep(bool onWorker) noexcept {
 
   const int32_t code = game.gameUpdate();
 
-  copyRecord(slot.after);
+  const uint32_t afterSum = copyRecord(slot.after);
   const MatchSeeding seeding = matchSeedings();
   slot.seeded = seeding.count != seedings ? 1 : 0;
   slot.seed = seeding.seed;
   slot.code = static_cast<uint32_t>(code);
-  slot.endCheck = endCheckOf(slot);
+  slot.endCheck = endCheckOf(slot, afterSum);
   markSlot(slot.phase, kSlotEnded);
   keep(*r, &slot, sizeof slot);
   r->randomAfter = randomState();
