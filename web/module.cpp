@@ -46,7 +46,8 @@ struct Session {
   std::unique_ptr<sim::ReplayWriter> replay;
   std::unique_ptr<sim::ReportBuilder> report;
   int64_t limitMs = 0;
-  bool ended = false;  // by the end rule or the host's limit
+  bool keyboard = false;  // the page's keys, not the scripted person's, go into the record
+  bool ended = false;     // by the end rule or the host's limit
   bool finished = false;
 };
 
@@ -121,6 +122,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.fps = kFps;
   s->setup.pitch.halfLength = halfLength;
   s->setup.pitch.halfWidth = halfWidth;
+  s->keyboard = keyboard != 0;
   const double limitMinutes = sim::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
@@ -148,7 +150,9 @@ WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags) {
   Session& s = *session;
   if (s.ended) return 0;
   pageKeys = keyFlags;
-  const pitchhost::FrameInfo& f = s.driver->playFrame();
+  pitchhost::FrameInfo f = s.driver->playFrame();
+  // The driver saw the scripted person's keys; the step got the page's, written over them.
+  if (s.keyboard) f.keyFlags = pageKeys;
   s.report->onFrame(f);
   s.replay->frame(f, s.setup.playersPerTeam, s.setup.pitch.centerZ);
   s.finished = s.driver->finished();

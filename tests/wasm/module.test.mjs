@@ -23,7 +23,7 @@ const compiled = WebAssembly.compile(fs.readFileSync(modulePath));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-module-"));
 test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
-const KeyAimPlusX = 0x08, KeyReset = 0x80;
+const KeyAimMinusY = 0x04, KeyAimPlusX = 0x08, KeyPass = 0x20, KeyReset = 0x80;
 const matches = [
   { name: "computer only", players: 11, controlMode: 0, endMode: 2, seed: 31 },
   { name: "with the scripted person", players: 7, controlMode: 3, endMode: 2, seed: 32 },
@@ -90,7 +90,7 @@ for (const m of matches) {
   });
 }
 
-test("the page's keys reach the record: an aim key moves the person's target, the reset key gives him the ball", async () => {
+test("the page's keys reach the record and the report: an aim key moves the person's target, the reset key gives him the ball", async () => {
   const match = await PitchcraftEngine.start(await compiled, { players: 5, controlMode: 1, endMode: 2, seed: 7, ...pitch });
   let frame;
   do frame = match.frame(0); while (frame.s !== 3);  // open play
@@ -99,9 +99,15 @@ test("the page's keys reach the record: an aim key moves the person's target, th
   const c = frame.c, [x, y, , tx, ty] = frame.p[0].slice(6 * c, 6 * c + 5);
   assert.deepEqual(frame.w, [0, c], "the reset key gives the controlled player the ball");
   assert.ok(tx - x > 2 && Math.abs(ty - y) < 0.5, `target (${tx}, ${ty}) of a player at (${x}, ${y}) lies 3 m toward +X`);
-  const { report } = match.finish();
+  frame = match.frame(KeyAimMinusY | KeyPass);  // back toward his own goal: never offside
+  assert.equal(frame.k, 1, "he kicks");
+  const { report, files } = match.finish();
   assert.match(report, /the person ended the match in StateHasBall/);
   assert.match(report, /a person at the keyboard \(control mode 1\) in team 0/);
+  assert.match(report, /The "ball to your player" key was used 1 time/);
+  const figures = JSON.parse(Buffer.from(files["report.json"]).toString());
+  assert.equal(figures.result.ballToPlayerKey.presses, 1);
+  assert.equal(figures.person.kicks, 1, "the page's kick is the person's");
 });
 
 test("the worker's exports answer as a failed thread creation does", async () => {
