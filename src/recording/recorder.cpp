@@ -51,6 +51,7 @@ constexpr size_t kBufferBytes = kBlockHeadBytes + kPayloadBytes;
 // The coder is woken when this many steps wait to be written: once a block.
 constexpr uint32_t kWakeCoderAt = kStepsPerBlock;
 constexpr size_t kMappedBytes = kHeaderBytes + kTailBytes;
+constexpr int kSpinsForRoom = 2000;
 
 #if defined(_WIN32)
 constexpr Platform kPlatform = kPlatformWindows;
@@ -199,6 +200,11 @@ int32_t runCoder(void* context) {
 // written block. False when the recording failed meanwhile.
 bool waitForRoom(Recording& r, uint32_t step) {
   auto full = [&] { return step - r.written.load(std::memory_order_acquire) >= kTailSlots; };
+  if (!full()) return true;
+  platform::wake(r.coderWakeup);
+  // A block takes the coder a fraction of a millisecond: a host that steps as fast as it can
+  // waits for it here, where a sleep and a wake-up would take about as long again.
+  for (int spin = 0; spin < kSpinsForRoom && full(); ++spin) platform::yieldProcessor();
   while (full()) {
     if (r.failed.load(std::memory_order_acquire)) return false;
     r.waitingForRoom.store(true);
