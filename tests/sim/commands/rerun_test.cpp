@@ -6,6 +6,11 @@
 
 #include <cstring>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include "host/driver.h"
 #include "sim/library/library.h"
 #include "sim/output/run_folder.h"
@@ -257,5 +262,29 @@ TEST_F(RerunTest, ALibraryThatCrashesInAStepLeavesThatStepAndRerunNamesIt) {
                              std::to_string(PITCHCRAFT_CRASH_STEP - 2) + " fails its check"),
             std::string::npos)
       << damaged.err;
+}
+#endif
+
+#if !defined(_WIN32)
+// A disk that fills while play records (a limit on the size of any file the process writes):
+// play says the recording is incomplete and fails; a re-run runs every step the file holds.
+TEST_F(RerunTest, ARecordingOntoADiskThatFillsIsReportedAndReRunsWhatItHolds) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;  // inherited by the child: a write past the limit fails instead
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit before = {};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit limit = {100000, before.rlim_max};  // the header, the tail and a few blocks
+  setrlimit(RLIMIT_FSIZE, &limit);
+  SimRun played = runSim(playRecorded("full.rec", "play", {"--players", "3", "--max-minutes", "0.5"}), scratch());
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(played.exitCode, 1) << played.err;
+  EXPECT_NE(played.err.find("full.rec is incomplete: a write failed"), std::string::npos) << played.err;
+  EXPECT_TRUE(fs::exists(scratch() / "play" / "report.json")) << "the match was played to its end";
+
+  SimRun r = runSim(rerun("full.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find(" steps, all matched\nIncomplete: the file stops "), std::string::npos) << r.out;
 }
 #endif
