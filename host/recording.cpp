@@ -182,20 +182,7 @@ bool RecordingReader::nextFromTail(Step& step) {
                                       number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +
                                       number(steps_ + 1) + " fails its check");
       }
-      step = Step{};
-      std::memcpy(step.before, slot.before, kRecordBytes);
-      std::memcpy(step.after, ended ? slot.after : slot.before, kRecordBytes);
-      step.onWorker = (slot.flags & kSlotOnWorker) != 0;
-      step.stateSet = (slot.flags & kSlotStateSet) != 0;
-      step.randomState = slot.randomState;
-      if (ended) {
-        step.seeded = slot.seeded != 0;
-        step.seed = slot.seed;
-        step.code = static_cast<int32_t>(slot.code);
-        step.digest = recordDigest(step.after);
-        step.targetDigest[0] = targetDigest(step.after, 0);
-        step.targetDigest[1] = targetDigest(step.after, 1);
-      }
+      stepOfSlot(slot, step);
       source_ = ended ? Source::Tail : Source::Begun;
       std::memcpy(previous_, step.after, kRecordBytes);
       ++fromTail_;

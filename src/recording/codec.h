@@ -622,4 +622,23 @@ inline uint32_t endCheckOf(const TailSlot& s, uint32_t afterSum) {
   return s.step + s.seeded + s.seed + s.code + afterSum;
 }
 
+// The step that a slot holds, digests and all. A step that began but did not end has no
+// outcome: its record after is the one before, its code 0.
+inline void stepOfSlot(const TailSlot& slot, Step& s) {
+  const bool ended = slot.phase == kSlotEnded;
+  s = Step{};
+  std::memcpy(s.before, slot.before, kRecordBytes);
+  std::memcpy(s.after, ended ? slot.after : slot.before, kRecordBytes);
+  s.onWorker = (slot.flags & kSlotOnWorker) != 0;
+  s.stateSet = (slot.flags & kSlotStateSet) != 0;
+  s.randomState = slot.randomState;
+  if (!ended) return;
+  s.seeded = slot.seeded != 0;
+  s.seed = slot.seed;
+  s.code = static_cast<int32_t>(slot.code);
+  s.digest = recordDigest(s.after);
+  s.targetDigest[0] = targetDigest(s.after, 0);
+  s.targetDigest[1] = targetDigest(s.after, 1);
+}
+
 }  // namespace recording

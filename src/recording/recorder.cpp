@@ -152,20 +152,9 @@ bool writeBlock(Recording& r) {
 }
 
 void codeSlot(Recording& r, const TailSlot& slot) {
-  Step& s = r.step;
-  std::memcpy(s.before, slot.before, kRecordBytes);
-  std::memcpy(s.after, slot.after, kRecordBytes);
-  s.onWorker = (slot.flags & kSlotOnWorker) != 0;
-  s.stateSet = (slot.flags & kSlotStateSet) != 0;
-  s.randomState = slot.randomState;
-  s.seeded = slot.seeded != 0;
-  s.seed = slot.seed;
-  s.code = static_cast<int32_t>(slot.code);
-  s.digest = recordDigest(s.after);
-  s.targetDigest[0] = targetDigest(s.after, 0);
-  s.targetDigest[1] = targetDigest(s.after, 1);
-  codeStep(r.encoder, r.model, r.previous, s);
-  std::memcpy(r.previous, s.after, kRecordBytes);
+  stepOfSlot(slot, r.step);
+  codeStep(r.encoder, r.model, r.previous, r.step);
+  std::memcpy(r.previous, r.step.after, kRecordBytes);
 }
 
 // Codes the published steps that are not coded yet, writing every block that fills. False
