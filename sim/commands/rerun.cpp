@@ -298,7 +298,7 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     const std::string library = libraryToLoad(o.library);
     const fs::path target =
         o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
-    folder = std::make_unique<RunFolder>(target);
+    folder = openRunFolder(target, err);
     if (progress) progress->folder(folder->work());
 
     FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), reader->header());
