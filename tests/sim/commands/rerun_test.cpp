@@ -4,6 +4,7 @@
 // damaged, cut-off and foreign files get their clear errors.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #if !defined(_WIN32)
@@ -122,6 +123,28 @@ TEST_F(RerunTest, ARecordingStartedInTheMiddleOfAMatchReRunsFromThere) {
   SimRun r = runSim(rerun("middle.rec", "rerun"), scratch());
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("300 steps, all matched"), std::string::npos) << r.out;
+}
+
+// A host may write any clock: one that jumps from the largest value to the smallest and back
+// re-runs, its report and replay made, with no arithmetic out of range (the sanitizers' builds
+// run this too).
+TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
+  {
+    sim::DirectoryScope in(scratch());
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
+    ASSERT_EQ(api.pitchcraftRecordInputs("wild.rec"), 0);
+    api.pitchcraftInit(3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* timer = static_cast<int32_t*>(api.getGameAdr()) + 44 / 4;
+    for (const int32_t t : {0, INT32_MAX, INT32_MIN, INT32_MAX - 1, 5, INT32_MIN + 1, INT32_MAX}) {
+      *timer = t;
+      api.pitchcraftUpdate();
+    }
+    ASSERT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+  }
+  SimRun r = runSim(rerun("wild.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("7 steps, all matched"), std::string::npos) << r.out;
 }
 
 #if defined(PITCHCRAFT_CHANGED)
