@@ -147,6 +147,12 @@ bool RecordingReader::readBlock() {
     if (read(&more, 1) != 0) {
       return stop(End::Corrupt, "the file is damaged: bytes follow its end mark, from byte " + number(offset_ - 1));
     }
+    // An ended recording's tail is empty: a byte there that is not 0 was damaged.
+    const auto left = std::find_if(tail_.begin(), tail_.end(), [](uint8_t b) { return b != 0; });
+    if (left != tail_.end()) {
+      return stop(End::Corrupt, "the file is damaged: its tail, empty in an ended recording, holds a byte at byte " +
+                                    number(kHeaderBytes + static_cast<uint64_t>(left - tail_.begin())));
+    }
     return stop(End::Marked, "the recording was ended after " + number(steps_) + " steps");
   }
   if (size > kLargestPayload) return damaged(at, "its size of " + number(size) + " bytes is impossible");

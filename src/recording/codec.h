@@ -600,9 +600,9 @@ inline uint32_t copyWords(Words& into, const void* from) {
   const auto* bytes = static_cast<const unsigned char*>(from);
   uint32_t sum = 0;
 #pragma GCC unroll 8
-  for (int w = 0; w < kWords; ++w) {
+  for (size_t w = 0; w < kWords; ++w) {
     uint32_t word;
-    std::memcpy(&word, bytes + 4 * w, sizeof word);
+    std::memcpy(&word, bytes + sizeof word * w, sizeof word);
     into[w] = word;
     sum += word;
   }

@@ -312,9 +312,14 @@ int32_t start(const char* path) {
     return kRecordCannotWrite;
   }
   r->mapped = static_cast<uint8_t*>(platform::mapFileStart(r->file, kMappedBytes));
+  if (!r->mapped) {
+    logError(1, "pitchcraftRecordInputs cannot map the start of ", path, " into memory");
+    release(r);
+    return kRecordCannotWrite;
+  }
   r->coderWakeup = platform::createWakeup();
   r->roomWakeup = platform::createWakeup();
-  if (!r->mapped || !r->coderWakeup || !r->roomWakeup) {
+  if (!r->coderWakeup || !r->roomWakeup) {
     logError(1, "pitchcraftRecordInputs has no memory for a recording");
     release(r);
     return kRecordOutOfMemory;

@@ -207,6 +207,8 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "Incomplete: the file stops after step 32 at byte " + b3 + " without the recording's end mark", ""},
       {"no-end-mark.rec", good.substr(0, good.size() - 24), 3,
        "Incomplete: the file stops after step " + steps + " at byte " + std::to_string(good.size() - 24), ""},
+      {"tail.rec", flipped(1120 + 5000), 2, steps + " steps, all matched",
+       "the file is damaged: its tail, empty in an ended recording, holds a byte at byte 6120"},
       {"after-end-mark.rec", good + "x", 2, steps + " steps, all matched",
        "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
       {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
