@@ -413,7 +413,7 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
   Json transitions = Json::array();
   for (const auto& [key, count] : transitions_) {
     bool known = std::any_of(kKnownTransitions.begin(), kKnownTransitions.end(),
-                             [&](const Transition& t) { return t.from == key.first && t.to == key.second; });
+                             [&key = key](const Transition& t) { return t.from == key.first && t.to == key.second; });
     Json j;
     j["from"] = key.first == kAnyState ? "(any)" : stateLabel(key.first);
     j["to"] = stateLabel(key.second);

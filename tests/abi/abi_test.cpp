@@ -122,13 +122,14 @@ TEST_F(AbiTest, ASeedReplaysTheUpdateStepsOfAMatch) {
 namespace {
 using PitchcraftRecordInputs = int32_t(HOST_CDECL*)(const char*);
 
+// The end mark: the head of a block of no steps after `steps` steps, then its checksum.
 ::testing::AssertionResult endsWithTheEndMark(const std::string& file, uint32_t steps) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 8 + 20) return ::testing::AssertionFailure() << file << " holds " << bytes.size() << " bytes";
+  if (bytes.size() < 8 + 24) return ::testing::AssertionFailure() << file << " holds " << bytes.size() << " bytes";
   const std::string expected =
       std::string("STEP") + std::string(reinterpret_cast<const char*>(&steps), 4) + std::string(12, '\0');
-  if (bytes.rfind("PITCHREC", 0) != 0 || bytes.substr(bytes.size() - 20) != expected) {
+  if (bytes.rfind("PITCHREC", 0) != 0 || bytes.substr(bytes.size() - 24, 20) != expected) {
     return ::testing::AssertionFailure() << file << " does not end with the end mark after " << steps << " steps";
   }
   return ::testing::AssertionSuccess();
