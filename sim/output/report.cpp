@@ -168,11 +168,7 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   }
   if (kicker < 0 && prevHolderTeam_ == team) kicker = lastTouchIdx_;
 
-  // The library kicks for the person only on KeyPass, in open play (a reset key starts it at
-  // once), and never for the player he steers: a serve is the computer's.
-  const bool openPlay = f.stateBefore == pitchhost::kStateHasBall || (f.keyFlags & pitchhost::kKeyReset) != 0;
-  const bool byPerson = team == 0 && o.controlMode != 0 && kicker >= 0 && kicker == o.controlledActor &&
-                        (f.keyFlags & pitchhost::kKeyPass) != 0 && openPlay;
+  const bool byPerson = team == 0 && pitchhost::isPersonKick(f.keyFlags, f.stateBefore, o, n);
   const pitchhost::Pitch& p = setup_.pitch;
   const float goalLine = team == 0 ? p.centerY + p.halfLength : p.centerY - p.halfLength;
   const bool shot =
