@@ -79,6 +79,7 @@ struct Recording {
   std::atomic<bool> stopCoder{false};
   std::atomic<bool> coderBusy{false};
   std::atomic<bool> failed{false};  // a write failed: no more steps are recorded
+  bool failureLogged = false;       // the host's side: the failure's entry is in the log
 
   // The coder's side: its thread's, or the step's where there is none, and the ender's once
   // the coder has stopped.
@@ -130,12 +131,21 @@ void storeBlockHead(uint8_t* head, uint32_t firstStep, uint32_t steps, const uin
   storeU32(head + kBlockHeadCrc, crc32(head, kBlockHeadCrc));
 }
 
-void failWriting(Recording& r) {
-  logError(1, "pitchcraftRecordInputs cannot write ", r.path, " after step ", r.written.load(std::memory_order_relaxed),
-           "; the recording ends");
+// A write failed: no more steps are recorded. The coder's thread only marks it, so that its entry
+// never lands in the middle of a recorded step (the log counts its entries in the record): the
+// step's thread writes the entry before the next step, or the call that ends the recording does.
+void markFailed(Recording& r) {
   r.failed.store(true, std::memory_order_release);
-  active.store(false, std::memory_order_relaxed);
   platform::wake(r.roomWakeup);
+}
+
+// The failure's one log entry, written on the host's side, between steps.
+void logFailure(Recording& r) {
+  active.store(false, std::memory_order_relaxed);
+  if (r.failureLogged) return;
+  r.failureLogged = true;
+  logError(1, "pitchcraftRecordInputs cannot write ", r.path, " after step ", r.written.load(std::memory_order_acquire),
+           "; the recording ends");
 }
 
 // Writes the block coded so far and begins the next.
@@ -166,7 +176,7 @@ bool codePublished(Recording& r) {
     ++r.coded;
     ++r.blockSteps;
     if (r.blockSteps == kStepsPerBlock && !writeBlock(r)) {
-      failWriting(r);
+      markFailed(r);
       return false;
     }
   }
@@ -243,11 +253,9 @@ int32_t finish(Recording* r, bool insideLoader) {
     release(r);
     return kRecordCannotWrite;
   }
-  bool written = !r->failed.load(std::memory_order_acquire);
-  if (written) {
-    written = codePublished(*r) && (r->blockSteps == 0 || writeBlock(*r)) && writeEndMark(*r);
-    if (!written && !r->failed.load()) failWriting(*r);
-  }
+  bool written = !r->failed.load(std::memory_order_acquire) && codePublished(*r) &&
+                 (r->blockSteps == 0 || writeBlock(*r)) && writeEndMark(*r);
+  if (!written) logFailure(*r);
   if (written) {
     // Ended: what the tail held is in the blocks.
     std::memset(r->slots, 0, kTailBytes);
@@ -342,6 +350,7 @@ int32_t recordedStep(bool onWorker) noexcept {
   Recording* r = current;
   const uint32_t n = r ? r->published.load(std::memory_order_relaxed) : 0;
   if (!r || r->failed.load(std::memory_order_acquire) || !waitForRoom(*r, n)) {  // since the look at `active`
+    if (r) logFailure(*r);
     lock.unlock();
     return game.gameUpdate();
   }
@@ -371,8 +380,8 @@ int32_t recordedStep(bool onWorker) noexcept {
   r->published.store(n + 1, std::memory_order_release);
   if (r->coder) {
     if (n + 1 - r->written.load(std::memory_order_relaxed) == kWakeCoderAt) platform::wake(r->coderWakeup);
-  } else if (n + 1 - r->coded >= kStepsPerBlock) {
-    codePublished(*r);
+  } else if (n + 1 - r->coded >= kStepsPerBlock && !codePublished(*r)) {
+    logFailure(*r);
   }
   lock.unlock();
   return code;
