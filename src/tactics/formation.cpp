@@ -126,9 +126,14 @@ PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
       guardX_(),
       guardY_() {
   if (kind_ != Placement::Defence) return;
-  for (int k = 0; k < kLanes; ++k) guardX_[k] = guardY_[k] = kFarAway;
+  for (int v = 0; v < kVectors; ++v) guardX_[v] = guardY_[v] = broadcast(kFarAway);
   const Team& other = team.opponentTeam();
-  for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
+  for (int k = 1; k < count_; ++k) {
+    float gx, gy;
+    guardPoint(other.players[k], team, gx, gy);
+    guardX_[k / 4][k % 4] = gx;
+    guardY_[k / 4][k % 4] = gy;
+  }
 }
 
 void PlacementCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
@@ -141,18 +146,17 @@ float PlacementCost::spacingTerm(int i, float x, float y) const {
 float PlacementCost::operator()(int i, float x, float y) const {
   if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
   if (count_ < 2) return kNoMarkingCost;
-  // Every lane: those without a guard point are too far away to mark.
-  float sq[kLanes];
-  for (int k = 0; k < kLanes; ++k) {
-    float dx = x - guardX_[k];
-    float dy = y - guardY_[k];
-    sq[k] = dx * dx + dy * dy;
+  // The smallest squared distance to a guard point, or kMarkSqStart, as the literal search in
+  // index order finds it (smallestLane says why the order does not matter); every lane takes
+  // part, those without a guard point being too far away to mark.
+  const Float4 px = broadcast(x), py = broadcast(y);
+  Float4 markSq = broadcast(kMarkSqStart);
+  for (int v = 0; v < kVectors; ++v) {
+    const Float4 dx = px - guardX_[v];
+    const Float4 dy = py - guardY_[v];
+    markSq = keepSmaller(dx * dx + dy * dy, markSq);
   }
-  float markSq = kMarkSqStart;
-  for (int k = 0; k < kLanes; ++k) {
-    if (sq[k] < markSq) markSq = sq[k];
-  }
-  return spacingTerm(i, x, y) + 2.0f * markSq;
+  return spacingTerm(i, x, y) + 2.0f * smallestLane(markSq);
 }
 
 // ---------------------------------------------------------------------------------------------

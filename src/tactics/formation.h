@@ -2,6 +2,7 @@
 // every update, kept when a placement cost drops by a clear margin.
 #pragma once
 
+#include "common/float4.h"
 #include "common/lanes.h"
 #include "record/game.h"
 
@@ -34,6 +35,7 @@ private:
   float spacingTerm(int i, float x, float y) const;
 
   static constexpr int kLanes = TargetLanes::kLanes;
+  static constexpr int kVectors = kLanes / 4;
 
   Placement kind_;
   float spacing_;
@@ -42,7 +44,8 @@ private:
   float ownGoalX_, ownGoalY_;
   float attackedGoalX_, attackedGoalY_;
   TargetLanes targets_;
-  // Of the opponent's field players 1 .. count_ - 1; the other lanes never mark.
-  alignas(16) float guardX_[kLanes];
-  alignas(16) float guardY_[kLanes];
+  // Of the opponent's field players 1 .. count_ - 1 (lane k of vector k / 4); the other lanes
+  // never mark.
+  Float4 guardX_[kVectors];
+  Float4 guardY_[kVectors];
 };
