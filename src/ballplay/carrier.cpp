@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr float kNearestStartSq = 10000.0f;  // farther than 100 units counts as 100
+
 // Cost of the carrier standing at S: far from the attack point, near an opponent, or near his
 // own goal all cost. The first term may be measured from another point than the other two.
 float dribbleCost(const Team& team, float ax, float ay, float fromAx, float fromAy, float nearestOpponent,
@@ -46,12 +48,16 @@ float randomRange(float lo, float hi) {
 }
 
 float Team::nearestFieldPlayerDistance(float x, float y) const {
-  float bestSq = 10000.0f;  // farther than 100 units counts as 100
+  float bestSq = kNearestStartSq;
   for (int i = 1; i < game.playerCount(); ++i) {
     float sq = distanceSq(x, y, players[i].x, players[i].y);
     if (sq < bestSq) bestSq = sq;
   }
   return std::sqrt(bestSq);
+}
+
+float distanceToNearest(const PointLanes& fieldPlayers, float x, float y) {
+  return std::sqrt(fieldPlayers.nearestSq(x, y, kNearestStartSq));
 }
 
 float Team::positionScore(float x, float y, bool checkBounds) const {
@@ -165,7 +171,8 @@ int Team::updateTargetsWithBall() {
     offX = carrier->targetX - carrier->x;
     offY = carrier->targetY - carrier->y;
   } else {
-    const float dNear = other.nearestFieldPlayerDistance(carrier->x, carrier->y);
+    const PointLanes opponents = fieldPlayerPositions(other);  // nobody moves during the step
+    const float dNear = distanceToNearest(opponents, carrier->x, carrier->y);
     if (passBallOrShootGoal(dNear)) return 0;
 
     // Dribble: one step of 3.0 in the best of eight directions, if it beats standing still.
@@ -181,7 +188,7 @@ int Team::updateTargetsWithBall() {
       const float sy = carrier->y + 3.0f * dirY;
       // The ball lies ahead of him: it must stay on the pitch.
       if (!game.insideFieldBounds(sx + game.ballHoldDistance * dirX, sy + game.ballHoldDistance * dirY)) continue;
-      float cost = dribbleCost(*this, ax, ay, sx, sy, other.nearestFieldPlayerDistance(sx, sy), sx, sy);
+      float cost = dribbleCost(*this, ax, ay, sx, sy, distanceToNearest(opponents, sx, sy), sx, sy);
       if (cost < bestCost) {
         bestCost = cost;
         offX = 3.0f * dirX;

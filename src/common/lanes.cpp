@@ -30,3 +30,9 @@ float TargetLanes::spacingSum(int i, float x, float y, float ideal) const {
   for (int j = 0; j < kLanes; ++j) sum += terms[j];
   return sum;
 }
+
+PointLanes fieldPlayerPositions(const Team& team) {
+  PointLanes lanes;
+  for (int i = 1; i < game.playerCount(); ++i) lanes.set(i, team.players[i].x, team.players[i].y);
+  return lanes;
+}

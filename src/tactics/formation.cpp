@@ -4,7 +4,6 @@
 #include "tactics/formation.h"
 
 #include <cmath>
-#include <limits>
 
 #include "ballplay/intercept.h"
 #include "common/geometry.h"
@@ -66,8 +65,6 @@ void guardPoint(const Player& opponent, const Team& defender, float& gx, float& 
 // Nothing to mark: no field players in a team of one.
 constexpr float kNoMarkingCost = 20000.0f;
 constexpr float kMarkSqStart = 10000.0f;
-// A guard point no spot comes near: its squared distance is infinite and never the smallest.
-constexpr float kFarAway = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
@@ -122,17 +119,13 @@ PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
       ownGoalY_(team.goalY),
       attackedGoalX_(team.opponentTeam().goalX),
       attackedGoalY_(team.opponentTeam().goalY),
-      targets_(team),
-      guardX_(),
-      guardY_() {
+      targets_(team) {
   if (kind_ != Placement::Defence) return;
-  for (int v = 0; v < kVectors; ++v) guardX_[v] = guardY_[v] = broadcast(kFarAway);
   const Team& other = team.opponentTeam();
   for (int k = 1; k < count_; ++k) {
     float gx, gy;
     guardPoint(other.players[k], team, gx, gy);
-    guardX_[k / 4][k % 4] = gx;
-    guardY_[k / 4][k % 4] = gy;
+    guards_.set(k, gx, gy);
   }
 }
 
@@ -146,17 +139,7 @@ float PlacementCost::spacingTerm(int i, float x, float y) const {
 float PlacementCost::operator()(int i, float x, float y) const {
   if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
   if (count_ < 2) return kNoMarkingCost;
-  // The smallest squared distance to a guard point, or kMarkSqStart, as the literal search in
-  // index order finds it (smallestLane says why the order does not matter); every lane takes
-  // part, those without a guard point being too far away to mark.
-  const Float4 px = broadcast(x), py = broadcast(y);
-  Float4 markSq = broadcast(kMarkSqStart);
-  for (int v = 0; v < kVectors; ++v) {
-    const Float4 dx = px - guardX_[v];
-    const Float4 dy = py - guardY_[v];
-    markSq = keepSmaller(dx * dx + dy * dy, markSq);
-  }
-  return spacingTerm(i, x, y) + 2.0f * smallestLane(markSq);
+  return spacingTerm(i, x, y) + 2.0f * guards_.nearestSq(x, y, kMarkSqStart);
 }
 
 // ---------------------------------------------------------------------------------------------

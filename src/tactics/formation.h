@@ -2,7 +2,6 @@
 // every update, kept when a placement cost drops by a clear margin.
 #pragma once
 
-#include "common/float4.h"
 #include "common/lanes.h"
 #include "record/game.h"
 
@@ -34,9 +33,6 @@ public:
 private:
   float spacingTerm(int i, float x, float y) const;
 
-  static constexpr int kLanes = TargetLanes::kLanes;
-  static constexpr int kVectors = kLanes / 4;
-
   Placement kind_;
   float spacing_;
   int count_;
@@ -44,8 +40,5 @@ private:
   float ownGoalX_, ownGoalY_;
   float attackedGoalX_, attackedGoalY_;
   TargetLanes targets_;
-  // Of the opponent's field players 1 .. count_ - 1 (lane k of vector k / 4); the other lanes
-  // never mark.
-  Float4 guardX_[kVectors];
-  Float4 guardY_[kVectors];
+  PointLanes guards_;  // of the opponent's field players 1 .. count_ - 1, each in his lane
 };
