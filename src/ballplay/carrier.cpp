@@ -209,7 +209,7 @@ int Team::updateTargetsWithBall() {
       continue;
     }
     float dy;
-    if (isLevelOrAhead(i, carrier->x, carrier->y)) {
+    if (offside.attack().levelOrAhead(p, carrier->x, carrier->y)) {
       if (game.offsideRule != 0 && offside.isOffside(c, i)) continue;
       dy = offY * 0.9f;
     } else {
