@@ -3,9 +3,15 @@
 //
 // The distances go on vector lanes; the sum stays a chain in index order, with the lanes that
 // take no part adding +0.0, which changes no sum of squares. So each sum is the very float of
-// the plain loop over the team.
+// the plain loop over the team. The lanes of slot 0 (the goalkeeper) and of lane 11 (no slot)
+// never take part and are left out of the chain, as their +0.0 changes nothing either.
+//
+// Inline: the searches evaluate some 40 spots a step, and a call would cost them the spills of
+// every register they keep across it.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -17,12 +23,40 @@ public:
   static constexpr int kLanes = 12;  // the slots, rounded up to whole vector registers
 
   // The current targets of the field players 1 .. playerCount() - 1.
-  explicit TargetLanes(const Team& team);
+  explicit TargetLanes(const Team& team) : count_(game.playerCount()) {
+    for (int j = 0; j < kLanes; ++j) {
+      x_[j] = y_[j] = 0.0f;
+      fieldPlayer_[j] = 0;
+    }
+    for (int j = 1; j < count_; ++j) {
+      x_[j] = team.players[j].targetX;
+      y_[j] = team.players[j].targetY;
+      fieldPlayer_[j] = ~0u;
+    }
+  }
+
   // Field player i's target has moved.
-  void move(int i, float x, float y);
+  void move(int i, float x, float y) {
+    if (i < 1 || i >= count_) return;
+    x_[i] = x;
+    y_[i] = y;
+  }
+
   // Sum over the field players j other than i, in index order, of
   // (distance from (x, y) to j's target - ideal)^2.
-  float spacingSum(int i, float x, float y, float ideal) const;
+  float spacingSum(int i, float x, float y, float ideal) const {
+    alignas(16) float terms[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      float dx = x - x_[j];
+      float dy = y - y_[j];
+      float e = std::sqrt(dx * dx + dy * dy) - ideal;
+      terms[j] = std::bit_cast<float>(std::bit_cast<uint32_t>(e * e) & fieldPlayer_[j]);
+    }
+    if (i >= 1 && i < count_) terms[i] = 0.0f;
+    float sum = 0.0f;
+    for (int j = 1; j < kPlayerSlots; ++j) sum += terms[j];
+    return sum;
+  }
 
 private:
   int count_;
