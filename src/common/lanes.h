@@ -4,7 +4,8 @@
 // The distances go on vector lanes; the sum stays a chain in index order, with the lanes that
 // take no part adding +0.0, which changes no sum of squares. So each sum is the very float of
 // the plain loop over the team. The lanes of slot 0 (the goalkeeper) and of lane 11 (no slot)
-// never take part and are left out of the chain, as their +0.0 changes nothing either.
+// never take part and are left out of the chain, as their +0.0 changes nothing either; a search
+// may put two points of its own there, whose distances it then has with the targets'.
 //
 // Inline: the searches evaluate some 40 spots a step, and a call would cost them the spills of
 // every register they keep across it.
@@ -20,7 +21,8 @@
 
 class TargetLanes {
 public:
-  static constexpr int kLanes = 12;  // the slots, rounded up to whole vector registers
+  static constexpr int kLanes = 12;                             // the slots, rounded up to whole vector registers
+  static constexpr int kSpareLow = 0, kSpareHigh = kLanes - 1;  // the lanes of no field player
 
   // The current targets of the field players 1 .. playerCount() - 1.
   explicit TargetLanes(const Team& team) : count_(game.playerCount()) {
@@ -42,14 +44,34 @@ public:
     y_[i] = y;
   }
 
-  // Sum over the field players j other than i, in index order, of
-  // (distance from (x, y) to j's target - ideal)^2.
-  float spacingSum(int i, float x, float y, float ideal) const {
-    alignas(16) float terms[kLanes];
+  // The points of the spare lanes, kSpareLow and kSpareHigh.
+  void setSpares(float lowX, float lowY, float highX, float highY) {
+    x_[kSpareLow] = lowX;
+    y_[kSpareLow] = lowY;
+    x_[kSpareHigh] = highX;
+    y_[kSpareHigh] = highY;
+  }
+
+  // distance2D from (x, y) to each lane's point.
+  struct Distances {
+    alignas(16) float d[kLanes];
+  };
+  Distances distancesFrom(float x, float y) const {
+    Distances out;
     for (int j = 0; j < kLanes; ++j) {
       float dx = x - x_[j];
       float dy = y - y_[j];
-      float e = std::sqrt(dx * dx + dy * dy) - ideal;
+      out.d[j] = std::sqrt(dx * dx + dy * dy);
+    }
+    return out;
+  }
+
+  // Sum over the field players j other than i, in index order, of
+  // (distance from the spot to j's target - ideal)^2, with the spot's distances `d`.
+  float spacingSum(const Distances& d, int i, float ideal) const {
+    alignas(16) float terms[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      float e = d.d[j] - ideal;
       terms[j] = std::bit_cast<float>(std::bit_cast<uint32_t>(e * e) & fieldPlayer_[j]);
     }
     if (i >= 1 && i < count_) terms[i] = 0.0f;
@@ -57,6 +79,7 @@ public:
     for (int j = 1; j < kPlayerSlots; ++j) sum += terms[j];
     return sum;
   }
+  float spacingSum(int i, float x, float y, float ideal) const { return spacingSum(distancesFrom(x, y), i, ideal); }
 
 private:
   int count_;

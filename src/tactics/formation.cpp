@@ -29,11 +29,10 @@ constexpr float kEdgeMargin = 0.3f;
 // A draw of the generator mapped to [-1, about 1.00006].
 float drawUnit() { return static_cast<float>(nextRandom()) / 16383.0f - 1.0f; }
 
-// The distance to the nearer of the two goals.
+// The distance to the nearer of the two goals, from the distances to each.
+float nearerOf(float dOwn, float dAttacked) { return dAttacked < dOwn ? dAttacked : dOwn; }
 float nearerGoalDistance(float x, float y, float ownX, float ownY, float attackedX, float attackedY) {
-  float dOwn = distance2D(x, y, ownX, ownY);
-  float dAttacked = distance2D(x, y, attackedX, attackedY);
-  return dAttacked < dOwn ? dAttacked : dOwn;
+  return nearerOf(distance2D(x, y, ownX, ownY), distance2D(x, y, attackedX, attackedY));
 }
 
 // Two thirds of the nominal spacing at a goal, all of it halfway between the goals.
@@ -111,15 +110,8 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
 // PlacementCost.
 
 PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
-    : kind_(kind),
-      spacing_(spacing),
-      count_(game.playerCount()),
-      halfLength_(game.fieldHalfLength),
-      ownGoalX_(team.goalX),
-      ownGoalY_(team.goalY),
-      attackedGoalX_(team.opponentTeam().goalX),
-      attackedGoalY_(team.opponentTeam().goalY),
-      targets_(team) {
+    : kind_(kind), spacing_(spacing), count_(game.playerCount()), halfLength_(game.fieldHalfLength), targets_(team) {
+  targets_.setSpares(team.goalX, team.goalY, team.opponentTeam().goalX, team.opponentTeam().goalY);
   if (kind_ != Placement::Defence) return;
   const Team& other = team.opponentTeam();
   for (int k = 1; k < count_; ++k) {
@@ -132,8 +124,10 @@ PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
 void PlacementCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 
 float PlacementCost::spacingTerm(int i, float x, float y) const {
-  float g = nearerGoalDistance(x, y, ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
-  return targets_.spacingSum(i, x, y, idealSpacing(g, halfLength_, spacing_));
+  // The goals lie in the spare lanes: their distances come with the targets'.
+  const TargetLanes::Distances d = targets_.distancesFrom(x, y);
+  const float g = nearerOf(d.d[TargetLanes::kSpareLow], d.d[TargetLanes::kSpareHigh]);
+  return targets_.spacingSum(d, i, idealSpacing(g, halfLength_, spacing_));
 }
 
 float PlacementCost::operator()(int i, float x, float y) const {

@@ -37,8 +37,6 @@ private:
   float spacing_;
   int count_;
   float halfLength_;
-  float ownGoalX_, ownGoalY_;
-  float attackedGoalX_, attackedGoalY_;
-  TargetLanes targets_;
-  PointLanes guards_;  // of the opponent's field players 1 .. count_ - 1, each in his lane
+  TargetLanes targets_;  // with the own goal in the low spare lane, the attacked one in the high
+  PointLanes guards_;    // of the opponent's field players 1 .. count_ - 1, each in his lane
 };
