@@ -131,9 +131,10 @@ float PlacementCost::spacingTerm(int i, float x, float y) const {
 }
 
 float PlacementCost::operator()(int i, float x, float y) const {
-  if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
-  if (count_ < 2) return kNoMarkingCost;
-  return spacingTerm(i, x, y) + 2.0f * guards_.nearestSq(x, y, kMarkSqStart);
+  const bool defence = kind_ == Placement::Defence;
+  if (defence && count_ < 2) return kNoMarkingCost;
+  const float spacing = spacingTerm(i, x, y);
+  return defence ? spacing + 2.0f * guards_.nearestSq(x, y, kMarkSqStart) : spacing;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,7 +143,10 @@ float PlacementCost::operator()(int i, float x, float y) const {
 int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code) {
   PlacementCost cost(*this, evaluator, spacing);
   const bool inPossession = hasBall();
-  for (int i = 1; i < game.playerCount(); ++i) {
+  // The search changes no player count: read once, not again after every cost, which the
+  // compiler must take to have written the record.
+  const int count = game.playerCount();
+  for (int i = 1; i < count; ++i) {
     Player& p = players[i];
     if (isHumanControlled(i)) continue;
     // The carrier and the receiver follow the ball; the chaser runs at it.
