@@ -200,7 +200,8 @@ int Team::updateTargetsWithBall() {
   // The carrier takes the step; his team-mates move up or back along the long axis with him,
   // those ahead more than those behind, and none into an offside place.
   OffsideJudge offside(*this);
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: the judge is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     if (isHumanControlled(i)) continue;
     Player& p = players[i];
     if (i == c) {

@@ -110,7 +110,8 @@ float RestartCost::operator()(int i, float x, float y) const {
 void Team::positionPlayers(float radius) {
   const bool inPossession = hasBall();
   RestartCost cost(*this, radius);
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: a cost is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     if (inPossession && i == game.playerIdxWithBall) continue;  // the holder stays where he is
     Player& p = players[i];
     float current = cost(i, p.x, p.y);

@@ -216,7 +216,8 @@ int Team::shiftBlock(float margin, float step) {
 }
 
 int Team::updateTargetOfBallAttacker(int code) {
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: the interception is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     Player& p = players[i];
     if (p.role != RoleAttack) continue;
     if (isHumanControlled(i)) logWarning(1, "Team::updateTargetOfBallAttacker. Attacker is a controlled player.");
