@@ -27,13 +27,10 @@ public:
   // The current targets of the field players 1 .. playerCount() - 1.
   explicit TargetLanes(const Team& team) : count_(game.playerCount()) {
     for (int j = 0; j < kLanes; ++j) {
-      x_[j] = y_[j] = 0.0f;
-      fieldPlayer_[j] = 0;
-    }
-    for (int j = 1; j < count_; ++j) {
-      x_[j] = team.players[j].targetX;
-      y_[j] = team.players[j].targetY;
-      fieldPlayer_[j] = ~0u;
+      const bool fieldPlayer = j >= 1 && j < count_;
+      x_[j] = fieldPlayer ? team.players[j].targetX : 0.0f;
+      y_[j] = fieldPlayer ? team.players[j].targetY : 0.0f;
+      fieldPlayer_[j] = fieldPlayer ? ~0u : 0u;
     }
   }
 
