@@ -48,7 +48,9 @@ const [work, rounds] = process.argv.slice(2);
 const runs = { base: {}, head: {} };
 for (const tree of ["base", "head"]) {
   for (let r = 1; r <= Number(rounds); ++r) {
-    for (const b of JSON.parse(fs.readFileSync(`${work}/${tree}-${r}.json`, "utf8")).benchmarks) {
+    // Google Benchmark writes NaN for a spread it cannot take, which JSON does not have.
+    const text = fs.readFileSync(`${work}/${tree}-${r}.json`, "utf8").replace(/-?\b(nan|NaN|inf)\b/g, "null");
+    for (const b of JSON.parse(text).benchmarks) {
       if (b.run_type !== "iteration" || b.error_occurred) continue;
       (runs[tree][b.run_name] ??= []).push(b.real_time);
     }
