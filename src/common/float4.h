@@ -46,15 +46,7 @@ F splat(float v) {
 inline float squareRoot(float v) { return std::sqrt(v); }
 inline Float4 squareRoot(Float4 v) { return sqrtLanes(v); }
 
-// Per lane `if (a < acc) acc = a;`: the scalar search's strict test, so a lane that is not a
-// number never wins and the lanes of `acc` stay numbers.
+// `if (a < acc) acc = a;`, in every lane: a search's strict test, so a value that is not a
+// number never wins.
+inline float keepSmaller(float a, float acc) { return a < acc ? a : acc; }
 inline Float4 keepSmaller(Float4 a, Float4 acc) { return a < acc ? a : acc; }
-
-// The smallest lane of `v`, all of whose lanes are numbers. A strict search in index order over
-// the values of all lanes ends on this very float: with no not-a-number among them, and no -0.0
-// (sums of squares never are), the smallest value is one float whatever the order of the tests.
-inline float smallestLane(Float4 v) {
-  const float a = v[0] < v[1] ? v[0] : v[1];
-  const float b = v[2] < v[3] ? v[2] : v[3];
-  return a < b ? a : b;
-}

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "common/float4.h"
 #include "record/game.h"
@@ -83,41 +82,3 @@ private:
   alignas(16) float x_[kLanes];
   alignas(16) float y_[kLanes];
 };
-
-// Up to 12 points side by side, for the searches of the nearest one to a spot; a lane without
-// a point lies infinitely far away and is never the nearest.
-class PointLanes {
-public:
-  static constexpr int kLanes = 12;
-
-  PointLanes() {
-    for (int v = 0; v < kVectors; ++v) x_[v] = y_[v] = broadcast(std::numeric_limits<float>::infinity());
-  }
-  void set(int lane, float x, float y) {
-    if (lane < 0 || lane >= kLanes) return;
-    x_[lane / 4][lane % 4] = x;
-    y_[lane / 4][lane % 4] = y;
-  }
-
-  // The smallest squared distance from (x, y) to a point, or `start` when none is nearer: the
-  // float of the strict search over the points in lane order (float4.h says why the order of
-  // the tests does not matter).
-  float nearestSq(float x, float y, float start) const {
-    const Float4 px = broadcast(x), py = broadcast(y);
-    Float4 best = broadcast(start);
-    for (int v = 0; v < kVectors; ++v) {
-      const Float4 dx = px - x_[v];
-      const Float4 dy = py - y_[v];
-      best = keepSmaller(dx * dx + dy * dy, best);
-    }
-    return smallestLane(best);
-  }
-
-private:
-  static constexpr int kVectors = kLanes / 4;
-  Float4 x_[kVectors];  // lane k is element k % 4 of vector k / 4
-  Float4 y_[kVectors];
-};
-
-// The positions of the team's field players 1 .. playerCount() - 1, each in the lane of his index.
-PointLanes fieldPlayerPositions(const Team& team);

@@ -38,14 +38,6 @@ F stepOfDraw(F n, F value, float step, float margin, float fieldMin, float field
   return splat<F>(fieldMin) > low ? (fieldMin - low) + d : splat<F>(fieldMax) < high ? (fieldMax - high) + d : d;
 }
 
-// distance2D from (x, y) to (px, py).
-template <class F>
-F distanceTo(F x, F y, float px, float py) {
-  const F dx = x - px;
-  const F dy = y - py;
-  return squareRoot(dx * dx + dy * dy);
-}
-
 // The distance to the nearer of the two goals.
 template <class F>
 F nearerGoalDistance(F x, F y, float ownX, float ownY, float attackedX, float attackedY) {
