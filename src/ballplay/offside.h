@@ -23,13 +23,29 @@ private:
   float goal_;  // the attacked goal's coordinate along the attack
 };
 
+// Inline, but for finding the line: the carrier's loop asks it about every team-mate.
 class OffsideJudge {
 public:
   explicit OffsideJudge(const Team& team);
-  bool isOffside(int passerIdx, int receiverIdx);
+  bool isOffside(int passerIdx, int receiverIdx) {
+    if (!applies_) return false;
+    const Player* passer = team_.playerAt(passerIdx);
+    const Player* receiver = team_.playerAt(receiverIdx);
+    if (!passer || !receiver) return false;
+    if (!lineKnown_) findLine();
+    if (passerIdx != passer_) {
+      passer_ = passerIdx;
+      passerBeyond_ = attack_.levelOrAhead(*passer, lineX_, lineY_);
+    }
+    if (passerBeyond_) return false;  // the passer is at or beyond the line
+    return attack_.levelOrAhead(*receiver, lineX_, lineY_);
+  }
   const AttackDirection& attack() const { return attack_; }
 
 private:
+  // The line: the opposing field player nearest to the goal this team attacks.
+  void findLine();
+
   const Team& team_;
   AttackDirection attack_;
   bool applies_;

@@ -92,31 +92,18 @@ bool Team::isLevelOrAhead(int playerIdx, float x, float y) const {
 OffsideJudge::OffsideJudge(const Team& team)
     : team_(team), attack_(team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
 
-bool OffsideJudge::isOffside(int passerIdx, int receiverIdx) {
-  if (!applies_) return false;
-  const Player* passer = team_.playerAt(passerIdx);
-  const Player* receiver = team_.playerAt(receiverIdx);
-  if (!passer || !receiver) return false;
-  if (!lineKnown_) {
-    // The line: the opposing field player nearest to the goal this team attacks.
-    const Team& other = team_.opponentTeam();
-    const AttackDirection otherAttack(other);
-    lineX_ = other.players[1].x;
-    lineY_ = other.players[1].y;
-    for (int j = 1; j < game.playerCount(); ++j) {
-      if (!otherAttack.levelOrAhead(other.players[j], lineX_, lineY_)) {
-        lineX_ = other.players[j].x;
-        lineY_ = other.players[j].y;
-      }
+void OffsideJudge::findLine() {
+  const Team& other = team_.opponentTeam();
+  const AttackDirection otherAttack(other);
+  lineX_ = other.players[1].x;
+  lineY_ = other.players[1].y;
+  for (int j = 1; j < game.playerCount(); ++j) {
+    if (!otherAttack.levelOrAhead(other.players[j], lineX_, lineY_)) {
+      lineX_ = other.players[j].x;
+      lineY_ = other.players[j].y;
     }
-    lineKnown_ = true;
   }
-  if (passerIdx != passer_) {
-    passer_ = passerIdx;
-    passerBeyond_ = attack_.levelOrAhead(*passer, lineX_, lineY_);
-  }
-  if (passerBeyond_) return false;  // the passer is at or beyond the line
-  return attack_.levelOrAhead(*receiver, lineX_, lineY_);
+  lineKnown_ = true;
 }
 
 bool Team::isOffside(int passerIdx, int receiverIdx) const {
