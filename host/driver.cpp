@@ -225,7 +225,11 @@ World worldOf(const RecordView& rec) {
   return w;
 }
 
-const FrameInfo& MatchDriver::playFrame() {
+const FrameInfo& MatchDriver::playFrame() { return play(nullptr); }
+
+const FrameInfo& MatchDriver::playFrame(const PersonInput& person) { return play(&person); }
+
+const FrameInfo& MatchDriver::play(const PersonInput* person) {
   if (!base_) throw HostError("the match was not started");
   RecordView rec(base_);
   const int n = setup_.playersPerTeam;
@@ -235,8 +239,8 @@ const FrameInfo& MatchDriver::playFrame() {
   info.dtMs = timerAt(frame_ + 1) - info.timer;
   info.stateBefore = rec.get(rec::state);
 
-  uint32_t keys = 0;
-  if (setup_.controlMode != 0) {
+  uint32_t keys = person ? person->keys : 0;
+  if (!person && setup_.controlMode != 0) {
     HumanSight sight{rec.get(rec::controlMode),
                      rec.get(rec::controlledActor),
                      info.stateBefore,
@@ -258,9 +262,18 @@ const FrameInfo& MatchDriver::playFrame() {
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
   const int holderTeam = info.out.holderTeam(n);
   info.newKick = kicks_.isNewKick(info.out.kickBall, info.out.kickX, info.out.kickY, info.out.kickZ);
+  // His KeyPass made the kick when team 0 kicked and the kick marked his player as the one who
+  // passed, in open play (which the reset key starts at once; a serve is the computer's).
+  const int32_t me = info.out.controlledActor;
+  const bool openPlay = info.stateBefore == kStateHasBall || (keys & kKeyReset) != 0;
+  info.personKick = info.newKick && (keys & kKeyPass) != 0 && openPlay && info.out.controlMode != 0 &&
+                    info.out.teamIdxWithBall == 0 && me >= 0 && me < n &&
+                    info.out.players[0][me].role == kRolePassedBall;
   if (info.newKick && holderTeam < 0) {
-    info.kickCarriedOut = applyKick(world_.ball, info.out.ballX, info.out.ballY, info.out.kickX, info.out.kickY,
-                                    info.out.kickZ, setup_.pitch, setup_.physics);
+    float kickX = info.out.kickX, kickY = info.out.kickY, kickZ = info.out.kickZ;
+    if (info.personKick && person) chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
+    info.kickCarriedOut =
+        applyKick(world_.ball, info.out.ballX, info.out.ballY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
     info.invalidKick = !info.kickCarriedOut;
   }
 

@@ -38,6 +38,13 @@ struct MatchSetup {
   int workerTimeoutMs = 10000;  // a worker step that takes longer is an error
 };
 
+// What a person at the page (keyboard, pad or touch screen) does in one frame, instead of the
+// scripted person.
+struct PersonInput {
+  uint32_t keys = 0;       // the keyFlags he holds
+  float kickPower = 0.0f;  // 0 to 1 (kickPowerOfHold), for a kick that his KeyPass orders now
+};
+
 struct World {
   Ball ball;
   PlayerBody players[kTeams][kPlayerSlots];
@@ -76,6 +83,7 @@ struct FrameInfo {
   bool stepCodeKnown = false;   // the worker discards the code; direct calls return it
   int64_t stepNanoseconds = 0;  // wall time of the call, or of the handshake
   bool newKick = false;         // a kick order not seen before
+  bool personKick = false;      // ... ordered by the person's KeyPass: his player kicked
   bool kickCarriedOut = false;  // ... given to the ball (not when a player holds it again at once)
   bool invalidKick = false;     // a new kick order with a vector or point that is not finite
   int invalidTargets = 0;       // players whose target is not finite, left standing
@@ -106,8 +114,11 @@ public:
 
   // Seeds, sets the match up and, in the worker mode, starts the worker. Throws HostError.
   void start();
-  // One host frame. Throws HostError when the worker does not answer.
+  // One host frame, the scripted person pressing the keys (control modes other than 0). Throws
+  // HostError when the worker does not answer.
   const FrameInfo& playFrame();
+  // One host frame with a person's keys; a kick of his goes with its power.
+  const FrameInfo& playFrame(const PersonInput& person);
   // Ends the worker (pitchcraftEndThread); returns its result, 0 in the direct mode.
   int32_t stop();
 
@@ -119,6 +130,7 @@ public:
   RecordView record() const { return RecordView(base_); }
 
 private:
+  const FrameInfo& play(const PersonInput* person);
   void writeInputs(uint32_t keys);
   void runStep(FrameInfo& info);
   int32_t timerAt(int64_t frame) const;

@@ -169,6 +169,24 @@ bool applyKick(Ball& b, float x, float y, float kickX, float kickY, float kickZ,
   return true;
 }
 
+float kickPowerOfHold(float seconds, const PhysicsParams& k) {
+  const float span = k.fullChargeSeconds - k.tapSeconds;
+  if (!(seconds > k.tapSeconds)) return 0.0f;
+  if (!(span > 0.0f) || seconds >= k.fullChargeSeconds) return 1.0f;
+  return (seconds - k.tapSeconds) / span;
+}
+
+void chargeKick(float& kickX, float& kickY, float& kickZ, float power, const PhysicsParams& k) {
+  const float p = power > 0.0f ? std::min(power, 1.0f) : 0.0f;
+  const float speed = std::sqrt(kickX * kickX + kickY * kickY);
+  if (p == 0.0f || !(speed > 0.0f)) return;
+  kickZ += p * p * k.personKickLift;
+  if (!(k.personKickSpeed > speed)) return;
+  const float f = (speed + p * (k.personKickSpeed - speed)) / speed;
+  kickX *= f;
+  kickY *= f;
+}
+
 void stepBall(Ball& b, const Pitch& pitch, const PhysicsParams& k, float dt) {
   if (b.atRest()) return;
   int n = std::max(1, k.substeps);

@@ -32,6 +32,18 @@ struct PhysicsParams {
   float kickScale = 1.0f;        // ball velocity per unit of the kick vector
   float boardMargin = 6.0f;      // m: boards around the pitch stop a ball that left it
   int substeps = 4;              // ball integration steps per host frame
+  // The person's charged kick (play.html): he holds the kick key and the release kicks. Its
+  // power raises the speed of the library's kick toward personKickSpeed, in the library's own
+  // direction. A tap keeps the library's kick as it is, so a pass still runs as the library sized
+  // it; the library's kick into space (15 m/s) rolls 13 m, short of a goal from the edge of the
+  // box. A press of 0.7 s gives 35 m/s, which crosses a goal line 30 m away; full power rolls
+  // 45 m, a hard shot on a ball that slows as this one does. A kick struck too hard rises: the
+  // lift grows with the square of the power, so a full one from 15 m or more clears the bar
+  // while a press of 0.85 s stays under it from anywhere (docs/ball.md).
+  float tapSeconds = 0.15f;        // a shorter press is a tap: power 0
+  float fullChargeSeconds = 1.0f;  // a press this long gives full power
+  float personKickSpeed = 46.0f;   // m/s of the kick vector at full power
+  float personKickLift = 6.0f;     // m/s added upward at full power
 };
 
 struct Pitch {
@@ -89,6 +101,14 @@ void placeAtFeet(Ball& b, const PlayerBody& holder, float holdDistance, const Pi
 // the ball as it was, when the vector or the point is not finite.
 bool applyKick(Ball& b, float x, float y, float kickX, float kickY, float kickZ, const Pitch& pitch,
                const PhysicsParams& k);
+
+// The power, 0 to 1, of a kick key held this many seconds: 0 for a tap, rising evenly to 1.
+float kickPowerOfHold(float seconds, const PhysicsParams& k);
+
+// The person's kick (kickX, kickY, kickZ) with this power: the same direction, its speed raised
+// from the library's toward personKickSpeed (never lowered), and lifted by power^2 times
+// personKickLift. A power outside 0 to 1 is taken as the nearest of them, not a number as 0.
+void chargeKick(float& kickX, float& kickY, float& kickZ, float power, const PhysicsParams& k);
 
 // One frame of a free ball: flight under gravity with bounces, rolling with friction, the goal
 // nets (entered only through the mouth, they stop the ball), and the boards around the pitch.

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Builds the release for the game's players: dist/Pitchcraft-<version>-windows-x86.zip with
-# Pitchcraft.dll, pitchcraft-sim.exe, docs/record.md and README.txt (the version is the CMake
-# project's). Installs what is missing first (as root).
+# Builds the release: dist/Pitchcraft-<version>-windows-x86.zip (the version is the CMake
+# project's) with Pitchcraft.dll, pitchcraft-sim.exe, play.html from the WebAssembly build, a
+# sample replay, the guide for script writers with its example host, the licence and the
+# notices, the changelog and README.txt; prints its path. Two builds of one commit give the same
+# zip byte for byte. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows
+require_packages build windows wasm
 
+jobs=${PITCHCRAFT_JOBS:-$(nproc)}
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
-echo "==> building Pitchcraft.dll and pitchcraft-sim.exe, and the zip" >&2
-if ! { cmake --preset windows && cmake --build --preset windows --target release_zip --parallel "$(nproc)"; } \
-    >"$build_log" 2>&1; then
-  cat "$build_log" >&2
-  echo "error: the build failed" >&2
-  exit 1
-fi
-zip=$(sed -n 's/^PITCHCRAFT_RELEASE_ZIP=//p' build/windows/release-zip.txt)
-echo "$zip"
+build() {  # preset, target
+  if ! { cmake --preset "$1" && cmake --build --preset "$1" --target "$2" --parallel "$jobs"; } >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    echo "error: the build failed" >&2
+    exit 1
+  fi
+}
+echo "==> building play.html (WebAssembly), Pitchcraft.dll and pitchcraft-sim.exe, and the zip" >&2
+build wasm pitchcraft_pages
+build windows release_zip
+sed -n 's/^PITCHCRAFT_RELEASE_ZIP=//p' build/windows/release-zip.txt

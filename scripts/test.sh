@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
-# build and the players' zip under wine, the WebAssembly build in node, and the pages in a
-# browser. Installs what is missing first (as root).
+# build and the release zip under wine (the zip built twice, in two folders, byte for byte), the
+# WebAssembly build in node, and the pages in a browser. Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -24,9 +24,11 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
-build_preset windows        # Pitchcraft.dll and pitchcraft-sim.exe, as shipped
-scripts/package.sh >/dev/null  # the players' zip of them
-test_preset windows-tests   # their tests under wine
+# The release zip: Pitchcraft.dll, pitchcraft-sim.exe and play.html as shipped, and the rest.
+scripts/package.sh >/dev/null
+echo "==> release: built again from nothing in another folder, for the same zip byte for byte" >&2
+tests/release/check_reproducible.sh .
+test_preset windows-tests   # their tests under wine, and the zip's
 test_preset wasm            # the module and play.html; matches and floats against linux-debug's, in node
 
 # The pages in Debian's chromium, driven by playwright-core (no browser download).

@@ -38,7 +38,7 @@ const PitchcraftDraw = (() => {
     if (frame.s === StateOutside && before.s !== StateOutside) {
       const [x] = frame.b;
       const overTouchLine = x !== null && Math.abs(x - pitch.centerX) > pitch.halfWidth;
-      return { kind: "out", text: overTouchLine ? "Ball out over the touch line" : "Ball out over the goal line" };
+      return { kind: "out", overTouchLine, text: overTouchLine ? "Ball out over the touch line" : "Ball out over the goal line" };
     }
     if (frame.s === StateOffside && before.s !== StateOffside) return { kind: "offside", text: "Offside" };
     if (frame.s === StateGoalKeeperHasBall && before.s === StateHasBall) {
@@ -119,15 +119,22 @@ const PitchcraftDraw = (() => {
       }
     }
 
-    // The person's player: a bright ring and a pointer above him.
-    function drawPerson(px, py, radius) {
+    // The person's player: a bright ring and a pointer above him; while he charges a kick, a
+    // bar above the pointer fills with its power (0 to 1).
+    function drawPerson(px, py, radius, charge) {
       ctx.strokeStyle = colours.person;
       ctx.lineWidth = 3;
       ctx.beginPath(); ctx.arc(px, py, radius + 5, 0, 2 * Math.PI); ctx.stroke();
-      const top = py - radius - 9, w = radius * 0.8;
+      const top = py - radius - 9, w = Math.max(6, radius * 0.8);
       ctx.fillStyle = colours.person;
       ctx.beginPath(); ctx.moveTo(px, top); ctx.lineTo(px - w, top - w * 1.4); ctx.lineTo(px + w, top - w * 1.4); ctx.closePath(); ctx.fill();
       ctx.strokeStyle = "rgba(0,0,0,0.6)"; ctx.lineWidth = 1; ctx.stroke();
+      if (charge === null || charge === undefined) return;
+      const barW = Math.max(40, radius * 6), barH = Math.max(7, radius * 0.8), barY = top - w * 1.4 - barH - 5;
+      ctx.fillStyle = "rgba(0,0,0,0.65)";
+      ctx.fillRect(px - barW / 2 - 2, barY - 2, barW + 4, barH + 4);
+      ctx.fillStyle = `hsl(${Math.round(55 - 55 * charge)}, 95%, 55%)`;  // yellow to red
+      ctx.fillRect(px - barW / 2, barY, barW * Math.min(1, Math.max(0, charge)), barH);
     }
 
     function drawPlayers(f, options) {
@@ -177,7 +184,7 @@ const PitchcraftDraw = (() => {
           }
         }
       }
-      if (person) drawPerson(person[0], person[1], radius);  // on top of everyone near him
+      if (person) drawPerson(person[0], person[1], radius, options.charge);  // on top of everyone near him
     }
 
     function drawBall(f) {
@@ -194,7 +201,8 @@ const PitchcraftDraw = (() => {
       ctx.beginPath(); ctx.arc(sx(x, y), sy(x, y) - lift, r, 0, 2 * Math.PI); ctx.fill(); ctx.stroke();
     }
 
-    // options: targets (every player's), personTarget (the person's only), roles.
+    // options: targets (every player's), personTarget (the person's only), roles, charge (the
+    // power of the person's kick being charged, 0 to 1, or null).
     function draw(frame, options = {}) {
       drawPitch();
       if (!frame) return;

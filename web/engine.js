@@ -35,15 +35,20 @@ const PitchcraftEngine = (() => {
 
     return {
       header,
-      // One host frame with these keyFlags: the frame as its replay line says, or null once the
-      // match has ended.
-      frame(keys) {
+      // One host frame with these keyFlags and the power (0 to 1) of a kick that the person's
+      // KeyPass orders in it: the frame as its replay line says, or null once the match has ended.
+      frame(keys, kickPower = 0) {
         if (over) return null;
-        const played = call(() => x.webFrame(keys >>> 0));
+        const played = call(() => x.webFrame(keys >>> 0, kickPower));
         if (played < 0) throw new Error(text(x.webError()));
         if (played === 0) return null;
         return JSON.parse(text(x.webFrameLine()));
       },
+      // The power, 0 to 1, of a kick key held this many seconds.
+      kickPower: (seconds) => x.webKickPower(seconds),
+      // The record's teamIdxWithBall after the last frame: the team in possession, or the one
+      // whose kick the ball last had.
+      teamWithBall: () => x.webTeamWithBall(),
       // Ends the match (also before its end rule): the report's text and the match's files.
       finish() {
         if (over) throw new Error("the match has already been finished");

@@ -8,8 +8,14 @@
 //       with the reason in webError(). keyboard 1: the page's keys are the person's; 0: the
 //       host's scripted person plays, as in pitchcraft-sim (for the tests).
 //   webHeader() -> the replay's header line (JSON).
-//   webFrame(keyFlags) -> 1 after a host frame, 0 when the match has ended (by its end rule or
-//       the host's time limit) and no frame was played, -1 with webError() when no match runs.
+//   webFrame(keyFlags, kickPower) -> 1 after a host frame, 0 when the match has ended (by its end
+//       rule or the host's time limit) and no frame was played, -1 with webError() when no match
+//       runs. With the keyboard, keyFlags are the person's keys and kickPower (0 to 1) the power
+//       of a kick that his KeyPass orders in this frame.
+//   webKickPower(seconds) -> the power of a kick key held that long (for the page's charge bar).
+//   webTeamWithBall() -> the record's teamIdxWithBall after the last frame (the team in
+//       possession, or of the last kick; the page tells whose restart it is by it), -1 when no
+//       match runs.
 //   webFrameLine() -> the last frame as its replay line (JSON).
 //   webFinish() -> ends the match, also one still being played (the person ended it), writes
 //       report.json and returns the report as text; nullptr with webError() when no match runs.
@@ -46,7 +52,8 @@ struct Session {
   std::unique_ptr<sim::ReplayWriter> replay;
   std::unique_ptr<sim::ReportBuilder> report;
   int64_t limitMs = 0;
-  bool ended = false;  // by the end rule or the host's limit
+  bool keyboard = false;  // the page's keys, not the scripted person's, go into the record
+  bool ended = false;     // by the end rule or the host's limit
   bool finished = false;
 };
 
@@ -54,21 +61,13 @@ std::unique_ptr<Session> session;
 bool played = false;  // a match was started in this instance
 std::string text;     // the last text handed to the page
 std::string error;
-uint32_t pageKeys = 0;
 
-// The step as a game script makes it: the keys it read go into keyFlags just before the step.
-// With the keyboard they replace what the driver's scripted person would have pressed.
-int32_t updateWithPageKeys() {
-  pitchhost::RecordView(getGameAdr()).set(pitchhost::rec::keyFlags, pageKeys);
-  return pitchcraftUpdate();
-}
-
-pitchhost::EngineApi engine(bool keyboard) {
+pitchhost::EngineApi engine() {
   pitchhost::EngineApi api;
   api.getGameAdr = getGameAdr;
   api.getPlayersAdr = getPlayersAdr;
   api.pitchcraftInit = pitchcraftInit;
-  api.pitchcraftUpdate = keyboard ? updateWithPageKeys : pitchcraftUpdate;
+  api.pitchcraftUpdate = pitchcraftUpdate;
   api.pitchcraftStartThread = pitchcraftStartThread;
   api.pitchcraftEndThread = pitchcraftEndThread;
   api.pitchcraftSeedRandom = pitchcraftSeedRandom;
@@ -123,6 +122,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.pitch.halfWidth = halfWidth;
   const double limitMinutes = sim::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
+  s->keyboard = keyboard != 0;
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
   s->header = sim::replayHeader(s->setup, s->options);
   std::FILE* probe = std::fopen("replay.jsonl", "wb");
@@ -132,7 +132,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   played = true;
   s->replay = std::make_unique<sim::ReplayWriter>("replay.jsonl", s->header);
   s->report = std::make_unique<sim::ReportBuilder>(s->setup);
-  s->driver = std::make_unique<pitchhost::MatchDriver>(engine(keyboard != 0), s->setup);
+  s->driver = std::make_unique<pitchhost::MatchDriver>(engine(), s->setup);
   s->driver->start();
   session = std::move(s);
   return 0;
@@ -143,17 +143,25 @@ WEB_EXPORT(webHeader) const char* webHeader() {
   return text.c_str();
 }
 
-WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags) {
+WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags, float kickPower) {
   if (!session) return fail("no match is being played");
   Session& s = *session;
   if (s.ended) return 0;
-  pageKeys = keyFlags;
-  const pitchhost::FrameInfo& f = s.driver->playFrame();
+  const pitchhost::FrameInfo& f =
+      s.keyboard ? s.driver->playFrame(pitchhost::PersonInput{keyFlags, kickPower}) : s.driver->playFrame();
   s.report->onFrame(f);
   s.replay->frame(f, s.setup.playersPerTeam, s.setup.pitch.centerZ);
   s.finished = s.driver->finished();
   s.ended = s.finished || f.timer + f.dtMs > s.limitMs;
   return 1;
+}
+
+WEB_EXPORT(webKickPower) float webKickPower(float seconds) {
+  return pitchhost::kickPowerOfHold(seconds, session ? session->setup.physics : pitchhost::PhysicsParams{});
+}
+
+WEB_EXPORT(webTeamWithBall) int32_t webTeamWithBall() {
+  return session ? pitchhost::RecordView(getGameAdr()).get(pitchhost::rec::teamIdxWithBall) : -1;
 }
 
 WEB_EXPORT(webFrameLine) const char* webFrameLine() {

@@ -4,7 +4,7 @@
 
 declare -A PITCHCRAFT_PACKAGES=(
   [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev libcli11-dev"
-  [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386"
+  [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 zip"
   [bench]="libbenchmark-dev valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
@@ -38,11 +38,29 @@ require_packages() {
     echo "  sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi
-  echo "Installing missing packages: ${missing[*]}" >&2
+  # apt's output goes to a log file, so that a command's own report is what a reader sees.
+  mkdir -p build
+  local log=build/install-packages.log
+  : >"$log"
+  echo "==> packages: missing ${missing[*]}; apt's output goes to $log" >&2
   if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
+    install_step "adding the i386 architecture" "$log" dpkg --add-architecture i386
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  install_step "updating the package lists" "$log" apt-get update -q
+  install_step "installing ${#missing[@]} packages" "$log" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# One step of an installation: a line on standard error, the command's output into the log;
+# on failure the log's last lines and its path, and the script stops.
+install_step() {
+  local what=$1 log=$2
+  shift 2
+  echo "==> packages: $what" >&2
+  echo "\$ $*" >>"$log"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "error: $* failed; the last lines of $log:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
 #include "sim/output/run_folder.h"
@@ -352,6 +353,42 @@ void recordEnd(MatchOutcome& m, const Running& r, const os::ProcessEnd& end, con
   if (fs::exists(errFile, ec) && fs::file_size(errFile, ec) == 0) fs::remove(errFile, ec);
 }
 
+std::string count(size_t n, const char* one, const char* many) {
+  return n == 1 ? std::string("the ") + one : "the " + std::to_string(n) + " " + many;
+}
+
+// After a stop request: ends the running matches and removes their half-written folders. The
+// batch's folder keeps the matches that finished, marked by stopped.txt and still under its
+// working name, or goes when none did. Returns the exit status.
+int stopBatch(RunFolder& folder, std::vector<Running>& running, int finished, int total, std::ostream& err) {
+  for (Running& r : running) r.process->kill();
+  std::error_code ec;
+  for (Running& r : running) {
+    r.process->wait();
+    const fs::path dir = folder.work() / matchFolderName(r.index, r.seed);
+    removeTree(workPathFor(dir));
+    fs::remove(stderrFileOf(dir), ec);
+  }
+  const std::string why = os::stopRequest().value_or("a stop request");
+  std::string ended;
+  if (!running.empty()) {
+    ended = count(running.size(), "running match was", "running matches were") + " ended and " +
+            (running.size() == 1 ? "its folder" : "their folders") + " removed; ";
+  }
+  if (finished == 0) {
+    err << "pitchcraft-sim: stopped by " << why << ": " << ended << "no match had finished, so nothing is left\n";
+  } else {
+    folder.keepOnFailure();
+    const std::string state = std::to_string(finished) + " of " + std::to_string(total) + " matches had finished";
+    std::ofstream note(folder.work() / "stopped.txt", std::ios::binary);
+    note << "This batch was stopped by " << why << " before it finished: " << state
+         << ", each in its folder here. It has no summary.\n";
+    err << "pitchcraft-sim: stopped by " << why << ": " << ended << state << "; they are in " << pathText(folder.work())
+        << ", marked by stopped.txt\n";
+  }
+  return os::stopExitStatus();
+}
+
 }  // namespace
 
 int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
@@ -360,11 +397,23 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     BatchOptions opts = b;
     if (!opts.play.library.empty())
       opts.play.library = pathText(fs::absolute(pathFromText(opts.play.library)).lexically_normal());
-    checkLibraryFile(opts.play.library.empty() ? defaultLibraryPath() : opts.play.library);
+    const std::string library = opts.play.library.empty() ? defaultLibraryPath() : opts.play.library;
+    checkLibraryFile(library);
 
     fs::path target =
         opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : pathFromText(opts.out);
-    RunFolder folder(target);
+    // Ctrl+C ends the matches with the batch, in order: the match processes are out of the
+    // terminal's reach.
+    os::catchStopRequests();
+    std::unique_ptr<RunFolder> folder = openRunFolder(target, err);
+    {
+      // Loaded once before any match, so that a library that cannot be loaded or lacks an export
+      // is one error rather than one per match. In the batch's folder, as the load writes a log.
+      DirectoryScope inFolder(folder->work());
+      Library(library).exports(opts.play.mode);
+    }
+    std::error_code ec;
+    fs::remove(folder->work() / "Pitchcraft.log", ec);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));
     std::vector<Running> running;
@@ -372,9 +421,9 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     int next = 0, done = 0, failures = 0;
     progress.show(0, 0, 0);
     while (done < opts.matches) {
-      while (next < opts.matches && static_cast<int>(running.size()) < opts.jobs) {
+      while (next < opts.matches && static_cast<int>(running.size()) < opts.jobs && !os::stopRequest()) {
         int32_t seed = static_cast<int32_t>(opts.play.seed + next);
-        fs::path dir = folder.work() / matchFolderName(next, seed);
+        fs::path dir = folder->work() / matchFolderName(next, seed);
         MatchOutcome& m = outcomes[static_cast<size_t>(next)];
         m.index = next;
         m.seed = seed;
@@ -403,27 +452,31 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
           continue;
         }
         MatchOutcome& m = outcomes[static_cast<size_t>(it->index)];
-        recordEnd(m, *it, *end, folder.work() / matchFolderName(it->index, it->seed), opts.timeoutSeconds);
+        recordEnd(m, *it, *end, folder->work() / matchFolderName(it->index, it->seed), opts.timeoutSeconds);
         if (!m.ran) ++failures;
         ++done;
         ended = true;
         it = running.erase(it);
         progress.show(done, static_cast<int>(running.size()), failures);
       }
+      if (os::stopRequest()) {
+        progress.end();
+        return stopBatch(*folder, running, done, opts.matches, err);
+      }
       if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     progress.end();
 
     Json summary = batchSummary(opts, outcomes);
-    summary["folder"] = pathText(folder.finalPath());
+    summary["folder"] = pathText(folder->finalPath());
     {
-      std::ofstream json(folder.work() / "summary.json", std::ios::binary);
+      std::ofstream json(folder->work() / "summary.json", std::ios::binary);
       json << summary.dump(2) << "\n";
-      std::ofstream text(folder.work() / "summary.txt", std::ios::binary);
+      std::ofstream text(folder->work() / "summary.txt", std::ios::binary);
       text << summaryText(summary);
-      if (!json || !text) throw RunError("cannot write the summary into " + pathText(folder.work()));
+      if (!json || !text) throw RunError("cannot write the summary into " + pathText(folder->work()));
     }
-    folder.commit();
+    folder->commit();
     out << summaryText(summary) << std::flush;
     return failures == 0 ? 0 : 1;
   } catch (const std::exception& e) {

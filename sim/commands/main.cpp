@@ -19,11 +19,14 @@ int main(int argc, char** argv) {
     std::cerr << "pitchcraft-sim: " << e.what() << "\n(pitchcraft-sim --help lists the options)\n";
     return 2;
   }
+  int status = 2;
   switch (command.kind) {
-    case sim::Command::Play: return sim::runPlay(command.play, std::cout, std::cerr);
-    case sim::Command::Batch: return sim::runBatch(command.batch, std::cout, std::cerr);
-    case sim::Command::Rerun: return sim::runRerun(command.rerun, std::cout, std::cerr);
+    case sim::Command::Play: status = sim::runPlay(command.play, std::cout, std::cerr); break;
+    case sim::Command::Batch: status = sim::runBatch(command.batch, std::cout, std::cerr); break;
+    case sim::Command::Rerun: status = sim::runRerun(command.rerun, std::cout, std::cerr); break;
     case sim::Command::Help: std::cout << command.helpText; return 0;
   }
-  return 2;
+  std::cerr << std::flush;
+  sim::os::stopHandled();  // a closing console window waits for the clean-up until here
+  return status;
 }

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+
+#include "sim/commands/build_commit.h"
+#include "sim/os/os.h"
+
+namespace fs = std::filesystem;
 
 namespace sim {
 
@@ -185,13 +191,32 @@ void refuseExtras(const CLI::App& app) {
   throw UsageError("unexpected argument '" + first + "'");
 }
 
+// Whether `inner` is `outer` or lies inside it, both as paths of this process's current folder.
+bool within(const std::string& inner, const std::string& outer) {
+  const fs::path in = fs::absolute(pathFromText(inner)).lexically_normal();
+  const fs::path out = fs::absolute(pathFromText(outer)).lexically_normal();
+  auto i = in.begin();
+  for (auto o = out.begin(); o != out.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == in.end() || *i != *o) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string versionText() {
+  return std::string("pitchcraft-sim ") + PITCHCRAFT_BUILD_VERSION + " (Pitchcraft library " +
+         PITCHCRAFT_BUILD_VERSION + ", commit " + PITCHCRAFT_BUILD_COMMIT + ")\n";
+}
 
 Command parseCommandLine(const std::vector<std::string>& args) {
   Command c;
   CLI::App app("plays Pitchcraft matches with a simulated host, and re-runs recorded ones", "pitchcraft-sim");
   app.require_subcommand(0, 1);
   app.footer("pitchcraft-sim COMMAND --help lists the options of a command.");
+  app.set_version_flag("--version", versionText(),
+                       "the version of pitchcraft-sim and its library, and the build's commit");
   CLI::App* play = app.add_subcommand("play", "one match: a report, replay.jsonl and replay.html");
   CLI::App* batch = app.add_subcommand("batch", "many seeded matches in parallel processes, and a summary");
   CLI::App* rerun = app.add_subcommand(
@@ -204,6 +229,10 @@ Command parseCommandLine(const std::vector<std::string>& args) {
 
   if (args.empty() || args[0] == "help") {
     c.helpText = app.help();
+    return c;
+  }
+  if (args[0] == "--version") {
+    c.helpText = versionText();
     return c;
   }
   const CLI::App* commands[] = {play, batch, rerun};
@@ -232,6 +261,11 @@ Command parseCommandLine(const std::vector<std::string>& args) {
   if (play->parsed()) {
     refuseExtras(*play);
     c.kind = Command::Play;
+    if (!c.play.record.empty() && !c.play.out.empty() && within(c.play.record, c.play.out)) {
+      throw UsageError(
+          "--record names a file inside the run's folder (--out), which has that name only once the "
+          "run has ended");
+    }
   } else if (batch->parsed()) {
     refuseExtras(*batch);
     c.kind = Command::Batch;

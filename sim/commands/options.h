@@ -58,11 +58,15 @@ struct Command {
   PlayOptions play;
   BatchOptions batch;
   RerunOptions rerun;
-  std::string helpText;  // for Help: the program's, or the command's
+  std::string helpText;  // for Help: the program's or the command's, or the version (--version)
 };
 
 // Throws UsageError.
 Command parseCommandLine(const std::vector<std::string>& args);
+
+// What --version prints: the version of the program and its library, which are built together,
+// and the commit they were built from.
+std::string versionText();
 
 // The match time after which the host gives up on a match that has not ended: --max-minutes, or
 // the end rule's default.

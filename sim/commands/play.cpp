@@ -32,6 +32,16 @@ std::string libraryToLoad(const std::string& option) {
   return library;
 }
 
+std::unique_ptr<RunFolder> openRunFolder(const fs::path& target, std::ostream& err) {
+  auto folder = std::make_unique<RunFolder>(target);
+  for (const fs::path& left : unfinishedRunsIn(folder->finalPath().parent_path())) {
+    err << "pitchcraft-sim: note: " << pathText(left)
+        << " was left by a run that did not finish (it failed or was stopped); remove it once its files are of no "
+           "more use\n";
+  }
+  return folder;
+}
+
 Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
                  bool replay) {
   const fs::path finalDir = folder.finalPath();
@@ -121,7 +131,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     }
     if (o.seed == 0) o.seed = freshSeed();
     fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
-    folder = std::make_unique<RunFolder>(target);
+    folder = openRunFolder(target, err);
 
     pitchhost::MatchSetup setup = matchSetupFor(o);
     const Json options = optionsJson(o, setup);

@@ -1,6 +1,8 @@
 // `pitchcraft-sim play`: one match in a new folder of its own.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -17,6 +19,10 @@ pitchhost::MatchSetup matchSetupFor(const PlayOptions& o);
 // The library a run loads: the option's path, or the one beside this program, as an absolute
 // path. Throws RunError when it is missing or no library for this program.
 std::string libraryToLoad(const std::string& option);
+
+// The folder of a new run (RunFolder), with a note on `err` for each folder beside it that a run
+// which did not finish left behind. Throws RunError.
+std::unique_ptr<RunFolder> openRunFolder(const std::filesystem::path& target, std::ostream& err);
 
 // The end of a run whose library is unloaded: replay.html (when a replay was written),
 // report.json, the folder renamed to its final name. Returns the report. Throws RunError.

@@ -150,7 +150,7 @@ int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     const std::string library = libraryToLoad(o.library);
     const fs::path target =
         o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
-    folder = std::make_unique<RunFolder>(target);
+    folder = openRunFolder(target, err);
 
     uint32_t departures = 0, firstDeparture = 0;
     std::vector<std::string> differences;

@@ -1,6 +1,7 @@
 // What pitchcraft-sim needs from the operating system, in one place: the program's start and
 // its own path, loading the library, the match processes of a batch, renaming a finished run
-// folder, the clock's local time and whether standard error is a terminal. One implementation
+// folder and locking it while it is written, the clock's local time, whether standard error is
+// a terminal, and stopping in order on Ctrl+C. One implementation
 // for Linux (os_linux.cpp) and one for Windows (os_windows.cpp); the rest of the simulator
 // includes no OS header.
 //
@@ -9,6 +10,7 @@
 // given to std::filesystem::path means the ANSI code page on Windows, not UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -73,6 +75,11 @@ void unloadLibrary(void* library);
 // Child processes: standard input is empty; standard output and error go to files or nowhere.
 // Once poll or wait has seen the end, those files are complete and closed (unless the child
 // passed them on to a process that still runs): they may be read, removed or reused at once.
+//
+// No child outlives this program, however it ends: on Windows every child belongs to a job
+// object that kills what is in it when this program's handle to it closes; on Linux each child
+// leads a process group of its own, out of reach of the terminal's Ctrl+C (this program decides
+// when its children stop), and the system sends it SIGKILL when the thread that started it ends.
 
 struct ProcessSpec {
   std::filesystem::path program;
@@ -100,7 +107,7 @@ public:
   std::optional<ProcessEnd> poll();
   // Waits until it has ended.
   ProcessEnd wait();
-  // Ends it at once.
+  // Ends it at once (on Linux its whole process group).
   void kill();
 
   struct Impl;
@@ -127,9 +134,45 @@ std::FILE* openFileForWriting(const std::filesystem::path& file);
 // replace anything there. Returns false and sets `error` when it fails.
 bool renameFolderNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
+// A lock on a file (created when absent) that the system lets go when this process ends in any
+// way: a run holds one in its folder, so that a later run can tell a folder that is being
+// written from one that a run which died left behind.
+class FileLock {
+public:
+  // Nothing, with `error` set, when the file cannot be opened or another process holds it.
+  static std::unique_ptr<FileLock> take(const std::filesystem::path& file, std::string& error);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+private:
+  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the file descriptor or HANDLE
+};
+
+// Whether a process holds a FileLock on `file`; false when there is no such file.
+bool fileLocked(const std::filesystem::path& file);
+
 std::tm localTime(std::time_t t);
 
 bool stderrIsTerminal();
+
+// ---------------------------------------------------------------------------------------------
+// Stop requests: Ctrl+C, Ctrl+Break and closing the console window on Windows; SIGINT, SIGTERM
+// and SIGHUP on Linux. By default they end a program at once; one that has match processes or a
+// run folder to clean up catches them instead and stops in order.
+
+// From this call on, a stop request is noted instead of ending the program.
+void catchStopRequests();
+// The request noted so far, as a person would name it ("Ctrl+C", "SIGTERM", "closing the
+// console window"), or nothing.
+std::optional<std::string> stopRequest();
+// The exit status of a program that stopped on the request: 128 plus the signal's number on
+// Linux, and the same figures on Windows (130 for Ctrl+C, 129 for a closed console window).
+int stopExitStatus();
+// Says that the program has cleaned up after the request. A closing console window waits for
+// this (the system gives it a few seconds) before the process is ended.
+void stopHandled();
 
 }  // namespace os
 }  // namespace sim

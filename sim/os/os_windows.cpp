@@ -5,6 +5,7 @@
 //
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -160,6 +161,22 @@ HANDLE inheritableFile(const fs::path& file, bool write) {
                      &inherit, write && !file.empty() ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The job that every child joins, made at the first start: it kills them all when its handle
+// closes, which the system does when this program ends, however it ends.
+HANDLE childrenJob() {
+  static HANDLE job = [] {
+    HANDLE h = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (h && !SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(h);
+      h = nullptr;
+    }
+    return h;
+  }();
+  return job;
+}
+
 ProcessEnd endFromCode(DWORD code) {
   ProcessEnd e;
   if (code >= 0xC0000000u) {  // an exception's status: the process crashed
@@ -199,9 +216,15 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std
     // Children are started one at a time and these handles closed right after, so no child
     // inherits another's files. No console at all, as its output goes to files: a console of
     // its own would mean a console host process, which under wine inherits the child's files
-    // and holds them open after the child has ended.
-    if (CreateProcessW(launch.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+    // and holds them open after the child has ended. Suspended until it is in the job, so that
+    // nothing it starts escapes the job.
+    if (CreateProcessW(launch.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       DETACHED_PROCESS | CREATE_SUSPENDED, nullptr,
                        launch.workingDir.empty() ? nullptr : launch.workingDir.c_str(), &startup, &info)) {
+      // Windows 7 refuses a second job to a process that some launcher put in one already: the
+      // child then runs outside ours, and is still ended by kill().
+      if (HANDLE job = childrenJob()) AssignProcessToJobObject(job, info.hProcess);
+      ResumeThread(info.hThread);
       CloseHandle(info.hThread);
       auto impl = std::make_unique<Impl>();
       impl->process = info.hProcess;
@@ -269,6 +292,31 @@ bool renameFolderNoReplace(const fs::path& from, const fs::path& to, std::string
   }
 }
 
+std::unique_ptr<FileLock> FileLock::take(const fs::path& file, std::string& error) {
+  // Held by the open handle: no other process may open the file for writing meanwhile. Not
+  // inherited, so a child does not hold it too.
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    error = code == ERROR_SHARING_VIOLATION ? "another process holds it" : systemMessage(code);
+    return nullptr;
+  }
+  return std::unique_ptr<FileLock>(new FileLock(reinterpret_cast<std::intptr_t>(h)));
+}
+
+FileLock::~FileLock() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+bool fileLocked(const fs::path& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 std::tm localTime(std::time_t t) {
   std::tm local{};
   localtime_s(&local, &t);
@@ -278,6 +326,54 @@ std::tm localTime(std::time_t t) {
 bool stderrIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD kNoStop = 0xFFFFFFFF;
+std::atomic<DWORD> stopEvent{kNoStop};
+HANDLE stopCleanedUp = nullptr;  // set once the program has cleaned up
+
+// Runs on a thread of its own. The process ends when it returns from the events that close the
+// console, so it waits there for the program to clean up.
+BOOL WINAPI noteStop(DWORD event) {
+  DWORD none = kNoStop;
+  stopEvent.compare_exchange_strong(none, event);
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(stopCleanedUp, 4500);
+  return TRUE;
+}
+
+}  // namespace
+
+void catchStopRequests() {
+  if (!stopCleanedUp) stopCleanedUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(noteStop, TRUE);
+}
+
+std::optional<std::string> stopRequest() {
+  switch (stopEvent.load()) {
+    case kNoStop: return std::nullopt;
+    case CTRL_C_EVENT: return "Ctrl+C";
+    case CTRL_BREAK_EVENT: return "Ctrl+Break";
+    case CTRL_CLOSE_EVENT: return "closing the console window";
+    default: return "the end of the Windows session";
+  }
+}
+
+int stopExitStatus() {
+  // As on Linux, 128 and the number of the signal that stands for the event there.
+  switch (stopEvent.load()) {
+    case CTRL_C_EVENT: return 130;
+    case CTRL_BREAK_EVENT: return 131;
+    case kNoStop: return 0;
+    default: return 129;
+  }
+}
+
+void stopHandled() {
+  if (stopCleanedUp) SetEvent(stopCleanedUp);
 }
 
 }  // namespace sim::os

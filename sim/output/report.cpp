@@ -97,20 +97,61 @@ ReportBuilder::ReportBuilder(const pitchhost::MatchSetup& setup) : setup_(setup)
   stepCodesFromCalls_ = setup.mode == pitchhost::DriveMode::Direct;
 }
 
+void ReportBuilder::countKick(const PendingKick& kick, void (*count)(KickStats&)) {
+  count(teams_[kick.team]);
+  if (kick.byPerson) count(person_);
+}
+
 void ReportBuilder::resolveKick(int holderTeam, int holderIdx) {
   if (!pending_.active) return;
-  TeamStats& k = teams_[pending_.team];
   if (pending_.shot) {
-    if (holderTeam != pending_.team && holderIdx == 0) ++k.shotsOnGoal;
+    if (holderTeam != pending_.team && holderIdx == 0) countKick(pending_, [](KickStats& s) { ++s.shotsOnGoal; });
   } else if (holderTeam == pending_.team) {
-    ++k.passesCompleted;
+    countKick(pending_, [](KickStats& s) { ++s.passesCompleted; });
   } else {
-    ++k.passesIntercepted;
+    countKick(pending_, [](KickStats& s) { ++s.passesIntercepted; });
   }
   pending_.active = false;
 }
 
 void ReportBuilder::kickLost() { pending_.active = false; }
+
+namespace {
+
+// A team-mate in RoleReceiveBall whose new target lies on the kick's line, ahead of the ball,
+// is the one the library passed to, however hard the host kicks the ball.
+bool teamMateReceives(const pitchhost::StepOutputs& o, int team, int n) {
+  for (int i = 1; i < n; ++i) {
+    const auto& p = o.players[team][i];
+    if (p.role != pitchhost::kRoleReceiveBall) continue;
+    const float dx = p.targetX - o.ballX, dy = p.targetY - o.ballY;
+    const float along = dx * o.kickX + dy * o.kickY;
+    const float across = dx * o.kickY - dy * o.kickX;
+    if (along > 0.0f && std::fabs(across) <= 1e-3f * along) return true;
+  }
+  return false;
+}
+
+// The computer's shot: aimed at a point of the goal line between the posts, with 2.0 times the
+// distance.
+bool computerShot(const pitchhost::StepOutputs& o, const pitchhost::Pitch& p, float goalLine) {
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.002f + 0.0005f * std::fabs(b); };
+  const float aimX = o.ballX + o.kickX / 2.0f;
+  const float aimY = o.ballY + o.kickY / 2.0f;
+  return near(aimY, goalLine) && std::fabs(aimX - p.centerX) <= p.goalWidth * 0.5f;
+}
+
+// The person's shot: the ball's line from where it was kicked crosses the goal line between
+// the posts. The length of the kick says nothing (a host may charge the person's kicks), and a
+// long ball from his own half toward the goal is a clearance.
+bool personShot(const pitchhost::StepOutputs& o, const pitchhost::Pitch& p, float goalLine) {
+  const float toLine = goalLine - o.ballY;
+  if (!(o.kickY * toLine > 0.0f) || !(std::fabs(toLine) <= p.halfLength)) return false;
+  const float crossX = o.ballX + o.kickX * (toLine / o.kickY);
+  return std::fabs(crossX - p.centerX) <= p.goalWidth * 0.5f;
+}
+
+}  // namespace
 
 void ReportBuilder::classifyKick(const FrameInfo& f) {
   const auto& o = f.out;
@@ -127,34 +168,28 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   }
   if (kicker < 0 && prevHolderTeam_ == team) kicker = lastTouchIdx_;
 
+  // The library kicks for the person only on KeyPass, in open play (a reset key starts it at
+  // once), and never for the player he steers: a serve is the computer's.
+  const bool openPlay = f.stateBefore == pitchhost::kStateHasBall || (f.keyFlags & pitchhost::kKeyReset) != 0;
+  const bool byPerson = team == 0 && o.controlMode != 0 && kicker >= 0 && kicker == o.controlledActor &&
+                        (f.keyFlags & pitchhost::kKeyPass) != 0 && openPlay;
   const pitchhost::Pitch& p = setup_.pitch;
   const float goalLine = team == 0 ? p.centerY + p.halfLength : p.centerY - p.halfLength;
-  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.002f + 0.0005f * std::fabs(b); };
-  // A shot is aimed at a point of the goal line between the posts, with 2.0 times the distance.
-  float aimX = o.ballX + o.kickX / 2.0f;
-  float aimY = o.ballY + o.kickY / 2.0f;
-  bool shot = near(aimY, goalLine) && std::fabs(aimX - p.centerX) <= p.goalWidth * 0.5f;
-  if (shot) {
-    // Unless the same point is also a team-mate's new target: a pass along the goal line.
-    for (float factor : {1.7f, 1.8f}) {
-      float tx = o.ballX + o.kickX / factor, ty = o.ballY + o.kickY / factor;
-      for (int i = 1; i < n; ++i) {
-        if (near(o.players[team][i].targetX, tx) && near(o.players[team][i].targetY, ty)) shot = false;
-      }
-    }
-  }
+  const bool shot =
+      !teamMateReceives(o, team, n) && (byPerson ? personShot(o, p, goalLine) : computerShot(o, p, goalLine));
+
   // The library may take a free ball and kick it on within one step, so that no holder is
   // seen in between: the new kick tells who took the last one.
   if (pending_.active) resolveKick(team, kicker);
-  TeamStats& s = teams_[team];
-  ++s.kicks;
+  pending_ = PendingKick{true, shot, team, kicker, byPerson};
+  countKick(pending_, [](KickStats& s) { ++s.kicks; });
   if (shot)
-    ++s.shots;
+    countKick(pending_, [](KickStats& s) { ++s.shots; });
   else
-    ++s.passes;
-  pending_ = PendingKick{true, shot, team, kicker};
+    countKick(pending_, [](KickStats& s) { ++s.passes; });
   lastTouchTeam_ = team;
   lastTouchIdx_ = kicker;
+  lastTouchByPerson_ = byPerson;
 }
 
 void ReportBuilder::closeStateRun(int32_t endTimer) {
@@ -176,6 +211,13 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   lastTimer_ = f.timer;
   endTimer_ = f.timer + f.dtMs;
 
+  // The "ball to your player" key: a key held over several frames is one press.
+  const bool reset = (f.keyFlags & pitchhost::kKeyReset) != 0;
+  if (reset && !resetHeld_) {
+    if (person_.resetPresses++ == 0) person_.firstResetMs = f.timer;
+  }
+  resetHeld_ = reset;
+
   // States and their transitions.
   stateMs_[o.state] += f.dtMs;
   if (o.state != runState_) {
@@ -195,10 +237,13 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
     if (o.goals[t] <= prevGoals_[t]) continue;
     std::string kind = "dribble";
     if (pending_.active) kind = pending_.shot ? "shot" : "pass";
-    if (pending_.active && pending_.shot && pending_.team == t) ++teams_[t].shotsOnGoal;
+    if (pending_.active && pending_.shot && pending_.team == t)
+      countKick(pending_, [](KickStats& s) { ++s.shotsOnGoal; });
     kickLost();
     teams_[t].goals += o.goals[t] - prevGoals_[t];
-    goals_.push_back(Goal{f.timer, t, lastTouchIdx_, lastTouchTeam_, kind, {o.goals[0], o.goals[1]}});
+    if (lastTouchByPerson_ && lastTouchTeam_ == t) person_.goals += o.goals[t] - prevGoals_[t];
+    goals_.push_back(
+        Goal{f.timer, t, lastTouchIdx_, lastTouchTeam_, kind, {o.goals[0], o.goals[1]}, lastTouchByPerson_});
     prevGoals_[t] = o.goals[t];
   }
 
@@ -239,9 +284,12 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   if (o.state == pitchhost::kStateHasBall && (o.teamIdxWithBall == 0 || o.teamIdxWithBall == 1)) {
     teams_[o.teamIdxWithBall].possessionMs += f.dtMs;
   }
+  const bool personSteers = o.state == pitchhost::kStateHasBall && o.controlMode != 0;
+  if (personSteers) person_.played = true;
   if (holderTeam >= 0) {
     lastTouchTeam_ = holderTeam;
     lastTouchIdx_ = holderIdx;
+    lastTouchByPerson_ = personSteers && holderTeam == 0 && holderIdx == o.controlledActor;
   }
   prevHolderTeam_ = holderTeam;
 
@@ -264,6 +312,16 @@ void ReportBuilder::finish(bool finished, const std::string& endReason) {
 namespace {
 
 double share(int64_t part, int64_t whole) { return whole > 0 ? std::round(1000.0 * part / whole) / 1000.0 : 0.0; }
+
+void addKicks(Json& j, const KickStats& s) {
+  j["kicks"] = s.kicks;
+  j["passes"] = s.passes;
+  j["passesCompleted"] = s.passesCompleted;
+  j["passesIntercepted"] = s.passesIntercepted;
+  j["passCompletion"] = share(s.passesCompleted, s.passes);
+  j["shots"] = s.shots;
+  j["shotsOnGoal"] = s.shotsOnGoal;
+}
 
 Json timingJson(std::vector<int64_t> nanos, bool worker) {
   Json t;
@@ -297,6 +355,8 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
   result["frames"] = frames_;
   result["matchTimeMs"] = matchMs;
   result["score"] = {prevGoals_[0], prevGoals_[1]};
+  result["ballToPlayerKey"] = {{"presses", person_.resetPresses},
+                               {"firstAtMs", person_.resetPresses > 0 ? Json(person_.firstResetMs) : Json()}};
   r["result"] = result;
 
   Json goals = Json::array();
@@ -306,6 +366,7 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
     j["team"] = g.team;
     j["scorer"] = g.scorer;
     j["ownGoal"] = g.scorerTeam >= 0 && g.scorerTeam != g.team;
+    j["byPerson"] = g.byPerson;
     j["kind"] = g.kind;
     j["score"] = {g.score[0], g.score[1]};
     goals.push_back(j);
@@ -320,13 +381,7 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
     j["goals"] = s.goals;
     j["possessionMs"] = s.possessionMs;
     j["possession"] = share(s.possessionMs, openPlay);
-    j["kicks"] = s.kicks;
-    j["passes"] = s.passes;
-    j["passesCompleted"] = s.passesCompleted;
-    j["passesIntercepted"] = s.passesIntercepted;
-    j["passCompletion"] = share(s.passesCompleted, s.passes);
-    j["shots"] = s.shots;
-    j["shotsOnGoal"] = s.shotsOnGoal;
+    addKicks(j, s);
     j["throwIns"] = s.throwIns;
     j["corners"] = s.corners;
     j["offsides"] = s.offsides;
@@ -335,6 +390,13 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
     teams.push_back(j);
   }
   r["teams"] = teams;
+
+  // Counted in team 0's figures too.
+  Json person;
+  person["played"] = person_.played;
+  person["goals"] = person_.goals;
+  addKicks(person, person_);
+  r["person"] = person;
 
   Json states = Json::object();
   for (const auto& [state, ms] : stateMs_) {
@@ -404,13 +466,51 @@ std::string percent(double share) {
   return buf;
 }
 
-std::string row(const std::string& label, const std::string& a, const std::string& b) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "  %-28s %12s %12s\n", label.c_str(), a.c_str(), b.c_str());
-  return buf;
+// One line of a table: the label, then one cell per column.
+std::string row(const std::string& label, const std::vector<std::string>& cells) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "  %-28s", label.c_str());
+  std::string line = buf;
+  for (const std::string& cell : cells) {
+    std::snprintf(buf, sizeof buf, " %16s", cell.c_str());
+    line += buf;
+  }
+  return line + "\n";
 }
 
-std::string teamValue(const Json& team, const char* key) { return std::to_string(team[key].get<int64_t>()); }
+// A figure of every column: of each team, or of the person and the computer.
+using Columns = std::vector<const Json*>;
+template <typename Cell>
+std::string row(const std::string& label, const Columns& columns, Cell cell) {
+  std::vector<std::string> cells;
+  for (const Json* column : columns) cells.push_back(cell(*column));
+  return row(label, cells);
+}
+
+std::string row(const std::string& label, const Columns& columns, const char* key) {
+  return row(label, columns, [key](const Json& c) { return std::to_string(c[key].get<int64_t>()); });
+}
+
+std::string kickRows(const Columns& columns) {
+  std::string s = row("Passes completed/tried", columns, [](const Json& c) {
+    return std::to_string(c["passesCompleted"].get<int>()) + "/" + std::to_string(c["passes"].get<int>()) + " " +
+           percent(c["passCompletion"].get<double>());
+  });
+  s += row("Passes intercepted", columns, "passesIntercepted");
+  s += row("Shots", columns, [](const Json& c) {
+    return std::to_string(c["shots"].get<int>()) + " (" + std::to_string(c["shotsOnGoal"].get<int>()) + " on goal)";
+  });
+  return s;
+}
+
+// Team 0's kicks that the computer made: the team's without the person's.
+Json computerKicks(const Json& team, const Json& person) {
+  Json j;
+  for (const char* key : {"goals", "kicks", "passes", "passesCompleted", "passesIntercepted", "shots", "shotsOnGoal"})
+    j[key] = team[key].get<int64_t>() - person[key].get<int64_t>();
+  j["passCompletion"] = share(j["passesCompleted"].get<int64_t>(), j["passes"].get<int64_t>());
+  return j;
+}
 
 }  // namespace
 
@@ -431,6 +531,11 @@ std::string reportText(const Json& r) {
   } else {
     s << "(NOT FINISHED: " << res["endReason"].get<std::string>() << ")\n";
   }
+  const Json& reset = res["ballToPlayerKey"];
+  if (const int presses = reset["presses"].get<int>(); presses > 0) {
+    s << "  The \"ball to your player\" key was used " << presses << (presses == 1 ? " time" : " times")
+      << ", first at " << clockText(reset["firstAtMs"].get<int64_t>()) << ": a practice match\n";
+  }
 
   s << "\nGoals\n";
   if (r["goals"].empty()) s << "  none\n";
@@ -438,28 +543,31 @@ std::string reportText(const Json& r) {
     int team = g["team"].get<int>();
     int scorer = g["scorer"].get<int>();
     std::string who = scorer < 0 ? "unknown" : "#" + std::to_string(scorer);
+    if (g["byPerson"].get<bool>()) who += " (the person)";
     if (g["ownGoal"].get<bool>()) who += " (own goal, team " + std::to_string(1 - team) + ")";
     s << "  " << clockText(g["timeMs"].get<int64_t>()) << "  Team " << team << "  " << who << ", "
       << g["kind"].get<std::string>() << "   " << g["score"][0].get<int>() << ":" << g["score"][1].get<int>() << "\n";
   }
 
-  s << "\n" << row("", "Team 0", "Team 1");
-  s << row("Possession (open play)", percent(t0["possession"].get<double>()), percent(t1["possession"].get<double>()));
-  auto completed = [](const Json& t) {
-    return std::to_string(t["passesCompleted"].get<int>()) + "/" + std::to_string(t["passes"].get<int>()) + " " +
-           percent(t["passCompletion"].get<double>());
-  };
-  s << row("Passes completed/tried", completed(t0), completed(t1));
-  s << row("Passes intercepted", teamValue(t0, "passesIntercepted"), teamValue(t1, "passesIntercepted"));
-  auto shots = [](const Json& t) {
-    return std::to_string(t["shots"].get<int>()) + " (" + std::to_string(t["shotsOnGoal"].get<int>()) + " on goal)";
-  };
-  s << row("Shots", shots(t0), shots(t1));
-  s << row("Throw-ins", teamValue(t0, "throwIns"), teamValue(t1, "throwIns"));
-  s << row("Corners", teamValue(t0, "corners"), teamValue(t1, "corners"));
-  s << row("Offsides", teamValue(t0, "offsides"), teamValue(t1, "offsides"));
-  s << row("Goalkeeper catches", teamValue(t0, "goalkeeperCatches"), teamValue(t1, "goalkeeperCatches"));
-  s << row("Tackles won", teamValue(t0, "tackles"), teamValue(t1, "tackles"));
+  const Columns teams = {&t0, &t1};
+  s << "\n" << row("", {"Team 0", "Team 1"});
+  s << row("Possession (open play)", teams, [](const Json& t) { return percent(t["possession"].get<double>()); });
+  s << kickRows(teams);
+  s << row("Throw-ins", teams, "throwIns");
+  s << row("Corners", teams, "corners");
+  s << row("Offsides", teams, "offsides");
+  s << row("Goalkeeper catches", teams, "goalkeeperCatches");
+  s << row("Tackles won", teams, "tackles");
+
+  const Json& person = r["person"];
+  if (person["played"].get<bool>()) {
+    const Json computer0 = computerKicks(t0, person);
+    const Columns kickers = {&person, &computer0, &t1};
+    s << "\nKicks of the person beside the computer's (his are in team 0's figures above)\n"
+      << row("", {"Person", "Team 0 computer", "Team 1"});
+    s << kickRows(kickers);
+    s << row("Goals", kickers, "goals");
+  }
 
   s << "\nTime in each state\n";
   for (const auto& [name, st] : r["states"].items()) {

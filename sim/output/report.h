@@ -1,13 +1,15 @@
 // The match report: what a host can tell about a match from the record after every step, the
 // kick orders it carried out, the state changes it saw, and the library's log.
 //
-// Passes and shots are told apart by the kick order itself: the library kicks a pass toward
-// its receiver's new target with 1.7 (computer) or 1.8 (the person) times the distance, and a
-// shot toward a point of the attacked goal line with 2.0 times the distance. What became of a
-// kick is decided by what happens next: a team-mate holds the ball (a completed pass), an
-// opponent does (intercepted; for a shot, the defending goalkeeper's catch counts as on goal),
-// a goal, or the ball out of play. A player may take a free ball and kick it on within one
-// step, unseen between two frames: then the next kick's team tells who took it.
+// Passes and shots are told apart by the kick order itself. The computer kicks a pass toward
+// its receiver's new target and a shot toward a point of the attacked goal line with 2.0 times
+// the distance. The person's kicks (KeyPass, by the player he steers) go wherever he aims, with
+// a power that a host may give them, so they are judged by the ball's line alone: toward a
+// team-mate who receives it a pass, toward the goal mouth from the attacked half a shot. What
+// became of a kick is decided by what happens next: a team-mate holds the ball (a completed
+// pass), an opponent does (intercepted; for a shot, the defending goalkeeper's catch counts as
+// on goal), a goal, or the ball out of play. A player may take a free ball and kick it on
+// within one step, unseen between two frames: then the next kick's team tells who took it.
 //
 // Sections: known transitions | log summary | ReportBuilder.
 #pragma once
@@ -52,8 +54,8 @@ struct LogSummary {
 // the entry before them.
 LogSummary summarizeLog(const std::filesystem::path& logFile);
 
-struct TeamStats {
-  int64_t possessionMs = 0;  // open play with this team in possession
+// The kicks of a team, or of the person alone.
+struct KickStats {
   int kicks = 0;
   int passes = 0;             // passes to a receiver and kicks into space
   int passesCompleted = 0;    // a team-mate held the ball next
@@ -61,7 +63,11 @@ struct TeamStats {
   int shots = 0;
   int shotsOnGoal = 0;  // a goal, or the defending goalkeeper held the ball next
   int goals = 0;
-  int throwIns = 0;  // awarded to this team
+};
+
+struct TeamStats : KickStats {
+  int64_t possessionMs = 0;  // open play with this team in possession
+  int throwIns = 0;          // awarded to this team
   int corners = 0;
   int offsides = 0;  // committed by this team
   int catches = 0;   // this team's goalkeeper took the ball in open play
@@ -75,6 +81,14 @@ struct Goal {
   int scorerTeam;    // his team: differs from `team` for an own goal
   std::string kind;  // "shot", "pass", "dribble"
   int score[2];
+  bool byPerson;  // the last touch was the person's
+};
+
+// The person who steers a player of team 0, and the "ball to your player" key (KeyReset).
+struct PersonStats : KickStats {
+  bool played = false;   // open play ran with a controlled player
+  int resetPresses = 0;  // frames with KeyReset after one without
+  int32_t firstResetMs = -1;
 };
 
 class ReportBuilder {
@@ -88,6 +102,7 @@ public:
 
   const std::array<TeamStats, 2>& teams() const { return teams_; }
   const std::vector<Goal>& goals() const { return goals_; }
+  const PersonStats& person() const { return person_; }
 
   // The report. "timing" and "files" are the only parts that differ between two runs with
   // the same options; `extra` adds options and files to it.
@@ -99,8 +114,10 @@ private:
     bool shot = false;
     int team = -1;
     int kicker = -1;
+    bool byPerson = false;
   };
   void resolveKick(int holderTeam, int holderIdx);
+  void countKick(const PendingKick& kick, void (*count)(KickStats&));
   void kickLost();
   void classifyKick(const pitchhost::FrameInfo& f);
   void closeStateRun(int32_t endTimer);
@@ -109,7 +126,10 @@ private:
   std::array<TeamStats, 2> teams_;
   std::vector<Goal> goals_;
   PendingKick pending_;
+  PersonStats person_;
   int lastTouchTeam_ = -1, lastTouchIdx_ = -1;
+  bool lastTouchByPerson_ = false;
+  bool resetHeld_ = false;
   int prevHolderTeam_ = -1;
   int32_t prevGoals_[2] = {0, 0};
   std::map<int32_t, int64_t> stateMs_;

@@ -1,5 +1,6 @@
 #include "sim/output/run_folder.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 
@@ -11,14 +12,17 @@ namespace sim {
 
 namespace {
 
+const char* const kLockName = ".lock";
+const char* const kIncomplete = ".incomplete";
+
+}  // namespace
+
 fs::path workPathFor(const fs::path& finalPath) {
   fs::path name = ".";
   name += finalPath.filename();
-  name += ".incomplete";
+  name += kIncomplete;
   return finalPath.parent_path() / name;
 }
-
-}  // namespace
 
 RunFolder::RunFolder(const fs::path& finalPath) {
   std::error_code ec;
@@ -31,8 +35,13 @@ RunFolder::RunFolder(const fs::path& finalPath) {
   }
   work_ = workPathFor(final_);
   if (fs::exists(fs::symlink_status(work_, ec))) {
-    throw RunError("the output folder " + pathText(final_) + " is in use by another run (" + pathText(work_) +
-                   " exists)");
+    if (os::fileLocked(work_ / kLockName)) {
+      throw RunError("the output folder " + pathText(final_) + " is in use by another run (" + pathText(work_) +
+                     " is being written)");
+    }
+    throw RunError("the output folder " + pathText(final_) +
+                   " was begun by an earlier run that did not finish (it failed or was stopped): its files are in " +
+                   pathText(work_) + ". Remove that folder, or choose another output folder");
   }
   fs::create_directories(final_.parent_path(), ec);
   if (ec) throw RunError("cannot create the output folder " + pathText(final_.parent_path()) + ": " + ec.message());
@@ -47,17 +56,30 @@ RunFolder::RunFolder(const fs::path& finalPath) {
     out << "x";
     out.flush();
     if (!out) {
-      fs::remove_all(work_, ec);
+      removeTree(work_);
       throw RunError("cannot write into the output folder " + pathText(final_.parent_path()));
     }
   }
   fs::remove(probe, ec);
+  std::string why;
+  lock_ = os::FileLock::take(work_ / kLockName, why);
+  if (!lock_) {
+    removeTree(work_);
+    throw RunError("cannot lock the output folder " + pathText(work_) + ": " + why);
+  }
 }
 
 RunFolder::~RunFolder() {
+  unlock();
   if (committed_ || keep_) return;
+  removeTree(work_);
+}
+
+void RunFolder::unlock() {
+  if (!lock_) return;
+  lock_.reset();
   std::error_code ec;
-  fs::remove_all(work_, ec);
+  fs::remove(work_ / kLockName, ec);
 }
 
 void RunFolder::commit() {
@@ -68,11 +90,38 @@ void RunFolder::commit() {
     throw RunError("the output folder " + pathText(final_) + " appeared while the run was going; the run is left in " +
                    pathText(work_));
   }
+  // Windows renames no folder with a file open in it.
+  unlock();
   std::string why;
   if (!os::renameFolderNoReplace(work_, final_, why)) {
     throw RunError("cannot rename " + pathText(work_) + " to " + pathText(final_) + ": " + why);
   }
   committed_ = true;
+}
+
+std::vector<fs::path> unfinishedRunsIn(const fs::path& parent) {
+  std::vector<fs::path> left;
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = pathText(it->path().filename());
+    const size_t suffix = std::char_traits<char>::length(kIncomplete);
+    const bool working = name.size() > suffix + 1 && name[0] == '.' && name.ends_with(kIncomplete);
+    if (working && it->is_directory(ec) && !os::fileLocked(it->path() / kLockName)) left.push_back(it->path());
+  }
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+void removeTree(const fs::path& dir) {
+  std::error_code ec, ignored;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->symlink_status(ignored).type() == fs::file_type::directory) {
+      removeTree(it->path());
+    } else {
+      fs::remove(it->path(), ignored);
+    }
+  }
+  fs::remove(dir, ignored);
 }
 
 fs::path newRunPath(const fs::path& parent, const std::string& stem) {
@@ -83,8 +132,8 @@ fs::path newRunPath(const fs::path& parent, const std::string& stem) {
   std::string base = stem + "-" + stamp;
   std::error_code ec;
   for (int n = 1;; ++n) {
-    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    fs::path candidate = parent / name;
+    // From UTF-8: a narrow name would be read in the ANSI code page on Windows.
+    fs::path candidate = parent / pathFromText(n == 1 ? base : base + "-" + std::to_string(n));
     if (!fs::exists(fs::symlink_status(candidate, ec)) && !fs::exists(fs::symlink_status(workPathFor(candidate), ec))) {
       return candidate;
     }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_seam.h"
+
 namespace platform {
 
 namespace {
@@ -65,11 +67,13 @@ void* runThread(void* argument) {
   ThreadSlot& slot = *static_cast<ThreadSlot*>(argument);
   currentId = slot.id;
   slot.released.wait(0, std::memory_order_acquire);
+  seam::reached(seam::Point::BodyStarts);
   bodiesRunning.fetch_add(1);
   int32_t code = slot.body(slot.context);
   bodiesRunning.fetch_sub(1);
   slot.exitCode = code;
   slot.ended.store(true, std::memory_order_release);
+  seam::reached(seam::Point::BodyEnded);
   return nullptr;
 }
 
@@ -106,15 +110,19 @@ ThreadStart createHeldThread(ThreadBody body, void* context) {
 }
 
 void releaseThread(uint32_t handle) {
-  std::lock_guard<std::mutex> lock(threadsMutex);
-  if (ThreadSlot* slot = slotOf(handle)) {
+  {
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    ThreadSlot* slot = slotOf(handle);
+    if (!slot) return;
     slot->released.store(1, std::memory_order_release);
     slot->released.notify_all();
   }
+  seam::reached(seam::Point::Released);
 }
 
 void waitForThread(uint32_t handle) {
   if (handle == currentId) return;  // a thread cannot wait for its own end
+  seam::reached(seam::Point::Waits);
   std::lock_guard<std::mutex> lock(threadsMutex);
   if (ThreadSlot* slot = slotOf(handle)) join(*slot);
 }
@@ -129,6 +137,7 @@ bool threadExitCode(uint32_t handle, int32_t& code) {
 
 bool closeThread(uint32_t handle) {
   if (handle == currentId) return false;  // it would have to wait for itself
+  seam::reached(seam::Point::Waits);
   std::lock_guard<std::mutex> lock(threadsMutex);
   ThreadSlot* slot = slotOf(handle);
   if (!slot) return false;
@@ -141,6 +150,9 @@ uint32_t currentThreadId() { return currentId; }
 
 int threadsRunning() { return bodiesRunning.load(); }
 
-void sleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void sleepMilliseconds(int milliseconds) {
+  seam::reached(seam::Point::Sleeps);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <new>
 
+#include "platform/thread_seam.h"
+
 namespace platform {
 
 namespace {
@@ -65,9 +67,11 @@ const char moduleAnchor = 0;  // an address inside this module, to name it
 DWORD WINAPI runThread(LPVOID argument) {
   Launch launch = *static_cast<Launch*>(argument);
   delete static_cast<Launch*>(argument);
+  seam::reached(seam::Point::BodyStarts);
   InterlockedIncrement(&bodiesRunning);
   int32_t code = launch.body(launch.context);
   InterlockedDecrement(&bodiesRunning);
+  seam::reached(seam::Point::BodyEnded);
   // Dropping the last reference may unmap this code: the system call that does it does not
   // return here.
   if (launch.reference) FreeLibraryAndExitThread(launch.reference, static_cast<DWORD>(code));
@@ -104,10 +108,14 @@ ThreadStart createHeldThread(ThreadBody body, void* context) {
   return {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thread)), id, 0};
 }
 
-void releaseThread(uint32_t handle) { ResumeThread(toHandle(handle)); }
+void releaseThread(uint32_t handle) {
+  ResumeThread(toHandle(handle));
+  seam::reached(seam::Point::Released);
+}
 
 void waitForThread(uint32_t handle) {
   if (GetThreadId(toHandle(handle)) == GetCurrentThreadId()) return;  // it cannot wait for its own end
+  seam::reached(seam::Point::Waits);
   WaitForSingleObject(toHandle(handle), INFINITE);
 }
 
@@ -125,7 +133,10 @@ uint32_t currentThreadId() { return GetCurrentThreadId(); }
 
 int threadsRunning() { return static_cast<int>(bodiesRunning); }
 
-void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+void sleepMilliseconds(int milliseconds) {
+  seam::reached(seam::Point::Sleeps);
+  Sleep(static_cast<DWORD>(milliseconds));
+}
 
 // The host game's memory.
 namespace {

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/exports.h"
 #include "log/log.h"
 #include "platform/game_memory.h"
 #include "platform/platform.h"
+#include "platform/thread_order.h"
 #include "support/record_fixture.h"
 
 #if defined(_WIN32)
@@ -53,6 +55,11 @@ std::string joined(const std::vector<std::string>& entries) {
   std::string all;
   for (const std::string& e : entries) all += e + "\n";
   return all;
+}
+
+std::vector<std::string> from(const std::vector<std::string>& entries, size_t first) {
+  return std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(std::min(first, entries.size())),
+                                  entries.end());
 }
 
 }  // namespace
@@ -301,33 +308,94 @@ TEST_F(WorkerTest, ARestartLeavesExactlyOneWorker) {
   }
 }
 
+// The orderings below are made, not hoped for: ThreadOrder runs the new worker up to its first
+// poll before pitchcraftStartThread goes on, and keeps it asleep there until the test lets it go.
+
+TEST_F(WorkerTest, TheWorkerFindsItsHandleWhenItRunsBeforeItsCreatorGoesOn) {
+  // The worker's first look at hThread must find the handle that its creator stores after the
+  // creation: it is held until then, or it would end at once.
+  ThreadOrder order;
+  ASSERT_EQ(pitchcraftStartThread(), 0);
+  ASSERT_TRUE(order.parked()) << "it runs up to its first poll, and sleeps there:\n" << joined(logEntries());
+  EXPECT_EQ(from(logEntries(), 2), std::vector<std::string>{std::string(kRunning) + "0 mutex=0"});
+  order.letGo();
+  ASSERT_TRUE(handshake());
+  EXPECT_EQ(game.stepCounter, 1);
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+}
+
 TEST_F(WorkerTest, TheLoadMenuCancelsTheWorkerWhileTheScriptWaits) {
+  // The menu opens while the worker sleeps in its poll, and then the script hands a step over
+  // and waits: the worker sees the menu with the step due.
   GameMemory memory;
   if (!memory.available())
     GTEST_SKIP() << "the stand-in of the game's image does not cover 0xB7CB49 and 0xBA68A5 in this build";
+  ThreadOrder order;
   ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(order.parked());
   const uint32_t handle = handleNow();
   memory.openLoadMenu();
-  setMutex(1);  // the script waits for a step
+  setMutex(1);
+  order.letGo();
   int32_t code = 99;
   ASSERT_TRUE(eventually([&] { return ended(handle, code); }));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(mutexNow(), 0) << "the waiting script is released";
-  EXPECT_EQ(handleNow(), handle);
+  EXPECT_EQ(game.stepCounter, 0) << "without the step";
+  EXPECT_EQ(game.state, StateInitGame);
+  EXPECT_EQ(handleNow(), handle) << "the handle stays until the script releases it";
   EXPECT_EQ(platform::threadsRunning(), 0);
-  EXPECT_LE(game.stepCounter, 1) << "a step may have begun before the menu was seen";
-  if (game.stepCounter == 0) {
-    EXPECT_EQ(game.state, StateInitGame);
-  }
-  auto entries = logEntries();
-  EXPECT_EQ(std::vector<std::string>(entries.end() - 2, entries.end()),
-            (std::vector<std::string>{"Loadmenu is open. Cancel game.", "pitchcraftEndThread called"}))
-      << joined(entries);
+  // The worker's own end call is not refused: it ends the worker and nothing else is written.
+  EXPECT_EQ(from(logEntries(), 2),
+            (std::vector<std::string>{std::string(kRunning) + "0 mutex=0", "Loadmenu is open. Cancel game.",
+                                      "pitchcraftEndThread called"}));
 
   memory.set(0, 0);
   EXPECT_EQ(pitchcraftEndThread(), 0);
   EXPECT_EQ(logEntries().back(), "CloseHandle(hThread) successful.");
   EXPECT_EQ(handleNow(), 0u);
+}
+
+TEST_F(WorkerTest, AnEndWhileAStepIsDueIsRefusedAndTheStepStillRuns) {
+  // The end comes while the worker sleeps with the step due: an end that asked the worker to
+  // stop, or waited for it, would lose the step the script waits for.
+  ThreadOrder order;
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(order.parked());
+  const uint32_t handle = handleNow();
+  setMutex(1);
+  EXPECT_EQ(pitchcraftEndThread(), -1);
+  EXPECT_EQ(logEntries().back(),
+            "WARNING pitchcraftEndThread called but game.mutex==1 (cleo script may be waiting forever)");
+  EXPECT_EQ(handleNow(), handle);
+  order.letGo();
+  ASSERT_TRUE(eventually([] { return mutexNow() != 1; }));
+  EXPECT_EQ(mutexNow(), 0);
+  EXPECT_EQ(game.stepCounter, 1);
+  ASSERT_TRUE(handshake()) << "the worker goes on";
+  EXPECT_EQ(game.stepCounter, 2);
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+}
+
+TEST_F(WorkerTest, AnEndDuringAPollEndsTheWorkerWhenItWakes) {
+  // The request is made while the worker sleeps: it finds it when it wakes and ends without a
+  // step or an entry of its own, and the call returns once it has ended.
+  ThreadOrder order;
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(order.parked());
+  const size_t before = logEntries().size();
+  std::atomic<int32_t> result{99};
+  std::thread script([&] { result = pitchcraftEndThread(); });
+  const bool returned = eventually([&] { return result != 99; });
+  if (!returned) setMutex(-1);  // a worker deaf to the request still ends on -1: no hang
+  script.join();
+  EXPECT_TRUE(returned) << "the end waited for a worker that did not notice it";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(from(logEntries(), before),
+            (std::vector<std::string>{"pitchcraftEndThread called", "CloseHandle(hThread) successful."}));
+  EXPECT_EQ(game.stepCounter, 0);
+  EXPECT_EQ(handleNow(), 0u);
+  EXPECT_EQ(platform::threadsRunning(), 0);
 }
 
 TEST_F(WorkerTest, AWorkerThatFindsNoHandleEndsAtOnce) {

@@ -196,6 +196,62 @@ TEST_F(DriverTest, CarriesOutAKickOnceAndKeepsAHeldBallAtTheFeet) {
   }
 }
 
+TEST_F(DriverTest, APersonsKeysGoIntoTheRecordAndOnlyHisOwnKickTakesItsPower) {
+  // Each case: one frame in open play in which the library kicks at 15 m/s, the kick marked as
+  // player `kicker`'s; player 1 is the person's.
+  const struct {
+    const char* what;
+    uint32_t keys;
+    int32_t kicker;
+    int32_t stateBefore;
+    float speed;
+    int32_t kickingTeam = 0;
+  } cases[] = {
+      {"his KeyPass kicks", kKeyPass | kKeyAimPlusY, 1, kStateHasBall, PhysicsParams{}.personKickSpeed},
+      {"a kick without his KeyPass is the computer's", kKeyAimPlusY, 1, kStateHasBall, 15.0f},
+      {"a team-mate's kick in the frame of his KeyPass", kKeyPass, 2, kStateHasBall, 15.0f},
+      {"a serve is the computer's, whoever takes it", kKeyPass, 1, kStateMustServe, 15.0f},
+      {"the reset key starts open play at once", kKeyPass | kKeyReset, 1, kStateOutside,
+       PhysicsParams{}.personKickSpeed},
+      {"the other side's kick while he still counts as the passer", kKeyPass, 1, kStateHasBall, 15.0f, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake fresh;
+    fake = &fresh;
+    std::vector<uint32_t> keysSeen;
+    int stepNo = 0;
+    fresh.step = [&] {
+      keysSeen.push_back(fresh.rec.get(rec::keyFlags));
+      const bool kick = ++stepNo == 2;
+      fresh.rec.set(rec::state, kick ? kStateHasBall : c.stateBefore);
+      fresh.rec.set(rec::controlMode, int32_t{2});
+      fresh.rec.set(rec::controlledActor, int32_t{1});
+      fresh.rec.set(rec::teamIdxWithBall, kick ? c.kickingTeam : int32_t{0});
+      fresh.rec.set(rec::playerIdxWithBall, int32_t{kick ? -1 : 1});
+      fresh.rec.set(rec::kickBall, int32_t{kick ? 1 : 0});
+      fresh.rec.set(rec::kickX, 0.0f);
+      fresh.rec.set(rec::kickY, 15.0f);
+      fresh.rec.setPlayer(0, c.kicker, playerRec::role, kick ? int32_t{kRolePassedBall} : int32_t{kRoleNoRole});
+      return 0;
+    };
+    MatchSetup s = setup(3);
+    s.controlMode = 2;
+    MatchDriver d(fakeApi(), s);
+    d.start();
+    d.playFrame(PersonInput{0, 0.0f});
+    const FrameInfo& kick = d.playFrame(PersonInput{c.keys, 1.0f});
+    EXPECT_EQ(keysSeen.back(), c.keys) << "the person's keys, not the scripted person's";
+    EXPECT_EQ(kick.keyFlags, c.keys);
+    ASSERT_TRUE(kick.kickCarriedOut);
+    EXPECT_EQ(kick.personKick, c.speed > 15.0f);
+    // The ball's speed after one frame of drag, back to the speed it was given.
+    float given = std::hypot(kick.after.ball.vx, kick.after.ball.vy);
+    EXPECT_NEAR(given, c.speed, c.speed * 0.06f);
+  }
+  fake = &f;
+}
+
 TEST_F(DriverTest, TheWorkerGetsTheRecordOnlyThroughTheHandshake) {
   MatchSetup s = setup();
   s.mode = DriveMode::Worker;

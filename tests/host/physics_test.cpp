@@ -1,5 +1,6 @@
 // The host's world: a kick is carried out once, a rolling ball stops, passes and shots reach
-// where the library aims them, a ball leaves the pitch, the nets hold, players run and stop.
+// where the library aims them, the person's charged kick, a ball leaves the pitch, the nets hold,
+// players run and stop.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,79 @@ TEST(BallPhysics, AShotFromTheShotZoneEndsInTheGoal) {
       }
     }
   }
+}
+
+TEST(ChargedKick, ThePowerRisesFromATapToAFullPress) {
+  PhysicsParams k;
+  const struct {
+    float seconds, power;
+  } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.15f, 0.0f},         {0.575f, 0.5f},
+               {1.0f, 1.0f},  {5.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_NEAR(kickPowerOfHold(c.seconds, k), c.power, 1e-6f);
+  }
+}
+
+TEST(ChargedKick, KeepsTheDirectionNeverSlowsAKickAndLiftsAHardOne) {
+  PhysicsParams k;
+  const struct {
+    float kx, ky, power, speed, lift;
+  } cases[] = {
+      {0.0f, 15.0f, 0.0f, 15.0f, 0.0f},                                       // a tap: the library's kick
+      {9.0f, 12.0f, 0.5f, 15.0f + 0.5f * (k.personKickSpeed - 15.0f), 1.5f},  // half way to full speed
+      {9.0f, 12.0f, 1.0f, k.personKickSpeed, 6.0f},                           // full power
+      {9.0f, 12.0f, 7.0f, k.personKickSpeed, 6.0f},                           // more than full is full
+      {9.0f, 12.0f, -1.0f, 15.0f, 0.0f},                                      // less than none is none
+      {9.0f, 12.0f, std::nanf(""), 15.0f, 0.0f},                              // and so is not a number
+      {48.0f, 64.0f, 0.5f, 80.0f, 1.5f},                                      // faster than full power already
+      {0.0f, 0.0f, 1.0f, 0.0f, 0.0f},                                         // no direction to kick in
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kx << "," << c.ky << " power " << c.power);
+    float kx = c.kx, ky = c.ky, kz = 2.0f;
+    chargeKick(kx, ky, kz, c.power, k);
+    EXPECT_NEAR(std::hypot(kx, ky), c.speed, 1e-4f);
+    EXPECT_NEAR(kx * c.ky - ky * c.kx, 0.0f, 1e-3f) << "the same direction";
+    EXPECT_NEAR(kz, 2.0f + c.lift, 1e-5f);
+  }
+}
+
+TEST(ChargedKick, AHeldKickScoresFromTheEdgeOfTheBoxAndFrom30MetresButOneTooHardClearsTheBar) {
+  // The person's kick into space straight at the goal (the library's 5 x aim 3.0, 2.0 up) from a
+  // ball in front of the goal line, aimed between the posts.
+  Pitch pitch;
+  PhysicsParams k;
+  const float goalY = pitch.centerY + pitch.halfLength;
+  enum Ends { Short, Goal, OverTheBar };
+  const struct {
+    float seconds, distance;
+    Ends ends;
+  } cases[] = {
+      {0.1f, 30.0f, Short}, {0.7f, 30.0f, Goal},       {0.85f, 18.0f, Goal},      {0.85f, 30.0f, Goal},
+      {1.0f, 12.0f, Goal},  {1.0f, 18.0f, OverTheBar}, {1.0f, 30.0f, OverTheBar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s from " << c.distance << " m");
+    float kx = 0.0f, ky = 15.0f, kz = 2.0f;
+    chargeKick(kx, ky, kz, kickPowerOfHold(c.seconds, k), k);
+    Ball b;
+    ASSERT_TRUE(applyKick(b, pitch.centerX + 2.0f, goalY - c.distance, kx, ky, kz, pitch, k));
+    bool scored = false, crossed = false;
+    for (int i = 0; i < 600 && !scored && !crossed && !b.atRest(); ++i) {
+      stepBall(b, pitch, k, kDt);
+      scored = pitch.insideGoal(+1, b.x, b.y, b.z);
+      crossed = b.y > goalY;
+    }
+    EXPECT_EQ(scored ? Goal : crossed ? OverTheBar : Short, c.ends);
+  }
+  Ball open;
+  float kx = 0.0f, ky = 15.0f, kz = 2.0f;
+  chargeKick(kx, ky, kz, 1.0f, k);
+  ASSERT_TRUE(applyKick(open, 0.0f, -45.0f, kx, ky, kz, pitch, k));
+  rollToRest(open, pitch, k);
+  EXPECT_GT(open.y + 45.0f, 40.0f) << "a full kick rolls 40 to 60 m";
+  EXPECT_LT(open.y + 45.0f, 60.0f);
 }
 
 TEST(BallPhysics, ABallLeavesThePitchAndStopsAtTheBoards) {

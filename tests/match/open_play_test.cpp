@@ -190,6 +190,27 @@ TEST_F(OpenPlayTest, AThrowInIsFetchedCarriedToItsPlaceAndServed) {
   EXPECT_TRUE(logged("StateMustServe do serve. team:1 serving player:4"));
 }
 
+TEST_F(OpenPlayTest, TheFetcherIsReadyToServeOnceWithinAMetreOfTheServeSpot) {
+  // Only his distance decides: the ball lies inside the field at his feet, and the fetch is
+  // within its deadline.
+  struct Case {
+    float distance;  // from the serve spot, inward along X
+    int32_t next;
+  };
+  const Case cases[] = {{0.99f, StateReadyForServe}, {1.0f, StateOutsideFindBall}, {1.01f, StateOutsideFindBall}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    game.servePosX = -24.5f;  // a throw-in by the touch line at x = -25
+    game.servePosY = 5.0f;
+    place(1, 4, game.servePosX + c.distance, game.servePosY, Target::Kept, 0.0f);
+    possession(1, 4, Ball::AtHisFeet, StateOutsideFindBall);
+    game.ReachTargetTimeout = game.timer + 5000;
+    step();
+    EXPECT_TRUE(game.insideFieldBounds(game.ballX, game.ballY));
+    EXPECT_EQ(game.state, c.next);
+  }
+}
+
 TEST_F(OpenPlayTest, AFetchThatTakesTooLongGivesTheBallToTheNearestPlayer) {
   game.ballX = 10.0f;
   game.ballY = -45.0f;  // over team 0's goal line

@@ -15,6 +15,7 @@
 
 #include "sim/library/library.h"
 #include "sim/os/os.h"
+#include "sim/output/run_folder.h"
 
 namespace simtest {
 
@@ -103,21 +104,6 @@ inline std::string missingMatchExports(const std::string& path) {
   }
 }
 
-// Removes a folder and everything in it, as far as it can. Not std::filesystem::remove_all:
-// mingw's libstdc++ 12 loops in it for ever on an entry that vanishes meanwhile, as a removed
-// file does when the last process that held it open lets go.
-inline void removeTree(const fs::path& dir) {
-  std::error_code ec, ignored;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->symlink_status(ignored).type() == fs::file_type::directory) {
-      removeTree(it->path());
-    } else {
-      fs::remove(it->path(), ignored);
-    }
-  }
-  fs::remove(dir, ignored);
-}
-
 // A fresh folder of the test's own, removed afterwards.
 class ScratchTest : public ::testing::Test {
 protected:
@@ -128,7 +114,7 @@ protected:
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }
-  void TearDown() override { removeTree(scratch_); }
+  void TearDown() override { sim::removeTree(scratch_); }
   const fs::path& scratch() const { return scratch_; }
 
 private:

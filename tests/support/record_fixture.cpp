@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "log/log.h"
@@ -9,7 +10,10 @@
 void RecordTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("pitchcraft-test-") + info->test_suite_name() + "-" + info->name();
+  // A random part keeps two test programs that run the same test at once (two build trees on one
+  // machine) out of each other's folder.
+  std::string name = std::string("pitchcraft-test-") + info->test_suite_name() + "-" + info->name() + "-" +
+                     std::to_string(std::random_device{}());
   std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests carry slashes
   scratch_ = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(scratch_);

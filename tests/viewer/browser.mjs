@@ -14,13 +14,15 @@ function chromiumPath() {
   return found;
 }
 
-export async function openBrowser() {
+// contextOptions: playwright's options of the context, over a desktop window of 1280 x 900.
+export async function openBrowser(contextOptions = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-chromium-"));
   const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args: flags, viewport: { width: 1280, height: 900 }, acceptDownloads: true,
+    ...contextOptions,
   });
   return {
     context,

@@ -1,9 +1,10 @@
 // play.html in a real browser (Debian's chromium through playwright-core), opened from disk: it
 // loads its engine without any request, the keys steer the person's player in control mode 1,
-// KeyPass kicks the ball he holds, pause stops the clock, a match at the fastest speed ends with
-// the report and its downloads (whose replay.jsonl replay.html plays), and a whole match with
-// random keys pressed and released in every frame ends without an error. Takes the README's
-// picture of a live match.
+// KeyPass kicks the ball he holds, a kick charged by holding Space scores from 27 m, the key
+// that gives him the ball works only in practice, pause stops the clock, a match at the fastest
+// speed ends with the report and its downloads (whose replay.jsonl replay.html plays), and a
+// whole match with random keys pressed and released in every frame ends without an error.
+// Takes the README's picture of a live match.
 //
 // Environment: PITCHCRAFT_PLAY_PAGE (build/wasm/play.html), PITCHCRAFT_VIEWER (the viewer
 // without a replay, build/wasm/replay.html), PITCHCRAFT_PLAY_SCREENSHOT (where the picture goes).
@@ -13,43 +14,19 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { openBrowser } from "./browser.mjs";
+import { afterFrames, fastest, hook, runTo, startMatch as start, untilFrame } from "./play_page.mjs";
 
-const playPage = process.env.PITCHCRAFT_PLAY_PAGE;
 const viewer = process.env.PITCHCRAFT_VIEWER;
 const screenshot = process.env.PITCHCRAFT_PLAY_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-play.png");
-assert.ok(playPage && viewer, "PITCHCRAFT_PLAY_PAGE and PITCHCRAFT_VIEWER must be set");
-const StateHasBall = 3;
-const fastest = 1e6;  // the hook's speed: as many frames as an animation frame has time for
+assert.ok(viewer, "PITCHCRAFT_VIEWER must be set");
 
 let browser;
 test.before(async () => { browser = await openBrowser(); });
 test.after(async () => { await browser.close(); });
-
-// A page of play.html with a match started from its panel.
-async function startMatch({ players = 5, controlMode = 1, endMode = 2, seed = 12345 } = {}) {
-  const { page, problems } = await browser.newPage();
-  await page.goto("file://" + playPage);
-  await page.waitForFunction(() => window.pitchcraft && window.pitchcraft.phase === "setup");
-  await page.selectOption("#players", String(players));
-  await page.selectOption("#controlMode", String(controlMode));
-  await page.selectOption("#endMode", String(endMode));
-  await page.fill("#seed", String(seed));
-  await page.click("#start");
-  await page.waitForFunction(() => window.pitchcraft.phase === "playing");
-  return { page, problems };
-}
-
-const hook = (page, expression, argument) => page.evaluate(expression, argument);
-const afterFrames = async (page, count) => {
-  const from = await hook(page, () => window.pitchcraft.framesPlayed);
-  await page.waitForFunction((n) => window.pitchcraft.framesPlayed >= n, from + count);
-};
-// Waits until the last frame satisfies `predicate` (a function of the frame).
-const untilFrame = (page, predicate) =>
-  page.waitForFunction((source) => window.pitchcraft.frame && eval(source)(window.pitchcraft.frame), String(predicate));
+const startMatch = (options) => start(browser, options);
 
 test("in control mode 1, an aim key moves the person's target that way on the screen, and KeyPass kicks the ball he holds", async () => {
-  const { page, problems } = await startMatch();
+  const { page, problems } = await startMatch({ practice: true });
   await untilFrame(page, (f) => f.s === 3 && f.c !== undefined);
   const cases = [
     { keys: ["ArrowUp", "KeyW"], screen: [0, -1] },
@@ -74,7 +51,7 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
     }
   }
 
-  // Backspace gives him the ball; Space with an aim key kicks it.
+  // Backspace gives him the ball (in practice); a tap of Space with an aim key kicks it.
   await page.keyboard.press("Backspace");
   await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
   await page.keyboard.down("ArrowRight");
@@ -82,6 +59,73 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
   await untilFrame(page, (f) => f.k === 1);
   await page.keyboard.up("ArrowRight");
   assert.equal(await hook(page, () => window.pitchcraft.frame.w), null, "the ball is free after the kick");
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});
+
+test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal crosses the goal line, and the report counts the shot and the goal", async () => {
+  // Two a side: the person's one team-mate is the goalkeeper, never a receiver, so the kick
+  // goes where he aims. He runs to a point 27 m out, 2.5 m off the middle, and waits there
+  // until the other side's field player is far off, as at a counter-attack.
+  const { page, problems } = await startMatch({ players: 2, controlMode: 1, seed: 1, practice: true });
+  const { halfLength } = (await hook(page, () => window.pitchcraft.header)).pitch;
+  const spot = [2.5, halfLength - 27];
+  await untilFrame(page, (f) => f.s === 3);
+  await runTo(page, spot);
+  await page.waitForFunction(([x, y]) => {
+    const f = window.pitchcraft.frame, [ox, oy] = f.p[1].slice(6, 8);
+    return f.s === 3 && Math.hypot(ox - x, oy - y) > 25;
+  }, spot, { timeout: 20000 });
+  await page.keyboard.press("Backspace");
+  await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+  const ballY = await hook(page, () => window.pitchcraft.frame.b[1]);
+  assert.ok(halfLength - ballY > 25 && halfLength - ballY < 30, `the ball lies ${halfLength - ballY} m from the goal line`);
+
+  await page.keyboard.down("Space");
+  await page.waitForTimeout(550);
+  const charge = await hook(page, () => window.pitchcraft.charge);
+  assert.ok(charge > 0.2 && charge < 1, `the charge bar after 0.55 s: ${charge}`);
+  await page.waitForTimeout(150);
+  await page.keyboard.down("ArrowRight");
+  await page.keyboard.up("Space");
+  await page.keyboard.up("ArrowRight");
+  assert.equal(await hook(page, () => window.pitchcraft.charge), null, "the release kicked");
+  await untilFrame(page, (f) => f.g[0] === 1 || (f.w && f.w[0] === 1), 6000);
+  const frame = await hook(page, () => window.pitchcraft.frame);
+  assert.deepEqual(frame.g, [1, 0], `the ball went to team 1 at (${frame.b}) instead`);
+  const { announcements, sounds } = await hook(page, () => ({ announcements: [...window.pitchcraft.announcements], sounds: [...window.pitchcraft.sounds] }));
+  assert.ok(announcements.includes("Goal! You score: 1\u20130"), String(announcements));
+  for (const sound of ["kick", "whistle", "crowd"]) assert.ok(sounds.includes(sound), `${sound} in ${sounds}`);
+
+  await page.click("#stop");
+  await page.waitForFunction(() => window.pitchcraft.phase === "ended");
+  const report = JSON.parse(await hook(page, () => window.pitchcraft.file("report.json")));
+  assert.equal(report.goals.length, 1);
+  assert.equal(report.goals[0].team, 0);
+  assert.equal(report.goals[0].byPerson, true);
+  assert.equal(report.person.shots, 1, "the report counts his kick as a shot");
+  assert.equal(await page.textContent("#result"), "You won 1\u20130");
+  assert.match(await page.textContent("#endNotes"), /Your own kicks: 1 shot \(1 on target, 1 goal\).*A practice match: the ball was given to your player 1 time\./);
+  assert.deepEqual(problems, { errors: [], requests: [] });
+  await page.close();
+});
+
+test("the key that gives the person's player the ball does nothing unless practice is on", async () => {
+  const { page, problems } = await startMatch({ controlMode: 3 });
+  assert.equal(await hook(page, () => window.pitchcraft.practice), false);
+  await untilFrame(page, (f) => f.s === 3);
+  await page.evaluate(() => {
+    window.keysSeen = 0;
+    window.pitchcraft.beforeFrame = () => { window.keysSeen |= window.pitchcraft.keys; };
+  });
+  for (let i = 0; i < 5; ++i) {
+    await page.keyboard.press("Backspace");
+    await afterFrames(page, 3);
+  }
+  assert.equal(await hook(page, () => window.keysSeen & 0x80), 0, "no frame carried the key (KeyReset)");
+  await page.click("#stop");
+  await page.waitForFunction(() => window.pitchcraft.phase === "ended");
+  assert.doesNotMatch(await hook(page, () => window.pitchcraft.file("Pitchcraft.log")), /Pressed Reset/);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
@@ -97,7 +141,7 @@ test("pause stops the clock and a tap shorter than a frame still counts", async 
   assert.equal(await page.textContent("#clock"), clock);
   assert.equal(await hook(page, () => window.pitchcraft.framesPlayed), frames);
   await page.keyboard.press("Escape");
-  await afterFrames(page, 5);
+  await afterFrames(page, 35);  // the clock shows whole seconds
   assert.notEqual(await page.textContent("#clock"), clock);
 
   // A key pressed and released between two host frames counts in the next one, once.
@@ -118,6 +162,8 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 2 });
   await hook(page, (s) => window.pitchcraft.setSpeed(s), fastest);
   await page.waitForFunction(() => window.pitchcraft.phase === "ended", null, { timeout: 60000 });
+  assert.ok(await page.isVisible("#fullReport"));
+  await page.click("#fullReport summary");
   assert.ok(await page.isVisible("#report"));
   const report = await page.textContent("#report");
   assert.match(report, /^Pitchcraft match: 11 a side, ends after 3 minutes, a person at the keyboard \(control mode 2\)/);
@@ -137,6 +183,9 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   assert.equal(lines.length - 1, result.result.frames);
   assert.deepEqual(JSON.parse(lines[lines.length - 1]).g, result.result.score);
   assert.equal(await page.textContent("#goals0"), String(result.result.score[0]));
+  const [a, b] = result.result.score;
+  assert.equal(await page.textContent("#result"), a === b ? `A draw, ${a}\u2013${b}` : a > b ? `You won ${a}\u2013${b}` : `You lost ${a}\u2013${b}`);
+  assert.match(await page.textContent("#figures"), new RegExp(`Goals${a}${b}`));
   assert.match(fs.readFileSync(downloaded["Pitchcraft.log"], "latin1"), /DLL_PROCESS_ATTACH[\s\S]*DLL_PROCESS_DETACH/);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
@@ -151,13 +200,21 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   await replay.close();
 });
 
-test("a whole match with random keys pressed and released in every frame ends without an error", async () => {
-  const { page, problems } = await startMatch({ players: 11, controlMode: 4, endMode: 2, seed: 99 });
+test("a whole match with random keys pressed and released in every frame ends without an error, and each restart is announced as the one it is", async () => {
+  const { page, problems } = await startMatch({ players: 11, controlMode: 4, endMode: 2, seed: 99, pitch: "25,16" });
   await page.evaluate((speed) => {
     const codes = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "KeyW", "KeyA", "KeyS", "KeyD", "Space", "Backspace", "F2"];
     let state = 2463534242;  // xorshift: the same keys on every run
     const random = () => { state ^= state << 13; state ^= state >>> 17; state ^= state << 5; return (state >>> 0) / 4294967296; };
+    // Every ball out of play: where it went out, and the side that the library lets restart (the
+    // first to hold the ball while it is fetched).
+    window.outs = [];
+    let before = null;
     window.pitchcraft.beforeFrame = () => {
+      const f = window.pitchcraft.frame, out = window.outs[window.outs.length - 1];
+      if (f && f.s === 12 && before !== 12) window.outs.push({ x: f.b[0], y: f.b[1] });
+      else if (f && f.s === 13 && f.w && out && out.restarting === undefined) out.restarting = f.w[0];
+      before = f && f.s;
       for (const code of codes) {
         const r = random();
         if (r < 0.15) document.dispatchEvent(new KeyboardEvent("keydown", { code, bubbles: true }));
@@ -169,6 +226,20 @@ test("a whole match with random keys pressed and released in every frame ends wi
   await page.waitForFunction(() => window.pitchcraft.phase !== "playing", null, { timeout: 90000 });
   assert.equal(await hook(page, () => window.pitchcraft.phase), "ended", await hook(page, () => window.pitchcraft.failure));
   assert.match(await page.textContent("#report"), /the end rule: 3 minutes/);
+  const { outs, announced, pitch } = await hook(page, () => ({
+    outs: window.outs, pitch: window.pitchcraft.header.pitch,
+    announced: window.pitchcraft.announcements.filter((a) => /^(Throw-in|Corner|Goal kick)/.test(a)),
+  }));
+  assert.equal(announced.length, outs.length, "each ball out of play announced");
+  // The match may end before the last ball out is fetched: that one tells no restarting side.
+  const fetched = outs.map((out, i) => ({ ...out, announced: announced[i] })).filter((o) => o.restarting !== undefined);
+  assert.ok(fetched.length >= 3, `${fetched.length} balls out of play and fetched`);
+  for (const { x, y, restarting, announced: said } of fetched) {
+    const whose = restarting === 0 ? "your ball" : "the computer's ball";
+    const attackers = y > pitch.centerY ? 0 : 1;  // the side that attacks that end
+    const restart = Math.abs(x - pitch.centerX) > pitch.halfWidth ? "Throw-in" : restarting === attackers ? "Corner" : "Goal kick";
+    assert.equal(said, `${restart} ${whose}`, `the ball out at (${x}, ${y})`);
+  }
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
@@ -179,10 +250,15 @@ test("a live match for the README's picture", async () => {
   await hook(page, () => window.pitchcraft.setSpeed(8));
   await untilFrame(page, (f) => f.t > 45000 && f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
   await hook(page, () => window.pitchcraft.setSpeed(1));
+  // Running at the goal and charging a kick: the bar over him fills (once the last announcement
+  // has left the pitch).
+  await page.waitForFunction(() => document.getElementById("announce").getAnimations().every((a) => a.playState === "finished"));
   await page.keyboard.down("ArrowRight");
-  await afterFrames(page, 4);
+  await page.keyboard.down("Space");
+  await page.waitForTimeout(450);
   fs.mkdirSync(path.dirname(screenshot), { recursive: true });
   await page.screenshot({ path: screenshot });
+  await page.keyboard.up("Space");
   await page.keyboard.up("ArrowRight");
   assert.ok(fs.statSync(screenshot).size > 10000);
   assert.deepEqual(problems, { errors: [], requests: [] });

@@ -2,7 +2,8 @@
 // minute match is played with pitchcraft-sim and its replay.html opened: the page is small
 // enough to mail, rebuilds every frame of replay.jsonl, shows the final score, plays, and gives
 // the screenshot. A damaged page, and files of other kinds opened in the viewer without a
-// replay, get a clear message.
+// replay, get a clear message; a replay cut short is shown up to where it ends, with a note of
+// where and why; a long load shows its progress.
 //
 // Environment: PITCHCRAFT_SIM (the program), PITCHCRAFT_LIBRARY (the library), PITCHCRAFT_STUB
 // (the stand-in library, used while the library does not play whole matches yet),
@@ -120,11 +121,12 @@ test("a damaged page or a file of another kind gets a clear message, not a blank
   const files = [
     [file("replay.jsonl", jsonl), null],
     [file("replay.jsonl.gz", zlib.gzipSync(jsonl)), null],
-    [file("cut.jsonl", jsonl.slice(0, jsonl.length >> 1)), /line \d+ \(the file may be cut short\) is not JSON/],
+    [file("damaged-line.jsonl", [...replayLines.slice(0, 50), "{\"f\":49,\"t\"", ...replayLines.slice(51)].join("\n")), /damaged: line 51 is not JSON/],
+    [file("cut-header.jsonl", replayLines[0].slice(0, 100)), /not a Pitchcraft replay: its first line is not JSON/],
     [path.join(run, "report.json"), /not a Pitchcraft replay/],
     [file("version2.jsonl", [JSON.stringify({ ...header, version: 2 }), ...replayLines.slice(1)].join("\n")), /format version 2; this viewer plays version 1/],
     [file("short-team.jsonl", [replayLines[0], replayLines[1], replayLines[2].replace('"p":[[', '"p":[[1,')].join("\n")), /frame 2 is not a frame of 11 players a side/],
-    [file("damaged.gz", zlib.gzipSync(jsonl).subarray(0, 5000)), /gzip file is damaged/],
+    [file("damaged.gz", zlib.gzipSync(jsonl).subarray(0, 10)), /gzip file is damaged/],
   ];
 
   const browser = await openBrowser();
@@ -158,6 +160,66 @@ test("a damaged page or a file of another kind gets a clear message, not a blank
         assert.match(await page.textContent("#messagetext"), message);
       }
     }
+    assert.deepEqual(problems, { errors: [], requests: [] });
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a replay cut short is shown up to where it ends, with a note of where and why; a long load shows progress", async () => {
+  const file = (name, content) => { const f = path.join(dir, name); fs.writeFileSync(f, content); return f; };
+  const jsonl = replayLines.join("\n") + "\n";
+  const cut = jsonl.indexOf("\n", jsonl.length >> 1) + 40;  // inside line `whole + 1`
+  const whole = jsonl.slice(0, cut).split("\n").length - 1;
+  const gzip = zlib.gzipSync(jsonl);
+  const cases = [
+    // [file, frames shown (null: some), the note]
+    [file("full.jsonl", jsonl), replayLines.length - 1, /^$/],
+    [file("cut.jsonl", jsonl.slice(0, cut)), whole - 1,
+      new RegExp(`^The file ends in the middle of line ${whole + 1}: it was cut short .*It is shown up to \\d\\d:\\d\\d\\.\\d, frame ${whole - 1}\\.$`)],
+    [file("stopped.jsonl", replayLines.slice(0, 301).join("\n") + "\n"), 300, /^The match does not end here: it was stopped early.*frame 300\.$/],
+    [file("cut.jsonl.gz", gzip.subarray(0, gzip.length >> 1)), null, /^The gzip file breaks off in line \d+: it is cut short, or damaged from there\./],
+  ];
+  const browser = await openBrowser();
+  try {
+    const { page, problems } = await browser.newPage();
+    await page.goto("file://" + viewer);
+    for (const [replayFile, frames, note] of cases) {
+      await page.setInputFiles("#file", replayFile);
+      await loaded(page);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "ready", replayFile);
+      const shown = await page.evaluate(() => window.pitchcraftReplay.frames);
+      if (frames === null) assert.ok(shown > 0 && shown < replayLines.length - 1, `${shown} frames of ${replayFile}`);
+      else assert.equal(shown, frames, replayFile);
+      assert.match(await page.evaluate(() => window.pitchcraftReplay.note), note);
+      // The last frame shown is the file's last whole line, and the timeline ends there.
+      const last = await page.evaluate((i) => window.pitchcraftReplay.frame(i), shown - 1);
+      assert.deepEqual(last, JSON.parse(replayLines[shown]));
+      await page.keyboard.press("End");
+      assert.equal(await page.textContent("#frameinfo"), `frame ${shown}/${shown}`);
+      assert.equal(await page.isVisible("#note"), note.source !== "^$");
+      assert.equal(await page.$$eval(".marker.cut", (m) => m.length), note.source === "^$" ? 0 : 1);
+    }
+
+    // A load that takes more than a moment (here the whole match on a slowed processor) shows
+    // how far it has got.
+    await page.evaluate(() => {
+      window.progressSeen = [];
+      new MutationObserver(() => {
+        const bar = document.getElementById("progress");
+        if (!bar.hidden) window.progressSeen.push([bar.value, document.getElementById("messagetext").textContent]);
+      }).observe(document.getElementById("message"), { subtree: true, attributes: true, characterData: true, childList: true });
+    });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 6 });
+    await page.setInputFiles("#file", path.join(dir, "full.jsonl"));
+    await loaded(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    const seen = await page.evaluate(() => window.progressSeen);
+    assert.ok(seen.some(([value, text]) => value > 0 && value < 1 && /^Reading full\.jsonl: \d+\.\d of \d+\.\d MB$/.test(text)),
+      JSON.stringify(seen));
+    assert.equal(await page.isVisible("#progress"), false, "gone once the replay is shown");
+    assert.equal(await page.evaluate(() => window.pitchcraftReplay.frames), replayLines.length - 1);
     assert.deepEqual(problems, { errors: [], requests: [] });
   } finally {
     await browser.close();

@@ -1,7 +1,7 @@
 // The WebAssembly module that play.html drives, in node: a seeded match of the module plays
 // exactly as pitchcraft-sim plays it with the native library (the same replay lines, the same
 // log, the same report figures), in node's WASI and through the page's own WASI of wasi.js and
-// engine.js; the page's keys reach the record; the worker's exports answer as a failed thread
+// engine.js; the page's keys reach the record and its kick power the ball; the worker's exports answer as a failed thread
 // creation does; bad options are refused.
 //
 // Environment: PITCHCRAFT_MODULE (pitchcraft.wasm), PITCHCRAFT_SIM and PITCHCRAFT_LIBRARY (the
@@ -23,7 +23,7 @@ const compiled = WebAssembly.compile(fs.readFileSync(modulePath));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-module-"));
 test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
-const KeyAimPlusX = 0x08, KeyReset = 0x80;
+const KeyAimPlusY = 0x02, KeyAimMinusY = 0x04, KeyAimPlusX = 0x08, KeyPass = 0x20, KeyReset = 0x80;
 const matches = [
   { name: "computer only", players: 11, controlMode: 0, endMode: 2, seed: 31 },
   { name: "with the scripted person", players: 7, controlMode: 3, endMode: 2, seed: 32 },
@@ -90,7 +90,7 @@ for (const m of matches) {
   });
 }
 
-test("the page's keys reach the record: an aim key moves the person's target, the reset key gives him the ball", async () => {
+test("the page's keys reach the record and the report: an aim key moves the person's target, the reset key gives him the ball", async () => {
   const match = await PitchcraftEngine.start(await compiled, { players: 5, controlMode: 1, endMode: 2, seed: 7, ...pitch });
   let frame;
   do frame = match.frame(0); while (frame.s !== 3);  // open play
@@ -98,10 +98,38 @@ test("the page's keys reach the record: an aim key moves the person's target, th
   for (let i = 0; i < 3; ++i) frame = match.frame(KeyAimPlusX);
   const c = frame.c, [x, y, , tx, ty] = frame.p[0].slice(6 * c, 6 * c + 5);
   assert.deepEqual(frame.w, [0, c], "the reset key gives the controlled player the ball");
+  assert.equal(match.teamWithBall(), 0, "the record's team with the ball");
   assert.ok(tx - x > 2 && Math.abs(ty - y) < 0.5, `target (${tx}, ${ty}) of a player at (${x}, ${y}) lies 3 m toward +X`);
-  const { report } = match.finish();
+  frame = match.frame(KeyAimMinusY | KeyPass);  // back toward his own goal: never offside
+  assert.equal(frame.k, 1, "he kicks");
+  const { report, files } = match.finish();
   assert.match(report, /the person ended the match in StateHasBall/);
   assert.match(report, /a person at the keyboard \(control mode 1\) in team 0/);
+  assert.match(report, /The "ball to your player" key was used 1 time/);
+  const figures = JSON.parse(Buffer.from(files["report.json"]).toString());
+  assert.equal(figures.result.ballToPlayerKey.presses, 1);
+  assert.equal(figures.person.kicks, 1, "the page's kick is the person's");
+});
+
+test("the person's kick goes with the power given with his KeyPass; a tap is the library's kick", async () => {
+  // Two players a side: the only team-mate is the goalkeeper, never a receiver, so a kick along
+  // +Y is a kick into space, 15 m/s from the library.
+  const rolled = {};
+  for (const power of [0, 1]) {
+    const match = await PitchcraftEngine.start(await compiled, { players: 2, controlMode: 1, endMode: 2, seed: 7, ...pitch });
+    let frame;
+    do frame = match.frame(0); while (frame.s !== 3);
+    frame = match.frame(KeyReset);
+    for (let i = 0; i < 3; ++i) frame = match.frame(0);
+    const from = frame.b[1];
+    frame = match.frame(KeyPass | KeyAimPlusY, power);
+    for (let i = 0; i < 120 && frame.s === 3 && !frame.w; ++i) frame = match.frame(0);
+    rolled[power] = frame.b[1] - from;
+    assert.ok(Math.abs(match.kickPower(0.575) - 0.5) < 1e-6, "the page's charge bar shows the host's power");
+    match.finish();
+  }
+  assert.ok(rolled[0] > 8 && rolled[0] < 15, `a tap rolled ${rolled[0]} m`);
+  assert.ok(rolled[1] > 40, `full power rolled ${rolled[1]} m`);
 });
 
 test("the worker's exports answer as a failed thread creation does", async () => {

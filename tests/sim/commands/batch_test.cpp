@@ -70,6 +70,34 @@ TEST_F(BatchTest, AMatchPastTheTimeoutIsStoppedAndNamed) {
   EXPECT_EQ(s["failed"][0]["reason"], "stopped after 1 s of wall time");
 }
 
+TEST_F(BatchTest, BadInputFailsBeforeAnyMatch) {
+  fs::create_directories(scratch() / "previous");
+  std::ofstream(scratch() / "a-file") << "x";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--library", kStubPartial, "--out", "partial"}, "does not export pitchcraftInit"},
+      {{"--library", kStub, "--out", "previous"}, "exists already; a previous run is never overwritten"},
+      {{"--library", kStub, "--out", "a-file/batch"}, "cannot create the output folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = {"batch", "--matches", "2", "--players", "2", "--max-minutes", "0.5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SimRun r = runSim(args, scratch());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("matches,"), std::string::npos) << "no match was started: " << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(scratch())) left.push_back(sim::pathText(e.path().filename()));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a-file", "previous"}));
+}
+
 TEST(BatchSummary, UnusuallyLongStatesAreFlagged) {
   sim::BatchOptions b;
   std::vector<sim::MatchOutcome> outcomes(1);

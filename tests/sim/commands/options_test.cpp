@@ -73,6 +73,29 @@ TEST(Options, Help) {
   EXPECT_EQ(rerun.find("--players"), std::string::npos) << rerun;
   EXPECT_NE(parseCommandLine({"batch", "--help"}).helpText.find("--matches N"), std::string::npos);
   EXPECT_NE(parseCommandLine({}).helpText.find("rerun"), std::string::npos);
+  EXPECT_NE(parseCommandLine({}).helpText.find("--version"), std::string::npos);
+}
+
+TEST(Options, Version) {
+  Command c = parseCommandLine({"--version"});
+  EXPECT_EQ(c.kind, Command::Help);
+  EXPECT_EQ(c.helpText, sim::versionText());
+  // The library is built with the program: one version, and the commit of both.
+  const std::string& text = c.helpText;
+  const std::string prefix = "pitchcraft-sim ";
+  ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+  const std::string version = text.substr(prefix.size(), text.find(' ', prefix.size()) - prefix.size());
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << text;
+  const std::string library = " (Pitchcraft library " + version + ", commit ";
+  ASSERT_EQ(text.find(library), prefix.size() + version.size()) << text;
+  std::string commit = text.substr(prefix.size() + version.size() + library.size());
+  ASSERT_GE(commit.size(), 2u);
+  EXPECT_EQ(commit.substr(commit.size() - 2), ")\n") << text;
+  commit.resize(commit.size() - 2);
+  if (commit.size() > 9 && commit.ends_with("-modified")) commit.resize(commit.size() - 9);
+  EXPECT_TRUE(commit == "unknown" ||
+              (commit.size() == 12 && commit.find_first_not_of("0123456789abcdef") == std::string::npos))
+      << text;
 }
 
 TEST(Options, MistakesAreNamed) {
@@ -104,6 +127,8 @@ TEST(Options, MistakesAreNamed) {
       {{"batch", "--seed", "-2", "--matches", "5"}, "would pass through 0"},
       {{"batch", "--seed", "2147483647", "--matches", "2"}, "would exceed 2147483647"},
       {{"play", "--record", ""}, "--record needs a file"},
+      {{"play", "--out", "run", "--record", "run/m.rec"}, "--record names a file inside the run's folder (--out)"},
+      {{"play", "--out", "./run/", "--record", "run"}, "--record names a file inside the run's folder (--out)"},
       {{"rerun"}, "FILE is required"},
       {{"rerun", "a.rec", "b.rec"}, "unexpected argument 'b.rec'"},
       {{"rerun", "a.rec", "--players", "3"}, "unknown option '--players'"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "sim/output/report.h"
 #include "sim_support.h"
@@ -53,11 +54,22 @@ public:
     out.state = s;
     step();
   }
+  // The person steers `player` of team 0 and kicks with KeyPass, as the library lets him.
+  void steer(int player) {
+    out.controlMode = 2;
+    out.controlledActor = player;
+  }
+  void personKick(float x, float y, float tx, float ty, float factor, int receiver = -1) {
+    keys = kKeyPass;
+    kick(0, out.controlledActor, x, y, tx, ty, factor, receiver);
+    keys = 0;
+  }
   void step(bool newKick = false) {
     FrameInfo f;
     f.frame = frame++;
     f.timer = static_cast<int32_t>(f.frame * 100);
     f.dtMs = 100;
+    f.keyFlags = keys;
     f.stateBefore = previousState;
     f.out = out;
     f.newKick = newKick;
@@ -69,11 +81,15 @@ public:
   }
   sim::Json report() {
     builder.finish(true, "test");
-    return builder.json(sim::Json::object(), sim::Json::object());
+    const sim::Json options = {
+        {"players", 6}, {"endRule", "3 minutes"}, {"teams", "test"}, {"mode", "direct"}, {"seed", 1},
+        {"fps", 10},    {"formationOnly", false}};
+    return builder.json(options, sim::Json::object());
   }
 
   ReportBuilder builder;
   StepOutputs out;
+  uint32_t keys = 0;
   int32_t previousState = kStateHasBall;
   int64_t frame = 0;
 };
@@ -238,4 +254,165 @@ TEST(Report, ReadsTheLogsNumberedEntries) {
   EXPECT_EQ(s.stepCodes.at(12), 2);
   EXPECT_EQ(s.problems.at("WARNING Pitchcraft::pitchcraftUpdate unknown state:4"), 1);
   EXPECT_FALSE(sim::summarizeLog("/nonexistent/Pitchcraft.log").found);
+}
+
+// A kick is a shot or a pass by where the ball goes. The computer's shot is aimed at the goal
+// line with 2.0 times the distance; the person's kick may carry any power the host gives it, so
+// only its line counts.
+TEST(Report, KicksAreShotsOrPassesByWhereTheBallGoes) {
+  const float goal = 52.5f;  // team 0 attacks the goal at +Y; the posts are 3.66 m either side
+  struct Case {
+    const char* what;
+    bool byPerson;
+    float x, y, tx, ty, factor;
+    bool toTeamMate;
+    bool shot;
+  };
+  const Case cases[] = {
+      {"the computer's shot", false, 2.0f, 35.0f, 1.5f, goal, 2.0f, false, true},
+      {"the computer's pass toward the goal", false, 2.0f, 35.0f, 1.5f, goal, 1.7f, false, false},
+      {"the computer's shot line, to a team-mate", false, 2.0f, 35.0f, 1.5f, goal, 2.0f, true, false},
+      {"the person's charged shot from 25 m", true, 2.0f, 27.5f, -1.0f, goal, 3.1f, false, true},
+      {"the person's soft shot", true, 2.0f, 27.5f, -1.0f, goal, 0.4f, false, true},
+      {"the person's shot inside the far post", true, 10.0f, 40.0f, 3.5f, goal, 1.8f, false, true},
+      {"the person's kick wide of the post", true, 10.0f, 40.0f, 3.9f, goal, 1.8f, false, false},
+      {"the person's kick toward the goal from his own half", true, 0.0f, -2.0f, 0.0f, goal, 5.0f, false, false},
+      {"the person's kick away from the goal", true, 0.0f, 40.0f, 0.0f, 30.0f, 5.0f, false, false},
+      {"the person's pass to a team-mate in front of the goal", true, 0.0f, 30.0f, 0.0f, 45.0f, 1.8f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Match m;
+    m.out.state = kStateHasBall;
+    m.steer(3);
+    m.hold(0, 3);
+    if (c.byPerson)
+      m.personKick(c.x, c.y, c.tx, c.ty, c.factor, c.toTeamMate ? 5 : -1);
+    else
+      m.kick(0, 2, c.x, c.y, c.tx, c.ty, c.factor, c.toTeamMate ? 5 : -1);
+    const sim::TeamStats& team = m.builder.teams()[0];
+    const sim::PersonStats& person = m.builder.person();
+    EXPECT_EQ(team.shots, c.shot ? 1 : 0);
+    EXPECT_EQ(team.passes, c.shot ? 0 : 1);
+    EXPECT_EQ(person.kicks, c.byPerson ? 1 : 0);
+    EXPECT_EQ(person.shots, c.byPerson && c.shot ? 1 : 0);
+  }
+}
+
+// The library kicks for the person only in open play, on KeyPass, by the player he steers.
+TEST(Report, OnlyThePersonsOwnKicksAreHis) {
+  struct Case {
+    const char* what;
+    int32_t controlMode;
+    int kicker;
+    uint32_t keys;
+    int32_t stateBefore;
+    bool his;
+  };
+  const Case cases[] = {
+      {"his kick", 2, 3, kKeyPass, kStateHasBall, true},
+      {"his kick in the step of the reset key", 2, 3, kKeyPass | kKeyReset, kStateMustServe, true},
+      {"a team-mate's kick while he presses KeyPass", 1, 4, kKeyPass, kStateHasBall, false},
+      {"the player he steers, without KeyPass", 2, 3, 0, kStateHasBall, false},
+      {"the serve of the player he steers", 2, 3, kKeyPass, kStateMustServe, false},
+      {"a match without a person", 0, 3, kKeyPass, kStateHasBall, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Match m;
+    m.out.state = kStateHasBall;
+    m.out.controlMode = c.controlMode;
+    m.out.controlledActor = 3;
+    m.hold(0, c.kicker);
+    m.previousState = c.stateBefore;
+    m.keys = c.keys;
+    m.kick(0, c.kicker, 0.0f, 30.0f, 0.0f, 52.5f, 1.0f);
+    EXPECT_EQ(m.builder.person().kicks, c.his ? 1 : 0);
+    EXPECT_EQ(m.builder.teams()[0].shots, c.his ? 1 : 0);
+  }
+}
+
+TEST(Report, ThePersonsFiguresStandBesideTheComputers) {
+  Match m;
+  m.out.state = kStateHasBall;
+  m.steer(3);
+  m.hold(0, 3);
+  m.personKick(0.0f, 10.0f, 5.0f, 20.0f, 1.8f, 5);
+  m.fly();
+  m.hold(0, 5);  // completed; in control mode 2 the person now steers the holder
+  m.steer(5);
+  m.hold(0, 5);
+  m.personKick(5.0f, 20.0f, 6.0f, 35.0f, 1.8f, 4);
+  m.fly();
+  m.hold(1, 2);  // intercepted
+  m.kick(1, 2, 6.0f, 30.0f, -4.0f, 40.0f, 1.7f, 3);
+  m.fly();
+  m.hold(0, 5);
+  m.hold(0, 5);
+  m.personKick(1.0f, 30.0f, 1.0f, 52.5f, 2.5f);  // a shot, in
+  m.fly();
+  m.out.goals[0] = 1;
+  m.state(kStateMadeGoal);
+  m.out.state = kStateHasBall;
+  m.out.controlMode = 0;  // a restart: the computer plays team 0
+  m.kick(0, 2, 0.0f, 0.0f, 10.0f, 5.0f, 1.7f, 4);
+  m.fly();
+  m.hold(0, 4);
+  m.steer(4);
+  m.hold(0, 4);  // and the person dribbles the ball in
+  m.out.playerIdxWithBall = -1;
+  m.out.goals[0] = 2;
+  m.state(kStateMadeGoal);
+
+  const sim::PersonStats& person = m.builder.person();
+  EXPECT_TRUE(person.played);
+  EXPECT_EQ(person.kicks, 3);
+  EXPECT_EQ(person.passes, 2);
+  EXPECT_EQ(person.passesCompleted, 1);
+  EXPECT_EQ(person.passesIntercepted, 1);
+  EXPECT_EQ(person.shots, 1);
+  EXPECT_EQ(person.shotsOnGoal, 1);
+  EXPECT_EQ(person.goals, 2);
+  EXPECT_EQ(m.builder.teams()[0].kicks, 4) << "the person's kicks are the team's too";
+  EXPECT_EQ(m.builder.teams()[0].passesCompleted, 2);
+  ASSERT_EQ(m.builder.goals().size(), 2u);
+  EXPECT_TRUE(m.builder.goals()[0].byPerson);
+  EXPECT_TRUE(m.builder.goals()[1].byPerson);
+  EXPECT_EQ(m.builder.goals()[1].kind, "dribble");
+
+  sim::Json r = m.report();
+  EXPECT_EQ(r["person"]["shotsOnGoal"], 1);
+  const std::string text = sim::reportText(r);
+  EXPECT_NE(text.find("#5 (the person), shot"), std::string::npos) << text;
+  EXPECT_TRUE(
+      std::regex_search(text, std::regex("\n  Shots +1 \\(1 on goal\\) +0 \\(0 on goal\\) +0 \\(0 on goal\\)\n")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\n  Passes completed/tried +1/2 50% +1/1 100% +0/1 0%\n"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\n  Goals +2 +0 +0\n"))) << text;
+}
+
+TEST(Report, TheBallToYourPlayerKeyIsReported) {
+  Match m;
+  m.out.state = kStateHasBall;
+  m.hold(1, 2);
+  sim::Json none = m.report();
+  EXPECT_EQ(none["result"]["ballToPlayerKey"]["presses"], 0);
+  EXPECT_TRUE(none["result"]["ballToPlayerKey"]["firstAtMs"].is_null());
+  EXPECT_EQ(sim::reportText(none).find("ball to your player"), std::string::npos);
+  EXPECT_EQ(sim::reportText(none).find("Kicks of the person"), std::string::npos) << "no person played";
+
+  Match used;
+  used.out.state = kStateHasBall;
+  used.hold(1, 2);
+  used.keys = kKeyReset;  // held for three frames: one press
+  for (int i = 0; i < 3; ++i) used.hold(0, 1);
+  used.keys = 0;
+  used.hold(0, 1);
+  used.keys = kKeyReset | kKeyAimPlusX;
+  used.hold(0, 1);
+  sim::Json r = used.report();
+  EXPECT_EQ(r["result"]["ballToPlayerKey"]["presses"], 2);
+  EXPECT_EQ(r["result"]["ballToPlayerKey"]["firstAtMs"], 100);
+  EXPECT_NE(sim::reportText(r).find("The \"ball to your player\" key was used 2 times, first at 00:00.1"),
+            std::string::npos);
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# THIRD-PARTY-NOTICES.txt names exactly the third-party code that the build put into each file of
+# the release: the libraries and runtime objects in the file's link map, and the header-only
+# libraries that its objects include (ninja's record of their headers). Code of no known project
+# fails the check, so that a new dependency cannot ship without its licence.
+# Usage: check_notices.sh NOTICES WINDOWS-BUILD-DIR WASM-BUILD-DIR
+set -euo pipefail
+notices=$1 windows=$2 wasm=$3
+
+# The project that an input of a link belongs to; nothing for the project's own code.
+project_of() {
+  case $1 in
+    */libz.a) echo "zlib" ;;
+    */libwinpthread.a) echo "winpthreads" ;;
+    */libstdc++.a | */libsupc++.a | */libgcc.a | */libgcc_eh.a | */crtbegin.o | */crtend.o | */crtfastmath.o)
+      echo "GCC runtime libraries (libstdc++, libgcc)" ;;
+    */i686-w64-mingw32/lib/*) echo "mingw-w64 runtime (start-up code, libmingwex, libmingw32, import libraries)" ;;
+    */wasm32-wasi/libc.a | */wasm32-wasi/crt1*.o) echo "wasi-libc (with musl)" ;;
+    */wasm32-wasi/libc++.a | */wasm32-wasi/libc++abi.a | */libclang_rt.builtins-wasm32.a)
+      echo "LLVM runtime libraries (libc++, libc++abi, compiler-rt)" ;;
+    nlohmann/*) echo "JSON for Modern C++ (nlohmann-json)" ;;
+    CLI/*) echo "CLI11" ;;
+    /*) echo "UNKNOWN $1" ;;
+    *) ;;  # a path in the build tree: the project's own objects and archives
+  esac
+}
+
+# "PROJECT<tab>FILE" for every project in the shipped FILE, made by TARGET of BUILD-DIR.
+linked() {
+  local file=$1 dir=$2 target=$3 map=$2/link-maps/$4
+  if [[ ! -f $map ]]; then
+    echo "no link map $map (build the windows and wasm presets: scripts/package.sh)" >&2
+    exit 1
+  fi
+  {
+    # Archive members and objects that the link took, by their absolute paths.
+    grep -oE '(^|[[:space:]])/[^[:space:]():]+\.a\(' "$map" | sed 's/^[[:space:]]*//; s/($//'
+    grep -oE '(^|[[:space:]])/[^[:space:]():]+\.o\b' "$map" | sed 's/^[[:space:]]*//'
+    # Header-only libraries: the headers that the file's objects include.
+    (cd "$dir" && ninja -t inputs "$target" | grep -E '\.(obj|o)$' | xargs ninja -t deps) |
+      grep -oE '(nlohmann/json\.hpp|CLI/CLI\.hpp)$'
+  } | sort -u | while read -r input; do
+    project=$(project_of "$input")
+    [[ -n $project ]] && printf '%s\t%s\n' "$project" "$file"
+  done
+  return 0
+}
+
+# "PROJECT<tab>FILE" for every "In:" file of every section of the notices.
+noticed() {
+  awk '/^=+$/ { getline name; getline files; if (files ~ /^In: /) { sub(/^In: /, "", files); n = split(files, f, ", ");
+                  for (i = 1; i <= n; ++i) printf "%s\t%s\n", name, f[i] } }' "$notices"
+}
+
+expected=$(noticed | sort -u)
+actual=$({
+  linked Pitchcraft.dll "$windows" Pitchcraft.dll Pitchcraft.dll.map
+  linked pitchcraft-sim.exe "$windows" pitchcraft-sim.exe pitchcraft-sim.exe.map
+  linked play.html "$wasm" pitchcraft.wasm pitchcraft.wasm.map
+} | sort -u)
+
+status=0
+while IFS=$'\t' read -r project file; do
+  [[ -z $project ]] && continue
+  if [[ $project == UNKNOWN* ]]; then
+    echo "$file holds ${project#UNKNOWN }, which belongs to no project this check knows:" \
+      "add its licence to $(basename "$notices") and the project here"
+  else
+    echo "$file holds $project, which $(basename "$notices") does not name for it"
+  fi
+  status=1
+done < <(comm -13 <(echo "$expected") <(echo "$actual"))
+while IFS=$'\t' read -r project file; do
+  [[ -z $project ]] && continue
+  echo "$(basename "$notices") names $project in $file, which the build did not link into it"
+  status=1
+done < <(comm -23 <(echo "$expected") <(echo "$actual"))
+if [[ $status -eq 0 ]]; then
+  echo "the notices name what each file holds:"
+  echo "$actual" | awk -F'\t' '{ print "  " $2 ": " $1 }'
+fi
+exit $status

@@ -1,0 +1,121 @@
+#!/bin/sh
+# A batch stopped by Ctrl+C leaves no match process behind: SIGINT, which a terminal sends on
+# Linux and which wine hands to a Windows program as the console's CTRL_C_EVENT, ends the running
+# matches, removes their half-written folders, keeps the finished ones marked by stopped.txt and
+# says so; SIGKILL, which no program can catch, takes the matches with it too (their job object
+# on Windows, the parent-death signal on Linux), and the folder it leaves is reported later as
+# left by a run that did not finish, neither as a run in progress nor as a result.
+# Usage: interrupt_batch.sh SCRATCH-DIR PROGRAM LIBRARY STUB-LIBRARY [EMULATOR]
+set -eu
+work=$1 program=$2 library=$3 stub=$4 emulator=${5:-}
+
+rm -rf "$work"
+mkdir -p "$work/runs é"
+cd "$work/runs é"
+token=stop$$  # in every folder name, so that this test's processes are told from any other
+status=0
+fail() {
+  echo "$*" >&2
+  status=1
+}
+
+# The processes whose command line holds `$1`, but for `$2` (the batch itself).
+processes_with() {
+  for f in /proc/[0-9]*/cmdline; do
+    pid=${f#/proc/}
+    pid=${pid%/cmdline}
+    [ "$pid" != "$2" ] && grep -qaF "$1" "$f" 2>/dev/null && echo "$pid"
+  done
+  return 0
+}
+
+# Starts a batch in the background: batch_pid, and its standard error in $out.err.
+start_batch() {
+  out=$1
+  shift
+  $emulator "$program" batch --out "$out" "$@" 2>"$out.err" &
+  batch_pid=$!
+}
+
+# Waits up to a minute until `$1` holds $2 entries matching the pattern $3.
+wait_for_entries() {
+  i=0
+  while [ "$(find "$1" -maxdepth 1 -name "$3" 2>/dev/null | wc -l)" -lt "$2" ]; do
+    i=$((i + 1))
+    if [ $i -gt 600 ]; then
+      fail "after a minute, $1 still does not hold $2 entries named $3:"
+      ls -la "$1" >&2 || true
+      cat "$out.err" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# Waits up to ten seconds until no process of `$1` runs.
+expect_no_matches() {
+  i=0
+  while [ -n "$(processes_with "$1" none)" ]; do
+    i=$((i + 1))
+    if [ $i -gt 100 ]; then
+      fail "$2: match processes are left behind: $(processes_with "$1" none)"
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# SIGINT to the batch, as a terminal sends on Ctrl+C: it exits with 130, its matches with it.
+interrupt() {
+  kill -INT "$batch_pid"
+  code=0
+  wait "$batch_pid" || code=$?
+  [ $code -eq 130 ] || fail "$1: the stopped batch exited with $code, not 130"
+  expect_no_matches "$token" "$1"
+}
+
+# 1. SIGINT while three real matches run: none finished, so nothing is left.
+out="long $token é"
+start_batch "$out" --library "$library" --matches 6 --jobs 3 --players 5 --end-mode never --max-minutes 600
+wait_for_entries ".$out.incomplete" 3 ".match-*.incomplete"
+[ "$(processes_with "$token" "$batch_pid" | wc -l)" -eq 3 ] || fail "not 3 match processes: $(processes_with "$token" "$batch_pid")"
+interrupt "SIGINT"
+grep -q "stopped by Ctrl+C: the 3 running matches were ended and their folders removed; no match had finished, so nothing is left" \
+  "$out.err" || fail "the stop is not reported: $(cat "$out.err")"
+[ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the stopped batch left a folder"
+
+# 2. SIGINT while one match hangs (the stand-in's seed 17) and three have finished: those are
+# kept, marked.
+out="partly $token"
+start_batch "$out" --library "$stub" --matches 4 --jobs 4 --seed 16 --players 2 --end-mode 2 --max-minutes 0.5
+wait_for_entries ".$out.incomplete" 3 "match-*-seed*[0-9]"
+interrupt "SIGINT with finished matches"
+grep -q "stopped by Ctrl+C: the running match was ended and its folder removed; 3 of 4 matches had finished; they are in .*\.$out\.incomplete, marked by stopped.txt" \
+  "$out.err" || fail "the partial stop is not reported: $(cat "$out.err")"
+left=$(cd ".$out.incomplete" && ls -A | tr '\n' ' ')
+[ "$left" = "match-0001-seed16 match-0003-seed18 match-0004-seed19 stopped.txt " ] ||
+  fail "the stopped batch's folder holds: $left"
+grep -q "^This batch was stopped by Ctrl+C before it finished: 3 of 4 matches had finished" ".$out.incomplete/stopped.txt" ||
+  fail "stopped.txt: $(cat ".$out.incomplete/stopped.txt")"
+
+# 3. SIGKILL: the matches end with the batch; its folder is then reported as unfinished.
+out="killed $token"
+start_batch "$out" --library "$library" --matches 6 --jobs 3 --players 5 --end-mode never --max-minutes 600
+wait_for_entries ".$out.incomplete" 3 ".match-*.incomplete"
+kill -KILL "$batch_pid"
+wait "$batch_pid" || true
+expect_no_matches "$token" "after SIGKILL"
+code=0
+$emulator "$program" batch --library "$library" --matches 1 --out "$out" 2>again.err || code=$?
+[ $code -eq 1 ] || fail "a batch into the killed one's folder exited with $code, not 1"
+grep -q "was begun by an earlier run that did not finish (it failed or was stopped)" again.err ||
+  fail "the killed batch's folder is not recognised: $(cat again.err)"
+code=0
+$emulator "$program" play --library "$library" --players 1 --end-mode 2 --max-minutes 0.1 --no-replay --quiet --out other \
+  2>play.err || code=$?
+[ $code -eq 0 ] || fail "a play beside it failed: $(cat play.err)"
+grep -q "note: .*\.$out\.incomplete was left by a run that did not finish" play.err ||
+  fail "a run beside it does not report it: $(cat play.err)"
+
+[ $status -eq 0 ] && echo "stopped batches left no match process behind, and their folders were told apart"
+exit $status

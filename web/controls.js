@@ -1,0 +1,211 @@
+// What a person does on play.html, with the keyboard, a gamepad or the touch screen, turned into
+// the host's input of one frame: the record's keyFlags and the power of his kick.
+//
+// The kick is charged: the kick control (Space, the pad's bottom face button, the touch kick
+// button) held down charges it, and its release kicks with the power of the time it was held.
+// A press while the team does not hold the ball is a switch of player at once instead (where the
+// match lets the person switch), and the pad's and the touch screen's switch button only ever
+// switch. The aim is the union of the arrow keys, the pad's left stick and d-pad, and the touch
+// stick, each in eight directions as the keys give them; a kick or switch without an aim goes
+// the way of the last one.
+"use strict";
+const PitchcraftControls = (() => {
+  const KeyPass = 0x20, KeyReset = 0x80, KeyDump = 0x100;
+  const deadZone = 0.35;  // of a stick's full travel
+  // The standard mapping of the Gamepad API: the face buttons, Back and Start, the d-pad.
+  const pad = { kick: 0, switchPlayer: 2, practice: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+
+  // options: aimBit(direction) the keyFlags bit of a screen direction ("up", "down", "left",
+  // "right"); kickPower(seconds); situation() { teamHasBall, canSwitch, practice, playing };
+  // command(name) for the pad's Start and kick buttons outside play ("start", "kick").
+  function create(options) {
+    const aimBits = { up: options.aimBit("up"), down: options.aimBit("down"), left: options.aimBit("left"),
+                      right: options.aimBit("right") };
+    const keyAim = { ArrowUp: "up", KeyW: "up", ArrowDown: "down", KeyS: "down", ArrowLeft: "left", KeyA: "left",
+                     ArrowRight: "right", KeyD: "right" };
+    const aimMask = aimBits.up | aimBits.down | aimBits.left | aimBits.right;
+    const heldKeys = new Map();  // code -> bit
+    let tapped = 0;              // bits pressed since the last frame: a short tap counts once
+    let stickAim = 0, padAim = 0;
+    const kickHolders = new Set();  // the sources holding the kick control down now
+    let chargeFrom = null;          // performance.now() when the charge began
+    let kickDue = null;             // the power of a kick released since the last frame
+    let lastAim = aimBits.right;    // the latest aim: a kick or switch without one goes this way
+    let padButtons = [];            // the pad's buttons in the last poll
+    let padId = null;
+
+    // Eight directions from a vector in screen units (x right, y down), as the keys give them.
+    function aimOf(x, y) {
+      const length = Math.hypot(x, y);
+      if (!(length > deadZone)) return 0;
+      const edge = 0.3827 * length;  // cos 67.5 degrees
+      return (x > edge ? aimBits.right : 0) | (x < -edge ? aimBits.left : 0) | (y > edge ? aimBits.down : 0) |
+             (y < -edge ? aimBits.up : 0);
+    }
+
+    function kickDown(source) {
+      const s = options.situation();
+      if (!s.playing) return;
+      if (kickHolders.size === 0) {
+        if (!s.teamHasBall && s.canSwitch) {
+          tapped |= KeyPass;  // without the ball the kick control switches player, at once
+          return;
+        }
+        chargeFrom = performance.now();
+      }
+      kickHolders.add(source);
+    }
+    function kickUp(source) {
+      if (!kickHolders.delete(source) || kickHolders.size > 0 || chargeFrom === null) return;
+      kickDue = options.kickPower((performance.now() - chargeFrom) / 1000);
+      chargeFrom = null;
+    }
+    function switchPlayer() {
+      const s = options.situation();
+      if (s.playing && !s.teamHasBall && s.canSwitch) tapped |= KeyPass;
+    }
+    function practiceKey() {
+      const s = options.situation();
+      if (s.playing && s.practice) tapped |= KeyReset;
+    }
+
+    // A key went down or up; true when it is one of the game's keys.
+    function key(code, down, repeat) {
+      if (keyAim[code]) {
+        const bit = aimBits[keyAim[code]];
+        if (down) {
+          if (!repeat && options.situation().playing) tapped |= bit;
+          heldKeys.set(code, bit);
+        } else {
+          heldKeys.delete(code);
+        }
+        return true;
+      }
+      if (code === "Space") {
+        if (down && !repeat) kickDown("key");
+        else if (!down) kickUp("key");
+        return true;
+      }
+      if (code === "Backspace") {
+        if (down && !repeat) practiceKey();
+        return true;
+      }
+      if (code === "F2") {
+        if (down && !repeat && options.situation().playing) tapped |= KeyDump;
+        return true;
+      }
+      return false;
+    }
+
+    // The first gamepad, read once per animation frame; a pad plugged in later is found here.
+    function pollPad() {
+      let pads = [];
+      try {
+        pads = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter(Boolean);
+      } catch {
+        // A browser that refuses the Gamepad API to this page: the keyboard and touch remain.
+      }
+      const gp = pads.find((p) => p.connected !== false) || null;
+      padId = gp ? gp.id : null;
+      if (!gp) {
+        padAim = 0;
+        padButtons = [];
+        kickUp("pad");
+        return;
+      }
+      const now = gp.buttons.map((b) => Boolean(b && (b.pressed || b.value > 0.5)));
+      const pressed = (i) => now[i] && !padButtons[i];
+      const released = (i) => !now[i] && padButtons[i];
+      const x = gp.axes[0] || 0, y = gp.axes[1] || 0;
+      padAim = aimOf(x, y) | (now[pad.up] ? aimBits.up : 0) | (now[pad.down] ? aimBits.down : 0) |
+               (now[pad.left] ? aimBits.left : 0) | (now[pad.right] ? aimBits.right : 0);
+      const playing = options.situation().playing;
+      if (pressed(pad.kick)) {
+        if (playing) kickDown("pad");
+        else options.command("kick");
+      }
+      if (released(pad.kick)) kickUp("pad");
+      if (pressed(pad.switchPlayer)) switchPlayer();
+      if (pressed(pad.practice)) practiceKey();
+      if (pressed(pad.start)) options.command("start");
+      padButtons = now;
+    }
+
+    // The touch stick and buttons: pointer events, so a mouse works on them too.
+    function attachTouch(stick, knob, kickButton, switchButton) {
+      let stickPointer = null;
+      const moveStick = (e) => {
+        const r = stick.getBoundingClientRect();
+        const radius = r.width / 2;
+        let x = (e.clientX - r.left - radius) / radius, y = (e.clientY - r.top - radius) / radius;
+        const length = Math.hypot(x, y);
+        if (length > 1) { x /= length; y /= length; }
+        knob.style.transform = `translate(${x * radius * 0.6}px, ${y * radius * 0.6}px)`;
+        stickAim = aimOf(x, y);
+      };
+      const endStick = (e) => {
+        if (e.pointerId !== stickPointer) return;
+        stickPointer = null;
+        stickAim = 0;
+        knob.style.transform = "";
+      };
+      stick.addEventListener("pointerdown", (e) => {
+        stickPointer = e.pointerId;
+        stick.setPointerCapture(e.pointerId);
+        moveStick(e);
+        e.preventDefault();
+      });
+      stick.addEventListener("pointermove", (e) => { if (e.pointerId === stickPointer) moveStick(e); });
+      stick.addEventListener("pointerup", endStick);
+      stick.addEventListener("pointercancel", endStick);
+      kickButton.addEventListener("pointerdown", (e) => {
+        kickButton.setPointerCapture(e.pointerId);
+        kickDown("touch");
+        e.preventDefault();
+      });
+      for (const type of ["pointerup", "pointercancel"]) kickButton.addEventListener(type, () => kickUp("touch"));
+      switchButton.addEventListener("pointerdown", (e) => { switchPlayer(); e.preventDefault(); });
+    }
+
+    return {
+      key,
+      pollPad,
+      attachTouch,
+      // The input of the next frame: {keys, kickPower}; a tap and a released kick count once.
+      frameInput() {
+        let keys = tapped | stickAim | padAim;
+        for (const bit of heldKeys.values()) keys |= bit;
+        let kickPower = 0;
+        if (kickDue !== null) {
+          keys |= KeyPass;
+          kickPower = kickDue;
+          kickDue = null;
+        }
+        // The library kicks only in an aim direction: a kick released with no direction held
+        // goes the way he last aimed, as a player kicks the way he faces.
+        const aim = keys & aimMask;
+        if (aim) lastAim = aim;
+        else if (keys & KeyPass) keys |= lastAim;
+        tapped = 0;
+        return { keys, kickPower };
+      },
+      // The power of the charge under way, or null.
+      charge: () => (chargeFrom === null ? null : options.kickPower((performance.now() - chargeFrom) / 1000)),
+      // Drops a charge (the other team took the ball) and, with keys, everything held (the page
+      // lost the focus, which sends no key-up; a new match).
+      cancel(keys) {
+        chargeFrom = null;
+        kickHolders.clear();
+        kickDue = null;
+        if (keys) {
+          heldKeys.clear();
+          tapped = 0;
+          lastAim = aimBits.right;
+        }
+      },
+      padId: () => padId,
+    };
+  }
+
+  return { create };
+})();
