@@ -27,27 +27,39 @@ async function wasmMatch(module, seed, scratch) {
   return timing(dir);
 }
 
+let nativeRuns = 0;
 function nativeMatch(sim, library, seed, scratch) {
-  const dir = path.join(scratch, `native-${seed}`);
+  const dir = path.join(scratch, `native-${++nativeRuns}`);  // pitchcraft-sim makes a new run folder
   execFileSync(sim, ["play", "--library", library, "--seed", String(seed), "--no-replay", "--quiet", "--out", dir]);
   return timing(dir);
 }
 
-// Prints one line per seed and returns the median of the ratios of the medians.
-export async function compareSteps({ modulePath, sim, library, seeds = [1, 2, 3, 4, 5] }) {
+const middle = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+// Of several runs of one match, the one whose median step is the median of theirs.
+const middleRun = (runs) => runs.find((r) => r.median === middle(runs.map((x) => x.median)));
+
+// Plays every seed `rounds` times on each side, native and WebAssembly in turns, so that the
+// machine's changing load falls on both alike; prints one line per seed (its middle runs) and
+// returns the median of the ratios of the medians.
+export async function compareSteps({ modulePath, sim, library, seeds = [1, 2, 3, 4, 5], rounds = 3 }) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-wasm-step-"));
   try {
     const fmt = (v) => v.toFixed(1).padStart(6);
-    console.log("seed   native median  mean    p99 | wasm median  mean    p99 | median ratio");
+    console.log(`seed   native median  mean    p99 | wasm median  mean    p99 | median ratio   (the middle of ${rounds} runs each)`);
     const module = await WebAssembly.compile(fs.readFileSync(modulePath));
     const ratios = [];
     for (const seed of seeds) {
-      const n = nativeMatch(sim, library, seed, scratch), w = await wasmMatch(module, seed, scratch);
+      const native = [], wasm = [];
+      for (let r = 0; r < rounds; ++r) {
+        native.push(nativeMatch(sim, library, seed, scratch));
+        wasm.push(await wasmMatch(module, seed, scratch));
+      }
+      const n = middleRun(native), w = middleRun(wasm);
       ratios.push(w.median / n.median);
       console.log(`${String(seed).padStart(4)}   ${fmt(n.median)} ${fmt(n.mean)} ${fmt(n.p99)} | ` +
                   `${fmt(w.median)} ${fmt(w.mean)} ${fmt(w.p99)} | ${(w.median / n.median).toFixed(2)}`);
     }
-    const median = ratios.sort((a, b) => a - b)[ratios.length >> 1];
+    const median = middle(ratios);
     console.log(`median of the ratios: ${median.toFixed(2)}`);
     return median;
   } finally {
