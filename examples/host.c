@@ -423,7 +423,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "host: pitchcraftEndThread refused (see Pitchcraft.log)\n");
     return 1;
   }
-  if (recording) pitchcraftRecordInputs(NULL);
+  if (recording && pitchcraftRecordInputs(NULL) != 0) { /* a write failed: the file is incomplete */
+    fprintf(stderr, "host: the recording %s is incomplete (see Pitchcraft.log)\n", recording);
+    return 1;
+  }
 
   printf("%s after %ld frames (%ld:%02ld of match time)\n", state == STATE_FINISHED ? "Full time" : "Stopped", played,
          (played * FRAME_MS / 1000) / 60, (played * FRAME_MS / 1000) % 60);

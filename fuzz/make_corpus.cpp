@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed inputs: records captured from a seeded whole match played by the
 // simulated host, the first time the match is in each of a few states, each followed by a
-// script of steps; and two recordings of the same match, one from before its set-up (40 steps),
-// one begun in the middle (300 steps, two blocks). Usage: pitchcraft_make_corpus DIR RECORDING-DIR
+// script of steps; and recordings of the same match: one from before its set-up (40 steps), one
+// begun in the middle (300 steps), and that one as it stood after 100 steps, not yet ended.
+// Usage: pitchcraft_make_corpus DIR RECORDING-DIR
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     again.playFrame();
     if (frame == 40 || frame == 1300) pitchcraftRecordInputs(nullptr);
     if (frame == 1000) pitchcraftRecordInputs((recordings + "/in-the-middle").c_str());
+    if (frame == 1100) {
+      // As a process that died here leaves it: blocks, then steps in the tail alone.
+      std::ifstream live(recordings + "/in-the-middle", std::ios::binary);
+      std::ofstream(recordings + "/unended", std::ios::binary) << live.rdbuf();
+    }
   }
 
   int missing = 0;

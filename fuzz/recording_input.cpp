@@ -2,28 +2,44 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/recording.h"
 
-namespace {
-
 using namespace recording;
 
-// The header's checksum, and each block's first step and checksum, as a writer would make them.
 void makeChecksumsRight(std::vector<uint8_t>& bytes) {
-  if (bytes.size() < kHeaderBytes) return;
-  storeU32(&bytes[kHeaderCrc], crc32(bytes.data(), kHeaderCrc));
+  if (bytes.size() < kHeaderBytesV1) return;
+  const bool first = loadU16(&bytes[kHeaderVersion]) <= kFirstFormatVersion;
+  const uint32_t crcAt = first ? kHeaderCrcV1 : kHeaderCrc;
+  const size_t headBytes = first ? kBlockHeadBytesV1 : kBlockHeadBytes;
+  if (bytes.size() < crcAt + 4) return;
+  storeU32(&bytes[crcAt], crc32(bytes.data(), crcAt));
+  size_t at = first ? kHeaderBytesV1 : kHeaderBytes;
+  if (!first) {
+    for (uint32_t i = 0; i < kTailSlots && at + sizeof(TailSlot) <= bytes.size(); ++i, at += sizeof(TailSlot)) {
+      TailSlot slot;
+      std::memcpy(&slot, &bytes[at], sizeof slot);
+      slot.beginCheck = beginCheckOf(slot, slot.step, wordSum(slot.before));
+      slot.endCheck = endCheckOf(slot, wordSum(slot.after));
+      std::memcpy(&bytes[at], &slot, sizeof slot);
+    }
+    at = kHeaderBytes + kTailBytes;
+  }
   uint32_t steps = 0;
-  for (size_t at = kHeaderBytes; at + kBlockHeadBytes <= bytes.size();) {
-    const size_t left = bytes.size() - at - kBlockHeadBytes;
+  while (at + headBytes <= bytes.size()) {
+    const size_t left = bytes.size() - at - headBytes;
     const size_t payload = std::min<size_t>(loadU32(&bytes[at + kBlockPayload]), left);
     storeU32(&bytes[at + kBlockFirstStep], steps);
-    storeU32(&bytes[at + kBlockCrc], crc32(&bytes[at + kBlockHeadBytes], payload));
+    storeU32(&bytes[at + kBlockCrc], crc32(&bytes[at + headBytes], payload));
+    if (!first) storeU32(&bytes[at + kBlockHeadCrc], crc32(&bytes[at], kBlockHeadCrc));
     steps += loadU32(&bytes[at + kBlockSteps]);
-    at += kBlockHeadBytes + payload;
+    at += headBytes + payload;
   }
 }
+
+namespace {
 
 void read(std::vector<uint8_t> bytes) {
   try {

@@ -24,6 +24,13 @@ void require(bool present, const char* name) {
 
 }  // namespace
 
+bool isPersonKick(uint32_t keys, int32_t stateBefore, const StepOutputs& out, int playersPerTeam) {
+  const int32_t me = out.controlledActor;
+  const bool openPlay = stateBefore == kStateHasBall || (keys & kKeyReset) != 0;
+  return (keys & kKeyPass) != 0 && openPlay && out.controlMode != 0 && out.teamIdxWithBall == 0 && me >= 0 &&
+         me < playersPerTeam && out.players[0][me].role == kRolePassedBall;
+}
+
 int StepOutputs::holderTeam(int playersPerTeam) const {
   if (playerIdxWithBall < 0 || playerIdxWithBall >= playersPerTeam) return -1;
   if (teamIdxWithBall != 0 && teamIdxWithBall != 1) return -1;
@@ -262,13 +269,7 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
   const int holderTeam = info.out.holderTeam(n);
   info.newKick = kicks_.isNewKick(info.out.kickBall, info.out.kickX, info.out.kickY, info.out.kickZ);
-  // His KeyPass made the kick when team 0 kicked and the kick marked his player as the one who
-  // passed, in open play (which the reset key starts at once; a serve is the computer's).
-  const int32_t me = info.out.controlledActor;
-  const bool openPlay = info.stateBefore == kStateHasBall || (keys & kKeyReset) != 0;
-  info.personKick = info.newKick && (keys & kKeyPass) != 0 && openPlay && info.out.controlMode != 0 &&
-                    info.out.teamIdxWithBall == 0 && me >= 0 && me < n &&
-                    info.out.players[0][me].role == kRolePassedBall;
+  info.personKick = info.newKick && isPersonKick(keys, info.stateBefore, info.out, n);
   if (info.newKick && holderTeam < 0) {
     float kickX = info.out.kickX, kickY = info.out.kickY, kickZ = info.out.kickZ;
     if (info.personKick && person) chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);

@@ -148,6 +148,11 @@ private:
 
 // What the library decided, as the record after a step shows it.
 StepOutputs readStepOutputs(const RecordView& rec);
+// Whether the kick ordered in a step was the person's: his KeyPass among the keys written before
+// it, in open play (which the reset key starts at once; a serve is the computer's), team 0
+// kicking, and the kick marking the player he steers as the one who passed. The host gives such
+// a kick its power; the report counts it as his.
+bool isPersonKick(uint32_t keys, int32_t stateBefore, const StepOutputs& out, int playersPerTeam);
 // The world as the record shows it: the ball and every player's position and heading (no
 // velocities: the record has none).
 World worldOf(const RecordView& rec);

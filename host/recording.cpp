@@ -12,6 +12,8 @@ using namespace recording;
 // No block of a writer comes near this; a larger size says the head is damaged.
 constexpr uint32_t kLargestPayload = 16u << 20;
 
+std::string number(uint64_t n) { return std::to_string(n); }
+
 }  // namespace
 
 std::string utf8Text(const std::filesystem::path& p) {
@@ -35,18 +37,21 @@ RecordingReader::RecordingReader(std::vector<uint8_t> bytes)
 RecordingReader::~RecordingReader() = default;
 
 size_t RecordingReader::read(uint8_t* into, size_t count) {
+  size_t n;
   if (fromMemory_) {
-    size_t n = std::min(count, memory_.size() - memoryAt_);
+    n = std::min(count, memory_.size() - memoryAt_);
     if (n > 0) std::memcpy(into, memory_.data() + memoryAt_, n);
     memoryAt_ += n;
-    return n;
+  } else {
+    n = readFile_(into, count);
   }
-  return readFile_(into, count);
+  offset_ += n;
+  return n;
 }
 
 void RecordingReader::readHeader() {
   uint8_t h[kHeaderBytes];
-  const size_t got = read(h, sizeof h);
+  size_t got = read(h, kHeaderBytesV1);
   if (got < sizeof kMagic || std::memcmp(h, kMagic, sizeof kMagic) != 0) {
     throw RecordingError(name_ + " is not a Pitchcraft recording (it does not begin with PITCHREC)");
   }
@@ -57,10 +62,25 @@ void RecordingReader::readHeader() {
                          ", newer than this program reads (version " + std::to_string(kFormatVersion) +
                          "): a newer pitchcraft-sim reads it");
   }
-  if (got < sizeof h) throw RecordingError(name_ + " ends inside its header");
-  if (loadU32(h + kHeaderCrc) != crc32(h, kHeaderCrc) || header_.formatVersion == 0 ||
-      loadU16(h + kHeaderSize) != kHeaderBytes || loadU32(h + kHeaderRecordSize) != kRecordBytes) {
-    throw RecordingError("the header of " + name_ + " is damaged (it fails its checksum)");
+  const bool first = header_.formatVersion <= kFirstFormatVersion;
+  const uint32_t size = first ? kHeaderBytesV1 : kHeaderBytes, crcAt = first ? kHeaderCrcV1 : kHeaderCrc;
+  if (!first) got += read(h + got, size - got);
+  if (got < size) {
+    throw RecordingError(name_ + " ends inside its header, at byte " + number(got) + " of " + number(size));
+  }
+  const std::string damaged = "the header of " + name_ + " is damaged: ";
+  if (loadU32(h + crcAt) != crc32(h, crcAt)) {
+    throw RecordingError(damaged + "bytes 0 to " + number(crcAt - 1) + " fail the checksum at byte " + number(crcAt));
+  }
+  // Checked by the checksum too: what is left wrong was written so.
+  if (header_.formatVersion == 0) throw RecordingError(damaged + "its format version at byte 8 is 0");
+  if (loadU16(h + kHeaderSize) != size || loadU32(h + kHeaderRecordSize) != kRecordBytes) {
+    throw RecordingError(damaged + "its sizes at bytes 10 and 20 are not those of format version " +
+                         number(header_.formatVersion));
+  }
+  if (!first && (loadU32(h + kHeaderTailSlots) != kTailSlots || loadU32(h + kHeaderSlotBytes) != sizeof(TailSlot))) {
+    throw RecordingError(damaged + "its tail, described at byte " + number(kHeaderTailSlots) +
+                         ", is not one of format version 2");
   }
   header_.libraryMajor = loadU16(h + kHeaderLibraryMajor);
   header_.libraryMinor = loadU16(h + kHeaderLibraryMinor);
@@ -71,6 +91,11 @@ void RecordingReader::readHeader() {
   std::memcpy(previous_, header_.record, kRecordBytes);
   model_ = std::make_unique<Model>();
   resetModel(*model_);
+  if (!first) {
+    // A tail that the file cuts short holds what it holds: the rest reads as empty slots.
+    tail_.assign(kTailBytes, 0);
+    read(tail_.data(), tail_.size());
+  }
 }
 
 bool RecordingReader::stop(End end, std::string text) {
@@ -79,52 +104,121 @@ bool RecordingReader::stop(End end, std::string text) {
   return false;
 }
 
+bool RecordingReader::damaged(uint64_t at, const std::string& what) {
+  return stop(End::Corrupt, "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " +
+                                number(at) + " is damaged: " + what);
+}
+
+// The file stops before its end mark: what its tail holds after the last whole block follows.
+bool RecordingReader::fileStops(const std::string& where) {
+  end_ = End::Incomplete;
+  endText_ = where;
+  inTail_ = !tail_.empty();
+  return false;
+}
+
 bool RecordingReader::readBlock() {
-  const std::string which = "block " + std::to_string(blocks_ + 1) + " (after step " + std::to_string(steps_) + ")";
+  const uint64_t at = offset_;
+  const std::string which =
+      "block " + number(blocks_ + 1) + " (after step " + number(steps_) + ") at byte " + number(at);
+  const bool first = header_.formatVersion == kFirstFormatVersion;
+  const size_t headBytes = first ? kBlockHeadBytesV1 : kBlockHeadBytes;
   uint8_t head[kBlockHeadBytes];
-  const size_t got = read(head, sizeof head);
+  const size_t got = read(head, headBytes);
   if (got == 0) {
-    return stop(End::Truncated, "the file stops after step " + std::to_string(steps_) +
-                                    " without the recording's end mark (the recording was not ended)");
+    return fileStops("the file stops after step " + number(steps_) + " at byte " + number(at) +
+                     " without the recording's end mark (the recording was not ended)");
   }
-  if (got < sizeof head) {
-    return stop(End::Truncated, "the file stops inside the head of " + which + "; " + std::to_string(steps_) +
-                                    " whole steps were read");
+  if (got < headBytes) return fileStops("the file stops inside the head of " + which);
+  if (!first && loadU32(head + kBlockHeadCrc) != crc32(head, kBlockHeadCrc)) {
+    return damaged(at, "its head fails its checksum");
   }
   if (std::memcmp(head + kBlockMagicAt, kBlockMagic, sizeof kBlockMagic) != 0) {
-    return stop(End::Corrupt, which + " is damaged: it does not begin with STEP");
+    return damaged(at, "it does not begin with STEP");
   }
-  const uint32_t first = loadU32(head + kBlockFirstStep), steps = loadU32(head + kBlockSteps);
+  const uint32_t firstStep = loadU32(head + kBlockFirstStep), steps = loadU32(head + kBlockSteps);
   const uint32_t size = loadU32(head + kBlockPayload), crc = loadU32(head + kBlockCrc);
-  if (first != steps_) {
-    return stop(End::Corrupt, which + " is damaged: it says it follows step " + std::to_string(first));
-  }
+  if (firstStep != steps_) return damaged(at, "it says it follows step " + number(firstStep));
   if (steps == 0) {
-    if (size != 0) return stop(End::Corrupt, "the end mark after step " + std::to_string(steps_) + " is damaged");
-    return stop(End::Marked, "the recording was ended after " + std::to_string(steps_) + " steps");
+    if (size != 0 || crc != 0) {
+      return stop(End::Corrupt, "the end mark after step " + number(steps_) + " at byte " + number(at) + " is damaged");
+    }
+    uint8_t more;
+    if (read(&more, 1) != 0) {
+      return stop(End::Corrupt, "the file is damaged: bytes follow its end mark, from byte " + number(offset_ - 1));
+    }
+    // An ended recording's tail is empty: a byte there that is not 0 was damaged.
+    const auto left = std::find_if(tail_.begin(), tail_.end(), [](uint8_t b) { return b != 0; });
+    if (left != tail_.end()) {
+      return stop(End::Corrupt, "the file is damaged: its tail, empty in an ended recording, holds a byte at byte " +
+                                    number(kHeaderBytes + static_cast<uint64_t>(left - tail_.begin())));
+    }
+    return stop(End::Marked, "the recording was ended after " + number(steps_) + " steps");
   }
-  if (size > kLargestPayload) return stop(End::Corrupt, which + " is damaged: its size is impossible");
+  if (size > kLargestPayload) return damaged(at, "its size of " + number(size) + " bytes is impossible");
   payload_.resize(size);
+  payloadAt_ = offset_;
   if (read(payload_.data(), size) < size) {
-    return stop(End::Truncated, "the file stops inside " + which + " of " + std::to_string(steps) + " steps; " +
-                                    std::to_string(steps_) + " whole steps were read");
+    return fileStops("the file stops inside " + which + ", of " + number(steps) + " steps");
   }
-  if (crc32(payload_.data(), size) != crc) return stop(End::Corrupt, which + " is damaged: it fails its checksum");
+  if (crc32(payload_.data(), size) != crc) {
+    return damaged(at,
+                   "its payload of " + number(size) + " bytes from byte " + number(payloadAt_) + " fails its checksum");
+  }
   ++blocks_;
   blockLeft_ = steps;
   decoder_.begin(payload_.data(), payload_.size());
   return true;
 }
 
+// The steps of the tail that follow the blocks: each in the slot of its number, with its
+// checks; a step that began but did not end is the last.
+bool RecordingReader::nextFromTail(Step& step) {
+  if (source_ != Source::Begun) {
+    const uint32_t slotIndex = steps_ % kTailSlots;
+    TailSlot slot;
+    std::memcpy(&slot, tail_.data() + size_t{slotIndex} * sizeof slot, sizeof slot);
+    if (slot.step == steps_ + 1) {
+      const bool ended = slot.phase == kSlotEnded;
+      if ((slot.phase != kSlotBegun && !ended) ||
+          beginCheckOf(slot, slot.step, wordSum(slot.before)) != slot.beginCheck ||
+          (ended && endCheckOf(slot, wordSum(slot.after)) != slot.endCheck)) {
+        inTail_ = false;
+        return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
+                                      number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +
+                                      number(steps_ + 1) + " fails its check");
+      }
+      stepOfSlot(slot, step);
+      source_ = ended ? Source::Tail : Source::Begun;
+      std::memcpy(previous_, step.after, kRecordBytes);
+      ++fromTail_;
+      ++steps_;
+      return true;
+    }
+  }
+  inTail_ = false;
+  if (fromTail_ == 0) {
+    endText_ += "; its tail holds no later step";
+  } else {
+    endText_ += "; steps " + number(steps_ - fromTail_ + 1) + " to " + number(steps_) + " are from its tail";
+    if (source_ == Source::Begun) {
+      endText_ += ", and step " + number(steps_) + " began but did not end: the recording process died in it";
+    }
+  }
+  return false;
+}
+
 bool RecordingReader::next(Step& step) {
+  if (inTail_) return nextFromTail(step);
   if (end_ != End::None) return false;
-  if (blockLeft_ == 0 && !readBlock()) return false;
+  if (blockLeft_ == 0 && !readBlock()) return inTail_ && nextFromTail(step);
   step = Step{};
   codeStep(decoder_, *model_, previous_, step);
   if (decoder_.overrun()) {
-    return stop(End::Corrupt, "block " + std::to_string(blocks_) + " is damaged: it ends before its step " +
-                                  std::to_string(steps_ + 1));
+    return stop(End::Corrupt, "block " + number(blocks_) + " (payload from byte " + number(payloadAt_) +
+                                  ") is damaged: it ends before its step " + number(steps_ + 1));
   }
+  source_ = Source::Block;
   std::memcpy(previous_, step.after, kRecordBytes);
   --blockLeft_;
   ++steps_;

@@ -4,8 +4,10 @@
 // library), so reader and writer cannot drift apart.
 //
 // Whatever the file holds, reading it never reads outside the file's bytes nor crashes: a
-// file of another kind, of a newer format or with a damaged header is an error; a damaged or
-// cut-off block ends the steps with an account of where and why.
+// file of another kind, of a newer format or with a damaged header is an error; a damaged
+// block ends the steps with an account of where (the byte offset) and why. A file of format
+// version 2 that stops before its end mark (a process that died, a file cut short) goes on
+// with the raw steps of its tail that follow its last whole block.
 //
 // Reading from a file is in recording_file.cpp, apart, so that the WebAssembly build, whose C++
 // library has no file streams, reads recordings from memory with the rest of this reader.
@@ -47,10 +49,16 @@ std::string utf8Text(const std::filesystem::path& p);
 class RecordingReader {
 public:
   enum class End {
-    None,       // steps are left to read
-    Marked,     // the recording was ended: its end mark follows the last step
-    Truncated,  // the file stops before the end mark, after the last whole block or inside one
-    Corrupt,    // a block fails its checks
+    None,        // steps are left to read
+    Marked,      // the recording was ended: its end mark follows the last step
+    Incomplete,  // the file stops before the end mark: the recording was not ended, or it was cut
+    Corrupt,     // the file is damaged: a block or a slot of the tail fails its checks
+  };
+  // Where the step that next() gave comes from.
+  enum class Source {
+    Block,  // a coded block: the targets after it are known by their digests only
+    Tail,   // the tail: the whole record before and after it, as the recording process had them
+    Begun,  // the tail, a step that began but never ended: the recording process died in it
   };
 
   // Opens `file` and reads its header. Throws RecordingError naming the problem.
@@ -63,14 +71,20 @@ public:
 
   const RecordingHeader& header() const { return header_; }
 
-  // Decodes the next step into `step`: the record before and after it (the targets, which are
-  // not recorded one by one, are left as before), what happened to the generator, the code
-  // and the digests. False when no step is left: end() then tells why.
+  // Decodes the next step into `step`: the record before and after it, what happened to the
+  // generator, the code and the digests. From a block, the targets after it (which are not
+  // recorded one by one) are left as before it; from the tail every word is as it was. A
+  // Begun step has only its record before, its generator and whether the worker ran it: its
+  // record after is the one before, its code 0. False when no step is left: end() then
+  // tells why.
   bool next(recording::Step& step);
-  // The record as the recording says the last step left it, targets aside (the header's
-  // record before the first step).
+  Source source() const { return source_; }
+  // The record as the recording says the last step left it (the header's record before the
+  // first step); after a block's step its targets are as they were before that step.
   const recording::Words& previous() const { return previous_; }
   uint32_t stepsRead() const { return steps_; }
+  // Steps that came from the tail (the last of them perhaps Begun).
+  uint32_t stepsFromTail() const { return fromTail_; }
 
   End end() const { return end_; }
   // Where and why the steps ended, as a sentence ("the recording was ended after 300 steps").
@@ -79,8 +93,11 @@ public:
 private:
   void readHeader();
   bool readBlock();
+  bool nextFromTail(recording::Step& step);
   size_t read(uint8_t* into, size_t count);
   bool stop(End end, std::string text);
+  bool damaged(uint64_t at, const std::string& what);
+  bool fileStops(const std::string& where);
 
   // Reads up to `count` bytes of the file; fewer at its end.
   std::function<size_t(uint8_t* into, size_t count)> readFile_;
@@ -88,15 +105,21 @@ private:
   size_t memoryAt_ = 0;
   bool fromMemory_ = false;
   std::string name_;
+  uint64_t offset_ = 0;  // bytes read so far
 
   RecordingHeader header_;
   std::unique_ptr<recording::Model> model_;
   recording::Words previous_{};
   recording::Decoder decoder_;
   std::vector<uint8_t> payload_;
+  uint64_t payloadAt_ = 0;  // the current block's payload's offset in the file
+  std::vector<uint8_t> tail_;
+  bool inTail_ = false;
+  Source source_ = Source::Block;
   uint32_t blocks_ = 0;
   uint32_t blockLeft_ = 0;
   uint32_t steps_ = 0;
+  uint32_t fromTail_ = 0;
   End end_ = End::None;
   std::string endText_;
 };

@@ -72,10 +72,15 @@ void startRerun(const EngineApi& api, const RecordingHeader& header) {
   api.pitchcraftSetRandomState(static_cast<int32_t>(header.randomState));
 }
 
-void writeRecordedInputs(const EngineApi& api, const recording::Step& step, const Words& previous, Words& before) {
+void writeRecordedInputs(const EngineApi& api, const recording::Step& step, RecordingReader::Source source,
+                         const Words& previous, Words& before) {
   void* record = api.getGameAdr();
-  std::memcpy(before, record, sizeof before);
-  for (int w = 0; w < kWords; ++w) before[w] += step.before[w] - previous[w];
+  if (source == RecordingReader::Source::Block) {
+    std::memcpy(before, record, sizeof before);
+    for (int w = 0; w < kWords; ++w) before[w] += step.before[w] - previous[w];
+  } else {
+    std::memcpy(before, step.before, sizeof before);
+  }
   std::memcpy(record, before, sizeof before);
   if (step.stateSet) api.pitchcraftSetRandomState(static_cast<int32_t>(step.randomState));
   if (step.seeded) api.pitchcraftSeedRandom(static_cast<int32_t>(step.seed));

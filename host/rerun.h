@@ -19,9 +19,10 @@ void startRerun(const EngineApi& api, const RecordingHeader& header);
 // Before the recorded `step`: the words that the host changed since the step before (whose
 // record, as the recording says it left it, is `previous`) changed alike in the library's
 // record, which then is `before`; the generator and the match seed as the step found them.
-// The targets, which the recording holds only as a digest, stay as the library left them.
-void writeRecordedInputs(const EngineApi& api, const recording::Step& step, const recording::Words& previous,
-                         recording::Words& before);
+// The targets, which a block holds only as a digest, stay as the library left them. A step of
+// the tail (`source` not Block) holds the whole record: it is written as it was, word for word.
+void writeRecordedInputs(const EngineApi& api, const recording::Step& step, RecordingReader::Source source,
+                         const recording::Words& previous, recording::Words& before);
 
 // What a step of the re-run did differently from the recording, one line per difference
 // ("kickX: recorded 12.5, re-run 12.25"); empty when it matched. `rerun` is the record after

@@ -2,7 +2,7 @@
 # Measures what a game pays for Pitchcraft: the benchmarks (Google Benchmark, median of 9
 # repetitions), then the instructions per update step of a seeded eight-minute match counted by
 # callgrind, a figure that does not drift with the machine's load, without a recording and with
-# one, and the WebAssembly build's figures (its step in node against the native one, play.html's
+# one (the step's thread and the recorder's, side by side), and the WebAssembly build's figures (its step in node against the native one, play.html's
 # work per animation frame in chromium). docs/performance.md keeps the figures. Extra arguments
 # go to the benchmark program (for example --benchmark_filter=Step).
 set -euo pipefail
@@ -18,20 +18,27 @@ echo "==> benchmarks" >&2
 "$bench/pitchcraft_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@"
 
 echo "==> instructions per update step (callgrind, seeded 8-minute match, 11 a side, logging off)" >&2
-# count [RECORDING]: the instructions inside pitchcraftUpdate over the match, and its steps.
+# count FUNCTION [RECORDING]: the instructions inside FUNCTION (on the threads that run it) over
+# the match, and its steps.
 count() {
-  local out=build/linux-bench/callgrind.out
-  steps=$(valgrind --tool=callgrind --toggle-collect=pitchcraftUpdate --callgrind-out-file="$out" \
+  local out=build/linux-bench/callgrind.out function=$1
+  shift
+  steps=$(valgrind --tool=callgrind --toggle-collect="$function" --callgrind-out-file="$out" \
             "$bench/pitchcraft_match_instructions" 7 "$@" 2>/dev/null | awk '/^steps/ {print $2}')
   instructions=$(awk '/^summary:/ {print $2}' "$out")
 }
-count
+count pitchcraftUpdate
 plain=$instructions
-echo "instructions in pitchcraftUpdate: $instructions over $steps steps, $((instructions / steps)) per step"
+echo "inside pitchcraftUpdate, without a recording: $instructions over $steps steps, $((instructions / steps)) per step"
+# Side by side: the same match with every step recorded. The step's thread pays inside
+# pitchcraftUpdate; the recorder's own thread codes, checksums and writes.
 recording=build/linux-bench/match.rec
-count "$recording"
-echo "recording every step: $instructions over $steps steps, $((instructions / steps)) per step" \
-     "($(((instructions - plain) / steps)) more); the recording holds $(wc -c <"$recording") bytes"
+count pitchcraftUpdate "$recording"
+echo "inside pitchcraftUpdate, recording every step: $instructions over $steps steps," \
+     "$((instructions / steps)) per step ($(((instructions - plain) / steps)) more)"
+count '*runCoder*' "$recording"
+echo "the recorder's thread: $instructions over $steps steps, $((instructions / steps)) per step;" \
+     "the recording holds $(wc -c <"$recording") bytes"
 
 echo "==> WebAssembly: the step in node against the native one; play.html in chromium" >&2
 cmake --preset wasm >/dev/null

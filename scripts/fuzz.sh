@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes the library through the match record and host actions, and the reader of recordings
-# with any bytes as a file (libFuzzer, with AddressSanitizer and UndefinedBehaviorSanitizer).
-# Usage: scripts/fuzz.sh [seconds]   (default 600, three quarters for the library, one for the reader)
-# New inputs go to build/linux-fuzz/corpus and build/linux-fuzz/recording-corpus; the committed
-# seeds in fuzz/corpus and fuzz/recordings are read only. A crash or a broken invariant stops
-# the run with a non-zero exit; its input is saved as build/linux-fuzz/crash-* (add it to
-# fuzz/regressions/, or for the reader to fuzz/recordings/, once fixed).
+# Fuzzes the library through the match record and host actions, the reader of recordings with
+# any bytes as a file, and pitchcraft-sim's re-run of such a file into the library (libFuzzer,
+# with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Usage: scripts/fuzz.sh [seconds]   (default 600: half for the library, a quarter each for the
+# reader and the re-run)
+# New inputs go to build/linux-fuzz/corpus, build/linux-fuzz/recording-corpus and
+# build/linux-fuzz/rerun-corpus; the committed seeds in fuzz/corpus and fuzz/recordings are read
+# only. A crash or a broken invariant stops the run with a non-zero exit; its input is saved as
+# build/linux-fuzz/crash-* (add it to fuzz/regressions/, or for the reader and the re-run to
+# fuzz/recordings/, once fixed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -13,8 +16,9 @@ require_packages build fuzz
 
 seconds=${1:-600}
 reader_seconds=$((seconds / 4))
+rerun_seconds=$((seconds / 4))
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --parallel "$(nproc)" --target record_fuzzer recording_fuzzer
+cmake --build --preset linux-fuzz --parallel "$(nproc)" --target record_fuzzer recording_fuzzer rerun_fuzzer
 
 # fuzz FUZZER SECONDS MAX-LEN SEEDS CORPUS: one fuzzer, its new inputs kept in build/linux-fuzz/CORPUS.
 fuzz() {
@@ -31,5 +35,7 @@ fuzz() {
   grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|peak_rss_mb)" "$log" >&2
 }
 
-fuzz record_fuzzer $((seconds - reader_seconds)) 4096 fuzz/corpus corpus
-fuzz recording_fuzzer "$reader_seconds" 65536 fuzz/recordings recording-corpus
+fuzz record_fuzzer $((seconds - reader_seconds - rerun_seconds)) 4096 fuzz/corpus corpus
+# A recording of format version 2 begins with its tail: some 71 KB before the first block.
+fuzz recording_fuzzer "$reader_seconds" 262144 fuzz/recordings recording-corpus
+fuzz rerun_fuzzer "$rerun_seconds" 262144 fuzz/recordings rerun-corpus

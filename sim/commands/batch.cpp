@@ -363,17 +363,26 @@ std::string count(size_t n, const char* one, const char* many) {
 int stopBatch(RunFolder& folder, std::vector<Running>& running, int finished, int total, std::ostream& err) {
   for (Running& r : running) r.process->kill();
   std::error_code ec;
+  size_t stopped = 0;
   for (Running& r : running) {
     r.process->wait();
     const fs::path dir = folder.work() / matchFolderName(r.index, r.seed);
-    removeTree(workPathFor(dir));
-    fs::remove(stderrFileOf(dir), ec);
+    // A match renames its folder once complete, so one under its own name had finished in the
+    // moment before the stop, though its process had not yet been seen to end: it is kept.
+    if (fs::is_directory(dir, ec)) {
+      ++finished;
+      if (fs::file_size(stderrFileOf(dir), ec) == 0) fs::remove(stderrFileOf(dir), ec);
+    } else {
+      ++stopped;
+      removeTree(workPathFor(dir));
+      fs::remove(stderrFileOf(dir), ec);
+    }
   }
   const std::string why = os::stopRequest().value_or("a stop request");
   std::string ended;
-  if (!running.empty()) {
-    ended = count(running.size(), "running match was", "running matches were") + " ended and " +
-            (running.size() == 1 ? "its folder" : "their folders") + " removed; ";
+  if (stopped > 0) {
+    ended = count(stopped, "running match was", "running matches were") + " ended and " +
+            (stopped == 1 ? "its folder" : "their folders") + " removed; ";
   }
   if (finished == 0) {
     err << "pitchcraft-sim: stopped by " << why << ": " << ended << "no match had finished, so nothing is left\n";

@@ -51,6 +51,7 @@ struct RerunOptions {
   std::string recording;  // the file
   std::string library;    // empty: libpitchcraft.so beside the program
   std::string out;        // empty: a new folder under runs/
+  std::string progress;   // rerun's own: the watched child re-runs and says in this file which step runs
 };
 
 struct Command {

@@ -136,7 +136,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     pitchhost::MatchSetup setup = matchSetupFor(o);
     const Json options = optionsJson(o, setup);
     ReportBuilder report(setup);
-    bool finished = false;
+    bool finished = false, recorded = true;
     std::string endReason;
     {
       DirectoryScope inFolder(folder->work());
@@ -184,7 +184,8 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
         lib->keepLoaded();
         throw RunError("pitchcraftEndThread returned " + std::to_string(ended));
       }
-      if (!recording.empty()) api.pitchcraftRecordInputs(nullptr);  // and one after it
+      // And one after it, which says whether every step could be written.
+      recorded = recording.empty() || api.pitchcraftRecordInputs(nullptr) == 0;
       if (replay) replay->close();
       lib.reset();  // the library's unload entry goes into the log too
     }
@@ -192,6 +193,11 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
     Json result = completeRun(*folder, report, options, library, o.replay);
     if (!o.quiet) out << reportText(result) << std::flush;
+    if (!recorded) {
+      err << "pitchcraft-sim: error: the recording " << pathText(recording)
+          << " is incomplete: a write failed (the run's log says which steps it holds)\n";
+      return 1;
+    }
     return 0;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";

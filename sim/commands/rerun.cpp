@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
+#include <sstream>
 
 #include "host/recording.h"
 #include "host/rerun.h"
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
+#include "sim/os/os.h"
 #include "sim/output/replay.h"
+#include "sim/output/report.h"
 #include "sim/output/run_folder.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +46,7 @@ public:
   void step(Words& before, Words& after, bool onWorker, int32_t code, int64_t nanoseconds, uint32_t setUpSeed) {
     if (setUpSeed != 0 && seed_ == 0) seed_ = static_cast<int32_t>(setUpSeed);
     pitchhost::RecordView was(before), is(after);
-    if (pending_) emit(was.get(pitchhost::rec::timer), pitchhost::worldOf(was));
+    if (pending_) emit(clockOf(was), pitchhost::worldOf(was));
     if (frames_ == 0) {
       std::memcpy(firstRecord_, before, sizeof firstRecord_);
       onWorker_ = onWorker;
@@ -46,7 +54,7 @@ public:
     pending_.emplace();
     pitchhost::FrameInfo& f = *pending_;
     f.frame = frames_++;
-    f.timer = was.get(pitchhost::rec::timer);
+    f.timer = clockOf(was);
     f.keyFlags = was.get(pitchhost::rec::keyFlags);
     f.stateBefore = was.get(pitchhost::rec::state);
     f.out = pitchhost::readStepOutputs(is);
@@ -76,6 +84,14 @@ public:
   const pitchhost::MatchSetup& setup() const { return setup_; }
 
 private:
+  // A recording may hold any clock. One beyond some three days either way, which only a wild host
+  // writes, is taken as three days, so that the report's sums and differences of times (and a
+  // frame's length) stay in range.
+  static int32_t clockOf(const pitchhost::RecordView& record) {
+    constexpr int32_t kLimit = 1 << 28;
+    return std::clamp(record.get(pitchhost::rec::timer), -kLimit, kLimit);
+  }
+
   void emit(int32_t nextTimer, const pitchhost::World& after) {
     pitchhost::FrameInfo& f = *pending_;
     f.dtMs = nextTimer - f.timer;
@@ -130,7 +146,7 @@ private:
   Words firstRecord_{};
   int32_t seed_ = 0;
   int64_t frames_ = 0;
-  int32_t lastDt_ = 33;
+  int32_t lastDt_ = 33;  // the last positive frame length: at most 2^29
   pitchhost::KickTracker kicks_;
   std::optional<pitchhost::FrameInfo> pending_;
   pitchhost::MatchSetup setup_;
@@ -139,23 +155,154 @@ private:
   std::unique_ptr<ReplayWriter> replayFile_;
 };
 
-}  // namespace
+// What re-running the steps did.
+struct Outcome {
+  uint32_t departures = 0;
+  uint32_t firstDeparture = 0;
+  std::vector<std::string> differences;
+  int32_t departureTimer = 0, departureState = 0;
+  int32_t lastTimer = 0, lastState = 0;  // as the last step began
+  bool begunStepRan = false;             // the step the recording's process died in ran to its end here
+};
 
-int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
+// The watched child's word on where it is, for the watching rerun: a fixed line at the start
+// of a file, rewritten before every step ("S0000000042": in step 42; "L": loading the library,
+// "U": after the last step), then the run's working folder.
+class Progress {
+public:
+  static constexpr size_t kLineBytes = 12;
+
+  explicit Progress(const std::string& path) : file_(os::openFileForWriting(pathFromText(path))) {
+    if (!file_) throw RunError("cannot write " + path);
+    at('L', 0);
+  }
+  ~Progress() { std::fclose(file_); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void at(char phase, uint32_t step) {
+    char line[kLineBytes + 1];
+    std::snprintf(line, sizeof line, "%c%010u\n", phase, step);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(line, 1, kLineBytes, file_);
+    std::fflush(file_);
+  }
+  void folder(const fs::path& work) {
+    const std::string text = pathText(work) + "\n";
+    std::fseek(file_, static_cast<long>(kLineBytes), SEEK_SET);
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fflush(file_);
+  }
+
+private:
+  std::FILE* file_;
+};
+
+Outcome rerunSteps(pitchhost::RecordingReader& reader, const pitchhost::EngineApi& api, FrameFeed& feed,
+                   Progress* progress) {
+  using Source = pitchhost::RecordingReader::Source;
+  Outcome o;
+  pitchhost::startRerun(api, reader.header());
+  const void* record = api.getGameAdr();
+  recording::Step step;
+  Words previous, before, after;
+  for (;;) {
+    std::memcpy(previous, reader.previous(), sizeof previous);
+    if (!reader.next(step)) break;
+    pitchhost::writeRecordedInputs(api, step, reader.source(), previous, before);
+    o.lastTimer = wordOf(before, pitchhost::rec::timer.offset);
+    o.lastState = wordOf(before, pitchhost::rec::state.offset);
+    if (progress) progress->at('S', reader.stepsRead());
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t code = api.pitchcraftUpdate();
+    const int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    std::memcpy(after, record, sizeof after);
+    if (reader.source() == Source::Begun) {
+      o.begunStepRan = true;  // the recording knows nothing of its outcome
+    } else if (std::vector<std::string> lines = pitchhost::stepDifferences(step, after, code);
+               !lines.empty() && o.departures++ == 0) {
+      o.firstDeparture = reader.stepsRead();
+      o.differences = std::move(lines);
+      o.departureTimer = o.lastTimer;
+      o.departureState = o.lastState;
+    }
+    feed.step(before, after, step.onWorker, code, ns, step.seeded ? step.seed : 0);
+  }
+  if (progress) progress->at('U', reader.stepsRead());
+  feed.finish();
+  return o;
+}
+
+std::string recordingLine(const std::string& name, const pitchhost::RecordingHeader& h) {
+  return "Recording: " + name + ", made by Pitchcraft " + std::to_string(h.libraryMajor) + "." +
+         std::to_string(h.libraryMinor) + " on " + pitchhost::platformName(h.platform) + " (format " +
+         std::to_string(h.formatVersion) +
+         (h.formatVersion == recording::kFirstFormatVersion ? ", whose blocks' heads carry no checksum)" : ")");
+}
+
+std::string stepBegan(int32_t state, int32_t timer) {
+  return "it began in " + stateLabel(state) + " at " + clockText(timer);
+}
+
+// Prints what the steps did and how the file ends; returns the status.
+int summarize(const pitchhost::RecordingReader& reader, const Outcome& o, std::ostream& out, std::ostream& err) {
+  using End = pitchhost::RecordingReader::End;
+  const uint32_t steps = reader.stepsRead();
+  if (o.departures == 0) {
+    out << steps - (o.begunStepRan ? 1 : 0) << " steps, all matched\n";
+  } else {
+    out << "step " << o.firstDeparture << " of " << steps << " departs from the recording ("
+        << stepBegan(o.departureState, o.departureTimer) << "):\n";
+    for (const std::string& line : o.differences) out << "  " << line << "\n";
+    out << o.departures << " of the " << steps << " steps departed\n";
+  }
+  if (o.begunStepRan) {
+    out << "step " << steps << ", in which the recording's process died, ran to its end in this library (the "
+        << "recording holds no outcome of it to compare)\n";
+  }
+  if (reader.end() == End::Corrupt) {
+    err << "pitchcraft-sim: error: " << reader.endText() << "\n";
+    return kRerunDamaged;
+  }
+  if (reader.end() == End::Incomplete) {
+    out << "Incomplete: " << reader.endText() << "\n";
+    if (steps > 0)
+      out << "The last step it holds is step " << steps << " (" << stepBegan(o.lastState, o.lastTimer) << ")\n";
+  }
+  if (o.departures > 0) return kRerunDeparted;
+  return reader.end() == End::Marked ? kRerunMatched : kRerunIncomplete;
+}
+
+// The run's report, finished as the recording ends.
+void finishReport(FrameFeed& feed, const pitchhost::RecordingReader& reader) {
+  const bool finished = wordOf(reader.previous(), pitchhost::rec::state.offset) == pitchhost::kStateFinished;
+  feed.report().finish(finished, finished ? "the end rule: " + endRuleText(feed.setup().gameEndMode)
+                                          : "the recording: " + reader.endText());
+}
+
+// The re-run itself: in this process, or in the child that a watching rerun started.
+int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<RunFolder> folder;
   bool started = false;
   try {
-    pitchhost::RecordingReader reader{pathFromText(o.recording)};
-    const pitchhost::RecordingHeader& header = reader.header();
+    std::optional<Progress> progress;
+    if (!o.progress.empty()) progress.emplace(o.progress);
+    std::optional<pitchhost::RecordingReader> reader;
+    try {
+      reader.emplace(pathFromText(o.recording));
+    } catch (const pitchhost::RecordingError& e) {
+      err << "pitchcraft-sim: error: " << e.what() << "\n";
+      return kRerunDamaged;
+    }
     const std::string library = libraryToLoad(o.library);
     const fs::path target =
         o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
     folder = openRunFolder(target, err);
+    if (progress) progress->folder(folder->work());
 
-    uint32_t departures = 0, firstDeparture = 0;
-    std::vector<std::string> differences;
-    int32_t departureTimer = 0, departureState = 0;
-    FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), header);
+    FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), reader->header());
+    Outcome outcome;
     {
       DirectoryScope inFolder(folder->work());
       auto lib = std::make_unique<Library>(library);
@@ -163,67 +310,164 @@ int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
       if (!api.pitchcraftSetRandomState) {
         throw RunError("the library " + library + " does not export pitchcraftSetRandomState, which a re-run needs");
       }
-      void* record = api.getGameAdr();
-      if (!record) throw RunError("getGameAdr returned no address");
+      if (!api.getGameAdr()) throw RunError("getGameAdr returned no address");
       started = true;
       folder->keepOnFailure();
-
-      pitchhost::startRerun(api, header);
-
-      recording::Step step;
-      Words previous, before, after;
-      for (;;) {
-        std::memcpy(previous, reader.previous(), sizeof previous);
-        if (!reader.next(step)) break;
-        pitchhost::writeRecordedInputs(api, step, previous, before);
-        const auto t0 = std::chrono::steady_clock::now();
-        const int32_t code = api.pitchcraftUpdate();
-        const int64_t ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
-        std::memcpy(after, record, sizeof after);
-        std::vector<std::string> lines = pitchhost::stepDifferences(step, after, code);
-        if (!lines.empty() && departures++ == 0) {
-          firstDeparture = reader.stepsRead();
-          differences = std::move(lines);
-          departureTimer = wordOf(before, pitchhost::rec::timer.offset);
-          departureState = wordOf(before, pitchhost::rec::state.offset);
-        }
-        feed.step(before, after, step.onWorker, code, ns, step.seeded ? step.seed : 0);
-      }
-      feed.finish();
+      outcome = rerunSteps(*reader, api, feed, progress ? &*progress : nullptr);
       lib.reset();  // the library's unload entry goes into the log too
     }
 
-    const uint32_t steps = reader.stepsRead();
-    out << "Recording: " << o.recording << ", made by Pitchcraft " << header.libraryMajor << "." << header.libraryMinor
-        << " on " << pitchhost::platformName(header.platform) << " (format " << header.formatVersion << ")\n";
-    if (departures == 0) {
-      out << steps << " steps, all matched\n";
-    } else {
-      out << "step " << firstDeparture << " of " << steps << " departs from the recording (it began in "
-          << stateLabel(departureState) << " at " << clockText(departureTimer) << "):\n";
-      for (const std::string& line : differences) out << "  " << line << "\n";
-      out << departures << " of the " << steps << " steps departed\n";
-    }
-    const bool corrupt = reader.end() == pitchhost::RecordingReader::End::Corrupt;
-    if (reader.end() != pitchhost::RecordingReader::End::Marked) {
-      (corrupt ? err << "pitchcraft-sim: error: " : out << "Note: ") << reader.endText() << "\n";
-    }
-
-    ReportBuilder& report = feed.report();
-    const bool finished = wordOf(reader.previous(), pitchhost::rec::state.offset) == pitchhost::kStateFinished;
-    report.finish(finished, finished ? "the end rule: " + endRuleText(feed.setup().gameEndMode)
-                                     : "the recording: " + reader.endText());
-    report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
-    Json result = completeRun(*folder, report, feed.options(), library, true);
+    out << recordingLine(o.recording, reader->header()) << "\n";
+    const int status = summarize(*reader, outcome, out, err);
+    finishReport(feed, *reader);
+    feed.report().setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
+    Json result = completeRun(*folder, feed.report(), feed.options(), library, true);
     out << "Folder: " << result["files"]["folder"].get<std::string>() << "\n"
         << "Replay: " << result["files"]["viewer"].get<std::string>() << "\n";
-    return departures == 0 && !corrupt ? 0 : 1;
+    return status;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
     if (folder && started) err << "pitchcraft-sim: the unfinished run is left in " << pathText(folder->work()) << "\n";
-    return 1;
+    return kRerunFailed;
   }
+}
+
+// A folder of its own for the watched child's output, removed with everything in it.
+class ScratchFolder {
+public:
+  ScratchFolder() {
+    std::random_device random;
+    const fs::path temp = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      char name[40];
+      std::snprintf(name, sizeof name, "pitchcraft-rerun-%08x%08x", random(), random());
+      if (fs::create_directory(temp / name)) path_ = temp / name;
+    }
+    if (path_.empty()) throw RunError("cannot make a folder in " + pathText(temp));
+  }
+  ~ScratchFolder() {
+    // File by file: mingw's remove_all may loop on an entry that vanishes meanwhile.
+    std::error_code ignored;
+    for (const char* file : {kProgress, kOut, kErr}) fs::remove(path_ / file, ignored);
+    fs::remove(path_, ignored);
+  }
+  static constexpr const char* kProgress = "progress";
+  static constexpr const char* kOut = "out.txt";
+  static constexpr const char* kErr = "err.txt";
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+// A file's text as it is, "" when there is none (text mode: the child's line ends are this
+// system's, as this program's are).
+std::string textOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The child died: in which step, from its word, and what the recording says of that step.
+int reportCrash(const RerunOptions& o, const std::string& progressText, const std::string& how, std::ostream& out,
+                std::ostream& err) {
+  const char phase = progressText.empty() ? 'L' : progressText[0];
+  const uint32_t crashed = progressText.size() >= Progress::kLineBytes
+                               ? static_cast<uint32_t>(std::strtoul(progressText.c_str() + 1, nullptr, 10))
+                               : 0;
+  const size_t folderEnd = progressText.find('\n', Progress::kLineBytes);
+  const std::string work =
+      folderEnd == std::string::npos ? "" : progressText.substr(Progress::kLineBytes, folderEnd - Progress::kLineBytes);
+
+  pitchhost::RecordingReader reader{pathFromText(o.recording)};
+  recording::Step step;
+  pitchhost::RecordingReader::Source source = pitchhost::RecordingReader::Source::Block;
+  int32_t state = 0, timer = 0;
+  while (reader.next(step)) {
+    if (reader.stepsRead() != crashed) continue;
+    source = reader.source();
+    state = wordOf(step.before, pitchhost::rec::state.offset);
+    timer = wordOf(step.before, pitchhost::rec::timer.offset);
+  }
+  out << recordingLine(o.recording, reader.header()) << "\n";
+  int status = kRerunFailed;
+  if (phase == 'S') {
+    out << "step " << crashed << " of " << reader.stepsRead() << " crashed the library (" << how << "); "
+        << stepBegan(state, timer) << "\n";
+    if (source == pitchhost::RecordingReader::Source::Begun) {
+      out << "The recording's process died in this step too: the crash is reproduced\n"
+          << "Incomplete: " << reader.endText() << "\n";
+      status = kRerunIncomplete;
+    } else {
+      status = kRerunDeparted;  // the recorded library came through the step
+    }
+  } else {
+    err << "pitchcraft-sim: error: the library crashed "
+        << (phase == 'L' ? "before its first step" : "after its last step") << " (" << how << ")\n";
+  }
+  if (!work.empty()) err << "pitchcraft-sim: the unfinished run is left in " << work << "\n";
+  return status;
+}
+
+// The re-run in a child process, watched: what it prints is printed here; a crash of the
+// library is named by its step.
+int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
+  try {
+    // A file that is no recording is refused before any process starts.
+    try {
+      pitchhost::RecordingReader reader{pathFromText(o.recording)};
+    } catch (const pitchhost::RecordingError& e) {
+      err << "pitchcraft-sim: error: " << e.what() << "\n";
+      return kRerunDamaged;
+    }
+    ScratchFolder scratch;
+    const fs::path progressFile = scratch.path() / ScratchFolder::kProgress,
+                   outFile = scratch.path() / ScratchFolder::kOut, errFile = scratch.path() / ScratchFolder::kErr;
+    std::vector<std::string> args = {"rerun", o.recording, "--progress", pathText(progressFile)};
+    if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
+    if (!o.out.empty()) args.insert(args.end(), {"--out", o.out});
+    std::string why;
+    std::unique_ptr<os::ChildProcess> child =
+        os::ChildProcess::start({os::ownProgramPath(), args, {}, outFile, errFile}, why);
+    if (!child) throw RunError("the re-run's process could not be started: " + why);
+    const os::ProcessEnd end = child->wait();
+    if (!end.exited) return reportCrash(o, textOf(progressFile), end.how, out, err);
+    out << textOf(outFile);
+    err << textOf(errFile);
+    return end.exitCode;
+  } catch (const std::exception& e) {
+    err << "pitchcraft-sim: error: " << e.what() << "\n";
+    return kRerunFailed;
+  }
+}
+
+}  // namespace
+
+int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
+  return o.progress.empty() ? watchRerun(o, out, err) : rerunHere(o, out, err);
+}
+
+int rerunInProcess(std::vector<uint8_t> recording, const pitchhost::EngineApi& api, std::ostream& out) {
+  std::optional<pitchhost::RecordingReader> reader;
+  try {
+    reader.emplace(std::move(recording));
+  } catch (const pitchhost::RecordingError&) {
+    return kRerunDamaged;
+  }
+  FrameFeed feed("the recording", reader->header());
+  const Outcome outcome = rerunSteps(*reader, api, feed, nullptr);
+  const int status = summarize(*reader, outcome, out, out);
+  finishReport(feed, *reader);
+  out << reportText(feed.report().json(feed.options(), Json::object()));
+  try {
+    writeViewerPage("replay.jsonl", "replay.html");
+  } catch (const RunError&) {
+    // a replay whose values the page cannot hold: rerun says so and leaves the run unfinished
+  }
+  return status;
 }
 
 }  // namespace sim

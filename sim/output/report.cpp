@@ -168,11 +168,7 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   }
   if (kicker < 0 && prevHolderTeam_ == team) kicker = lastTouchIdx_;
 
-  // The library kicks for the person only on KeyPass, in open play (a reset key starts it at
-  // once), and never for the player he steers: a serve is the computer's.
-  const bool openPlay = f.stateBefore == pitchhost::kStateHasBall || (f.keyFlags & pitchhost::kKeyReset) != 0;
-  const bool byPerson = team == 0 && o.controlMode != 0 && kicker >= 0 && kicker == o.controlledActor &&
-                        (f.keyFlags & pitchhost::kKeyPass) != 0 && openPlay;
+  const bool byPerson = team == 0 && pitchhost::isPersonKick(f.keyFlags, f.stateBefore, o, n);
   const pitchhost::Pitch& p = setup_.pitch;
   const float goalLine = team == 0 ? p.centerY + p.halfLength : p.centerY - p.halfLength;
   const bool shot =
@@ -413,7 +409,7 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
   Json transitions = Json::array();
   for (const auto& [key, count] : transitions_) {
     bool known = std::any_of(kKnownTransitions.begin(), kKnownTransitions.end(),
-                             [&](const Transition& t) { return t.from == key.first && t.to == key.second; });
+                             [&key = key](const Transition& t) { return t.from == key.first && t.to == key.second; });
     Json j;
     j["from"] = key.first == kAnyState ? "(any)" : stateLabel(key.first);
     j["to"] = stateLabel(key.second);

@@ -16,10 +16,11 @@ void unlockLog();
 // Give up the rest of the time slice (Sleep(0) on Windows).
 void yieldProcessor();
 
-// Write text to the process's standard output and flush it. The text is ASCII. A C stream
-// takes one orientation for its life, so the text goes out in the orientation the stream
-// already has and only an unoriented stream takes the preferred one: the log's wide echo and
-// the narrow prints of the exports then both appear, in any order.
+// Write text to the process's standard output and flush it. The text is ASCII. The log's echo
+// (Wide) never changes the orientation of the host's stream: on Linux and WebAssembly it goes
+// past stdio to the descriptor, after what the stream holds; the Windows C runtime has no
+// orientations. The exports' prints (Narrow) go through the stream, in the orientation it
+// already has, and make a fresh one narrow, as the C library's formatted print does.
 enum class Orientation { Narrow, Wide };
 void writeConsole(const char* text, size_t length, Orientation preferred);
 

@@ -6,7 +6,7 @@
 // same functions below, one with an encoder and one with a decoder, so the two cannot drift.
 //
 // Sections: the file's layout | words of the record | CRC-32 | the range coder | the heading
-// predictor | the model | one step.
+// predictor | the model | one step | the tail of raw steps.
 #pragma once
 
 #include <bit>
@@ -22,40 +22,51 @@ static_assert(std::endian::native == std::endian::little, "the record's words ar
 // The file's layout. Every number is little-endian.
 
 inline constexpr char kMagic[8] = {'P', 'I', 'T', 'C', 'H', 'R', 'E', 'C'};
-inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr uint16_t kFormatVersion = 2;  // what the library writes
+inline constexpr uint16_t kFirstFormatVersion = 1;
 inline constexpr uint32_t kRecordBytes = 1072;
 
-// The header: the byte offset of each field.
+// The header: the byte offset of each field. Version 1 ends after the record with its CRC
+// (kHeaderCrcV1); version 2 describes the tail there and has its CRC at the end.
 enum HeaderField : uint32_t {
-  kHeaderMagic = 0,                // 8 bytes, kMagic
-  kHeaderVersion = 8,              // u16, kFormatVersion
-  kHeaderSize = 10,                // u16, kHeaderBytes
-  kHeaderLibraryMajor = 12,        // u16
-  kHeaderLibraryMinor = 14,        // u16
-  kHeaderPlatform = 16,            // u8, a Platform value
-  kHeaderReserved = 17,            // 3 bytes, 0
-  kHeaderRecordSize = 20,          // u32, kRecordBytes
-  kHeaderRandomState = 24,         // u32, the generator's state when the recording started
-  kHeaderMatchSeed = 28,           // i32, what pitchcraftSeedRandom set (0: set-ups seed from the clock)
-  kHeaderRecord = 32,              // kRecordBytes, the record when the recording started
-  kHeaderCrc = 32 + kRecordBytes,  // u32, CRC-32 of every byte before it
-  kHeaderBytes = kHeaderCrc + 4,
+  kHeaderMagic = 0,                         // 8 bytes, kMagic
+  kHeaderVersion = 8,                       // u16, the format version
+  kHeaderSize = 10,                         // u16, kHeaderBytes (version 1: kHeaderBytesV1)
+  kHeaderLibraryMajor = 12,                 // u16
+  kHeaderLibraryMinor = 14,                 // u16
+  kHeaderPlatform = 16,                     // u8, a Platform value
+  kHeaderReserved = 17,                     // 3 bytes, 0
+  kHeaderRecordSize = 20,                   // u32, kRecordBytes
+  kHeaderRandomState = 24,                  // u32, the generator's state when the recording started
+  kHeaderMatchSeed = 28,                    // i32, what pitchcraftSeedRandom set (0: set-ups seed from the clock)
+  kHeaderRecord = 32,                       // kRecordBytes, the record when the recording started
+  kHeaderCrcV1 = 32 + kRecordBytes,         // version 1: u32, CRC-32 of every byte before it
+  kHeaderBytesV1 = kHeaderCrcV1 + 4,        //
+  kHeaderTailSlots = 32 + kRecordBytes,     // u32, kTailSlots
+  kHeaderSlotBytes = kHeaderTailSlots + 4,  // u32, sizeof(TailSlot)
+  kHeaderReserved2 = kHeaderSlotBytes + 4,  // u32, 0
+  kHeaderCrc = kHeaderReserved2 + 4,        // u32, CRC-32 of every byte before it
+  kHeaderBytes = kHeaderCrc + 4,            // the tail follows
 };
 
 enum Platform : uint8_t { kPlatformWindows = 1, kPlatformLinux = 2, kPlatformOther = 3 };
 
-// A block of steps: the byte offset of each field of its head, then the payload.
+// A block of steps: the byte offset of each field of its head, then the payload. Version 1's
+// head ends before its CRC (kBlockHeadBytesV1).
 inline constexpr char kBlockMagic[4] = {'S', 'T', 'E', 'P'};
 enum BlockField : uint32_t {
-  kBlockMagicAt = 0,    // 4 bytes, kBlockMagic
-  kBlockFirstStep = 4,  // u32, the number of steps recorded before this block
-  kBlockSteps = 8,      // u32, steps in the block; 0 marks the end of the recording
-  kBlockPayload = 12,   // u32, bytes of the payload
-  kBlockCrc = 16,       // u32, CRC-32 of the payload
-  kBlockHeadBytes = 20,
+  kBlockMagicAt = 0,       // 4 bytes, kBlockMagic
+  kBlockFirstStep = 4,     // u32, the number of steps recorded before this block
+  kBlockSteps = 8,         // u32, steps in the block; 0 marks the end of the recording
+  kBlockPayload = 12,      // u32, bytes of the payload
+  kBlockCrc = 16,          // u32, CRC-32 of the payload
+  kBlockHeadBytesV1 = 20,  //
+  kBlockHeadCrc = 20,      // u32, CRC-32 of the head's bytes before it
+  kBlockHeadBytes = 24,
 };
-// The writer ends a block after this many steps (and sooner when its payload grows large).
-inline constexpr uint32_t kStepsPerBlock = 256;
+// The writer ends a block after this many steps (version 1: after 256, or sooner when the next
+// step might not fit its buffer).
+inline constexpr uint32_t kStepsPerBlock = 16;
 
 inline void storeU16(uint8_t* at, uint16_t v) {
   at[0] = static_cast<uint8_t>(v);
@@ -549,6 +560,85 @@ void codeStep(Coder& c, Model& m, const Words& previous, Step& s) {
 
   s.digest = c.direct(s.digest, 32);
   for (uint16_t& d : s.targetDigest) d = static_cast<uint16_t>(c.direct(d, 16));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tail of raw steps (version 2): kTailSlots slots right after the header, mapped into the
+// recording process's memory. The step's thread copies each step's records into the slot of
+// its number modulo kTailSlots, and the recorder codes them into blocks from there, so the
+// slots hold every step that is not yet in a written block, the one that is running included:
+// what a process that dies leaves in the file. A slot is reused only once its step is in a
+// written block. A recording that was ended has its tail zeroed.
+
+inline constexpr uint32_t kTailSlots = 2 * kStepsPerBlock;
+
+// A slot's phase, and its flags.
+inline constexpr uint32_t kSlotBegun = 1, kSlotEnded = 2;
+inline constexpr uint32_t kSlotOnWorker = 1, kSlotStateSet = 2;
+
+struct TailSlot {
+  uint32_t step;         // the step's number + 1 (the first step is 1); written last at its begin
+  uint32_t phase;        // kSlotBegun: the step began (before, flags, randomState); kSlotEnded: it ended too
+  uint32_t flags;        // kSlotOnWorker, kSlotStateSet
+  uint32_t randomState;  // the generator's state as the step began
+  uint32_t beginCheck;   // slotCheck of step, flags, randomState and before
+  uint32_t seeded;       // 1: a match set-up in the step seeded the generator with seed
+  uint32_t seed;
+  uint32_t code;         // the step code
+  uint32_t endCheck;     // slotCheck of step, seeded, seed, code and after
+  uint32_t reserved[3];  // 0
+  Words before;          // the record as the step began
+  Words after;           // the record as the step left it
+};
+static_assert(sizeof(TailSlot) == 48 + 2 * kRecordBytes && alignof(TailSlot) == 4, "the slot is its bytes");
+inline constexpr uint32_t kTailBytes = kTailSlots * sizeof(TailSlot);
+
+// A slot's checks are 32-bit sums of its words: a sum changes with any one flipped bit, and the
+// step's thread takes it as it copies the record, for a few vector instructions a word group
+// (CRC-32 of the record would cost that thread thousands of instructions a step).
+inline uint32_t copyWords(Words& into, const void* from) {
+  const auto* bytes = static_cast<const unsigned char*>(from);
+  uint32_t sum = 0;
+#pragma GCC unroll 8
+  for (size_t w = 0; w < kWords; ++w) {
+    uint32_t word;
+    std::memcpy(&word, bytes + sizeof word * w, sizeof word);
+    into[w] = word;
+    sum += word;
+  }
+  return sum;
+}
+inline uint32_t wordSum(const Words& words) {
+  uint32_t sum = 0;
+  for (uint32_t w : words) sum += w;
+  return sum;
+}
+// The checks of a slot that holds (or is to hold) step number `step` (the step's number + 1),
+// from the sums of its records.
+inline uint32_t beginCheckOf(const TailSlot& s, uint32_t step, uint32_t beforeSum) {
+  return step + s.flags + s.randomState + beforeSum;
+}
+inline uint32_t endCheckOf(const TailSlot& s, uint32_t afterSum) {
+  return s.step + s.seeded + s.seed + s.code + afterSum;
+}
+
+// The step that a slot holds, digests and all. A step that began but did not end has no
+// outcome: its record after is the one before, its code 0.
+inline void stepOfSlot(const TailSlot& slot, Step& s) {
+  const bool ended = slot.phase == kSlotEnded;
+  s = Step{};
+  std::memcpy(s.before, slot.before, kRecordBytes);
+  std::memcpy(s.after, ended ? slot.after : slot.before, kRecordBytes);
+  s.onWorker = (slot.flags & kSlotOnWorker) != 0;
+  s.stateSet = (slot.flags & kSlotStateSet) != 0;
+  s.randomState = slot.randomState;
+  if (!ended) return;
+  s.seeded = slot.seeded != 0;
+  s.seed = slot.seed;
+  s.code = static_cast<int32_t>(slot.code);
+  s.digest = recordDigest(s.after);
+  s.targetDigest[0] = targetDigest(s.after, 0);
+  s.targetDigest[1] = targetDigest(s.after, 1);
 }
 
 }  // namespace recording

@@ -1,10 +1,18 @@
 // The recording of a host's inputs (recorder.h; the format: codec.h and docs/recording.md).
 //
-// Steps are coded into a buffer of the recording's own and written a block at a time, so that
-// most steps make no file call and none allocates. A write that fails ends the recording with
-// one log entry; the match goes on.
+// The step's thread only copies the record before and after each step into a slot of the
+// file's tail, which is mapped into memory, so that a process that dies in a step leaves that
+// step in the file. A thread of the recorder's own codes the slots into blocks, checksums and
+// writes them: the step takes no lock that the coder holds and never allocates. Where no such
+// thread can run (WebAssembly), the step's thread codes a block whenever one is full. Either
+// way a block holds the same steps, so the same match gives the same file.
+//
+// When the coder falls behind by a whole tail, the step waits for it: nothing is dropped. A
+// write that fails ends the recording with one log entry; the match goes on, and the call
+// that ends the recording reports the failure.
 #include "recording/recorder.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <new>
 
@@ -12,14 +20,15 @@
 #include "common/version.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "platform/recorder_support.h"
 #include "recording/codec.h"
 
 namespace recording {
 
 namespace {
 
-// A lock of the recording's own: the host's thread may start or end a recording while the
-// worker steps. It is held for a whole recorded step, a few microseconds.
+// A lock between the steps and the calls that start and end a recording, which a host makes
+// between steps: the step finds it free.
 class SpinLock {
 public:
   void lock() {
@@ -32,10 +41,17 @@ private:
   std::atomic_flag held_;
 };
 
-// A block ends after kStepsPerBlock steps, or sooner when the next step might not fit: no
-// step, however unlikely its bits, codes into more than 8 KiB.
-constexpr size_t kBufferBytes = size_t{64} * 1024;
+// A block of kStepsPerBlock steps fits its buffer whatever the steps hold: no step, however
+// unlikely its bits, codes into more than 8 KiB (some 500 residuals of at most 7 decisions of
+// 12 bits and 31 raw bits), and the end of the stream adds 5 bytes. The block's head goes
+// before its payload in the same buffer, so that a block is one file call.
 constexpr size_t kRoomForStep = size_t{8} * 1024;
+constexpr size_t kPayloadBytes = kStepsPerBlock * kRoomForStep + 8;
+constexpr size_t kBufferBytes = kBlockHeadBytes + kPayloadBytes;
+// The coder is woken when this many steps wait to be written: once a block.
+constexpr uint32_t kWakeCoderAt = kStepsPerBlock;
+constexpr size_t kMappedBytes = kHeaderBytes + kTailBytes;
+constexpr int kSpinsForRoom = 2000;
 
 #if defined(_WIN32)
 constexpr Platform kPlatform = kPlatformWindows;
@@ -46,91 +62,222 @@ constexpr Platform kPlatform = kPlatformOther;
 #endif
 
 struct Recording {
-  std::FILE* file = nullptr;
-  char path[400];  // for the log's messages; a longer path is cut
+  platform::File* file = nullptr;
+  char path[400];             // for the log's messages; a longer path is cut
+  uint8_t* mapped = nullptr;  // the file's header and tail
+  TailSlot* slots = nullptr;
+  platform::HelperThread* coder = nullptr;  // nullptr: the step's thread codes
+  platform::Wakeup* coderWakeup = nullptr;
+  platform::Wakeup* roomWakeup = nullptr;
+
+  // The step's side, under `lock`.
+  uint32_t randomAfter = 0;  // the generator's state when the last step ended
+
+  std::atomic<uint32_t> published{0};  // steps whose slots are complete
+  std::atomic<uint32_t> written{0};    // steps in written blocks
+  std::atomic<bool> waitingForRoom{false};
+  std::atomic<bool> stopCoder{false};
+  std::atomic<bool> coderBusy{false};
+  std::atomic<bool> failed{false};  // a write failed: no more steps are recorded
+  bool failureLogged = false;       // the host's side: the failure's entry is in the log
+
+  // The coder's side: its thread's, or the step's where there is none, and the ender's once
+  // the coder has stopped.
   Model model;
-  Words previous;        // the record as the last step left it
-  uint32_t randomAfter;  // the generator's state when the last step ended
+  Words previous;  // the record as the last coded step left it
   Step step;
   Encoder encoder;
+  uint32_t coded = 0;  // steps coded: written, or in the block being coded
   uint32_t blockFirstStep = 0;
   uint32_t blockSteps = 0;
-  uint32_t steps = 0;
+  uint64_t fileEnd = kMappedBytes;  // where the next block goes
   uint8_t buffer[kBufferBytes];
 };
 
 SpinLock lock;
 Recording* current = nullptr;  // guarded by `lock`
 
-// The record's words. The log counts its entries in the record from any thread (the worker
-// starting, the loader's thread calls), under its own lock: the copy is taken under it too.
-void copyRecord(void* into) {
+// The record's words, and their sum. The log counts its entries in the record from any thread
+// (the worker starting, the loader's thread calls), under its own lock: the copy is taken under
+// it too.
+uint32_t copyRecord(Words& into) {
   platform::lockLog();
-  std::memcpy(into, &game, kRecordBytes);
+  const uint32_t sum = copyWords(into, &game);
   platform::unlockLog();
+  return sum;
 }
 
-bool writeBlockHead(std::FILE* file, uint32_t firstStep, uint32_t steps, const uint8_t* payload, size_t size) {
-  uint8_t head[kBlockHeadBytes];
+// A store into the tail that a dying process must not see before the stores ahead of it.
+void markSlot(uint32_t& word, uint32_t value) {
+  std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
+}
+
+void keep(Recording& r, const void* from, size_t size) {
+  platform::keepMapped(r.file, static_cast<size_t>(static_cast<const uint8_t*>(from) - r.mapped), size);
+}
+
+void beginBlock(Recording& r) {
+  r.blockFirstStep = r.coded;
+  r.blockSteps = 0;
+  r.encoder.begin(r.buffer + kBlockHeadBytes, kPayloadBytes);
+}
+
+void storeBlockHead(uint8_t* head, uint32_t firstStep, uint32_t steps, const uint8_t* payload, size_t size) {
   std::memcpy(head + kBlockMagicAt, kBlockMagic, sizeof kBlockMagic);
   storeU32(head + kBlockFirstStep, firstStep);
   storeU32(head + kBlockSteps, steps);
   storeU32(head + kBlockPayload, static_cast<uint32_t>(size));
   storeU32(head + kBlockCrc, crc32(payload, size));
-  return std::fwrite(head, 1, sizeof head, file) == sizeof head &&
-         (size == 0 || std::fwrite(payload, 1, size, file) == size);
+  storeU32(head + kBlockHeadCrc, crc32(head, kBlockHeadCrc));
 }
 
-// Writes the block of steps coded so far and begins the next.
+// A write failed: no more steps are recorded. The coder's thread only marks it, so that its entry
+// never lands in the middle of a recorded step (the log counts its entries in the record): the
+// step's thread writes the entry before the next step, or the call that ends the recording does.
+void markFailed(Recording& r) {
+  r.failed.store(true, std::memory_order_release);
+  platform::wake(r.roomWakeup);
+}
+
+// The failure's one log entry, written on the host's side, between steps.
+void logFailure(Recording& r) {
+  active.store(false, std::memory_order_relaxed);
+  if (r.failureLogged) return;
+  r.failureLogged = true;
+  logError(1, "pitchcraftRecordInputs cannot write ", r.path, " after step ", r.written.load(std::memory_order_acquire),
+           "; the recording ends");
+}
+
+// Writes the block coded so far and begins the next.
 bool writeBlock(Recording& r) {
   const size_t size = r.encoder.finish();
-  const bool written = !r.encoder.overflowed() &&
-                       writeBlockHead(r.file, r.blockFirstStep, r.blockSteps, r.buffer, size) &&
-                       std::fflush(r.file) == 0;
-  r.blockFirstStep = r.steps;
-  r.blockSteps = 0;
-  r.encoder.begin(r.buffer, sizeof r.buffer);
-  return written;
+  if (r.encoder.overflowed()) return false;
+  storeBlockHead(r.buffer, r.blockFirstStep, r.blockSteps, r.buffer + kBlockHeadBytes, size);
+  if (!platform::writeFile(r.file, r.fileEnd, r.buffer, kBlockHeadBytes + size)) return false;
+  r.fileEnd += kBlockHeadBytes + size;
+  r.written.store(r.coded, std::memory_order_release);
+  if (r.waitingForRoom.exchange(false)) platform::wake(r.roomWakeup);
+  beginBlock(r);
+  return true;
 }
 
-// Closes the file and frees the recording; the caller holds the lock.
+void codeSlot(Recording& r, const TailSlot& slot) {
+  stepOfSlot(slot, r.step);
+  codeStep(r.encoder, r.model, r.previous, r.step);
+  std::memcpy(r.previous, r.step.after, kRecordBytes);
+}
+
+// Codes the published steps that are not coded yet, writing every block that fills. False
+// when a write failed.
+bool codePublished(Recording& r) {
+  const uint32_t upTo = r.published.load(std::memory_order_acquire);
+  while (r.coded != upTo) {
+    codeSlot(r, r.slots[r.coded % kTailSlots]);
+    ++r.coded;
+    ++r.blockSteps;
+    if (r.blockSteps == kStepsPerBlock && !writeBlock(r)) {
+      markFailed(r);
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t runCoder(void* context) {
+  Recording& r = *static_cast<Recording*>(context);
+  for (;;) {
+    platform::waitForWake(r.coderWakeup, -1);
+    if (r.stopCoder.load(std::memory_order_acquire)) return 0;  // the ender codes the rest
+    if (r.failed.load(std::memory_order_acquire)) continue;
+    r.coderBusy.store(true, std::memory_order_relaxed);
+    codePublished(r);
+    r.coderBusy.store(false, std::memory_order_release);
+  }
+}
+
+// The step that reuses the slot of the step kTailSlots before it waits until that one is in a
+// written block. False when the recording failed meanwhile.
+bool waitForRoom(Recording& r, uint32_t step) {
+  auto full = [&] { return step - r.written.load(std::memory_order_acquire) >= kTailSlots; };
+  if (!full()) return true;
+  platform::wake(r.coderWakeup);
+  // A block takes the coder a fraction of a millisecond: a host that steps as fast as it can
+  // waits for it here, where a sleep and a wake-up would take about as long again.
+  for (int spin = 0; spin < kSpinsForRoom && full(); ++spin) platform::yieldProcessor();
+  while (full()) {
+    if (r.failed.load(std::memory_order_acquire)) return false;
+    r.waitingForRoom.store(true);
+    if (!full()) break;  // written meanwhile: the coder may not have seen the flag
+    platform::wake(r.coderWakeup);
+    platform::waitForWake(r.roomWakeup, 10);
+  }
+  return true;
+}
+
+bool writeEndMark(Recording& r) {
+  uint8_t head[kBlockHeadBytes];
+  storeBlockHead(head, r.coded, 0, nullptr, 0);
+  if (!platform::writeFile(r.file, r.fileEnd, head, sizeof head)) return false;
+  r.fileEnd += sizeof head;
+  return true;
+}
+
 void release(Recording* r) {
-  if (r->file) std::fclose(r->file);
+  if (r->file) platform::closeFile(r->file);
+  if (r->coderWakeup) platform::destroyWakeup(r->coderWakeup);
+  if (r->roomWakeup) platform::destroyWakeup(r->roomWakeup);
   delete r;
+}
+
+// Ends the recording: the coder stopped, the steps it left coded and written, the end mark,
+// the tail emptied, the file closed. The caller holds the lock.
+int32_t finish(Recording* r, bool insideLoader) {
   current = nullptr;
   active.store(false, std::memory_order_relaxed);
-}
-
-void failWriting(Recording* r) {
-  logError(1, "pitchcraftRecordInputs cannot write ", r->path, "; the recording ends after ", r->steps, " steps");
-  release(r);
-}
-
-// The last steps, the mark of the end, and the file closed.
-void finish(Recording* r) {
-  bool written = (r->blockSteps == 0 || writeBlock(*r)) && writeBlockHead(r->file, r->steps, 0, nullptr, 0);
-  written = std::fclose(r->file) == 0 && written;
+  bool coderLeftSteps = false;
+  if (r->coder) {
+    if (platform::processEnding()) {
+      // The system has ended the coder wherever it was: in a block, its state is lost.
+      coderLeftSteps = r->coderBusy.load(std::memory_order_acquire);
+    } else {
+      r->stopCoder.store(true, std::memory_order_release);
+      platform::wake(r->coderWakeup);
+      platform::joinHelperThread(r->coder, insideLoader);
+    }
+  }
+  if (coderLeftSteps) {
+    logError(1, "pitchcraftRecordInputs: the process ended while the recording of ", r->path,
+             " was written; its steps after step ", r->written.load(), " are only in its tail");
+    platform::closeFile(r->file);
+    r->file = nullptr;
+    release(r);
+    return kRecordCannotWrite;
+  }
+  bool written = !r->failed.load(std::memory_order_acquire) && codePublished(*r) &&
+                 (r->blockSteps == 0 || writeBlock(*r)) && writeEndMark(*r);
+  if (!written) logFailure(*r);
+  if (written) {
+    // Ended: what the tail held is in the blocks.
+    std::memset(r->slots, 0, kTailBytes);
+    platform::keepMapped(r->file, kHeaderBytes, kTailBytes);
+  }
+  written = platform::closeFile(r->file) && written;
   r->file = nullptr;
-  if (!written) return failWriting(r);
-  logInfo(1, "pitchcraftRecordInputs: the recording ended after ", r->steps, " steps");
+  if (written) {
+    logInfo(1, "pitchcraftRecordInputs: the recording ended after ", r->coded, " steps");
+  } else {
+    const uint32_t inBlocks = r->written.load();
+    logError(1, "pitchcraftRecordInputs: the recording into ", r->path, " is incomplete: its blocks hold ", inBlocks,
+             " steps and its tail the ", r->published.load() - inBlocks, " after them; later steps were not recorded");
+  }
   release(r);
+  return written ? kRecordDone : kRecordCannotWrite;
 }
 
-int32_t start(const char* path) {
-  Recording* r = new (std::nothrow) Recording;
-  if (!r) {
-    logError(1, "pitchcraftRecordInputs has no memory for a recording");
-    return kRecordOutOfMemory;
-  }
-  std::snprintf(r->path, sizeof r->path, "%s", path);
-  r->file = std::fopen(path, "wb");
-  if (!r->file) {
-    logError(1, "pitchcraftRecordInputs cannot open ", path);
-    delete r;
-    return kRecordCannotOpen;
-  }
-
-  uint8_t header[kHeaderBytes] = {};
+// The header and the empty tail, written before the tail is mapped.
+bool writeStart(Recording& r) {
+  uint8_t* header = r.buffer;
+  std::memset(header, 0, kBufferBytes);
   std::memcpy(header + kHeaderMagic, kMagic, sizeof kMagic);
   storeU16(header + kHeaderVersion, kFormatVersion);
   storeU16(header + kHeaderSize, kHeaderBytes);
@@ -140,19 +287,56 @@ int32_t start(const char* path) {
   storeU32(header + kHeaderRecordSize, kRecordBytes);
   storeU32(header + kHeaderRandomState, randomState());
   storeU32(header + kHeaderMatchSeed, static_cast<uint32_t>(matchSeedSetting()));
-  copyRecord(header + kHeaderRecord);
+  copyRecord(r.previous);
+  std::memcpy(header + kHeaderRecord, r.previous, kRecordBytes);
+  storeU32(header + kHeaderTailSlots, kTailSlots);
+  storeU32(header + kHeaderSlotBytes, sizeof(TailSlot));
   storeU32(header + kHeaderCrc, crc32(header, kHeaderCrc));
-  if (std::fwrite(header, 1, sizeof header, r->file) != sizeof header || std::fflush(r->file) != 0) {
+  if (!platform::writeFile(r.file, 0, header, kHeaderBytes)) return false;
+  std::memset(header, 0, kHeaderBytes);
+  for (size_t at = kHeaderBytes; at < kMappedBytes; at += kBufferBytes) {
+    const size_t size = kMappedBytes - at < kBufferBytes ? kMappedBytes - at : kBufferBytes;
+    if (!platform::writeFile(r.file, at, r.buffer, size)) return false;
+  }
+  return true;
+}
+
+int32_t start(const char* path) {
+  Recording* r = new (std::nothrow) Recording;
+  if (!r) {
+    logError(1, "pitchcraftRecordInputs has no memory for a recording");
+    return kRecordOutOfMemory;
+  }
+  std::snprintf(r->path, sizeof r->path, "%s", path);
+  r->file = platform::createFile(path);
+  if (!r->file) {
+    logError(1, "pitchcraftRecordInputs cannot open ", path);
+    release(r);
+    return kRecordCannotOpen;
+  }
+  if (!writeStart(*r)) {
     logError(1, "pitchcraftRecordInputs cannot write ", path);
-    std::fclose(r->file);
-    delete r;
+    release(r);
     return kRecordCannotWrite;
   }
-
+  r->mapped = static_cast<uint8_t*>(platform::mapFileStart(r->file, kMappedBytes));
+  if (!r->mapped) {
+    logError(1, "pitchcraftRecordInputs cannot map the start of ", path, " into memory");
+    release(r);
+    return kRecordCannotWrite;
+  }
+  r->coderWakeup = platform::createWakeup();
+  r->roomWakeup = platform::createWakeup();
+  if (!r->coderWakeup || !r->roomWakeup) {
+    logError(1, "pitchcraftRecordInputs has no memory for a recording");
+    release(r);
+    return kRecordOutOfMemory;
+  }
+  r->slots = reinterpret_cast<TailSlot*>(r->mapped + kHeaderBytes);
   resetModel(r->model);
-  std::memcpy(r->previous, header + kHeaderRecord, kRecordBytes);
   r->randomAfter = randomState();
-  r->encoder.begin(r->buffer, sizeof r->buffer);
+  beginBlock(*r);
+  r->coder = platform::startHelperThread(runCoder, r);
   current = r;
   active.store(true, std::memory_order_relaxed);
   logInfo(1, "pitchcraftRecordInputs: recording into ", path);
@@ -164,34 +348,40 @@ int32_t start(const char* path) {
 int32_t recordedStep(bool onWorker) noexcept {
   lock.lock();
   Recording* r = current;
-  if (!r) {  // ended between the look at `active` and the lock
+  const uint32_t n = r ? r->published.load(std::memory_order_relaxed) : 0;
+  if (!r || r->failed.load(std::memory_order_acquire) || !waitForRoom(*r, n)) {  // since the look at `active`
+    if (r) logFailure(*r);
     lock.unlock();
     return game.gameUpdate();
   }
-  Step& s = r->step;
-  copyRecord(s.before);
-  s.onWorker = onWorker;
-  s.randomState = randomState();
-  s.stateSet = s.randomState != r->randomAfter;
+  TailSlot& slot = r->slots[n % kTailSlots];
+  const uint32_t beforeSum = copyRecord(slot.before);
+  slot.randomState = randomState();
+  slot.flags = (onWorker ? kSlotOnWorker : 0) | (slot.randomState != r->randomAfter ? kSlotStateSet : 0);
+  // The number last: until then the slot still names the step it held before, which is in a
+  // written block, so a reader of a dead process's file never takes a half-copied slot.
+  slot.beginCheck = beginCheckOf(slot, n + 1, beforeSum);
+  markSlot(slot.phase, kSlotBegun);
+  markSlot(slot.step, n + 1);
+  keep(*r, &slot, offsetof(TailSlot, after));
   const uint32_t seedings = matchSeedings().count;
 
-  s.code = game.gameUpdate();
+  const int32_t code = game.gameUpdate();
 
+  const uint32_t afterSum = copyRecord(slot.after);
   const MatchSeeding seeding = matchSeedings();
-  s.seeded = seeding.count != seedings;
-  s.seed = seeding.seed;
-  copyRecord(s.after);
-  s.digest = recordDigest(s.after);
-  s.targetDigest[0] = targetDigest(s.after, 0);
-  s.targetDigest[1] = targetDigest(s.after, 1);
-  codeStep(r->encoder, r->model, r->previous, s);
-  std::memcpy(r->previous, s.after, kRecordBytes);
+  slot.seeded = seeding.count != seedings ? 1 : 0;
+  slot.seed = seeding.seed;
+  slot.code = static_cast<uint32_t>(code);
+  slot.endCheck = endCheckOf(slot, afterSum);
+  markSlot(slot.phase, kSlotEnded);
+  keep(*r, &slot, sizeof slot);
   r->randomAfter = randomState();
-  ++r->steps;
-  ++r->blockSteps;
-  const int32_t code = s.code;
-  if ((r->blockSteps == kStepsPerBlock || r->encoder.size() > kBufferBytes - kRoomForStep) && !writeBlock(*r)) {
-    failWriting(r);
+  r->published.store(n + 1, std::memory_order_release);
+  if (r->coder) {
+    if (n + 1 - r->written.load(std::memory_order_relaxed) == kWakeCoderAt) platform::wake(r->coderWakeup);
+  } else if (n + 1 - r->coded >= kStepsPerBlock && !codePublished(*r)) {
+    logFailure(*r);
   }
   lock.unlock();
   return code;
@@ -199,15 +389,15 @@ int32_t recordedStep(bool onWorker) noexcept {
 
 int32_t record(const char* path) noexcept {
   lock.lock();
-  if (current) finish(current);
-  int32_t result = path && *path ? start(path) : kRecordDone;
+  const int32_t ended = current ? finish(current, false) : kRecordDone;
+  const int32_t result = path && *path ? start(path) : ended;
   lock.unlock();
   return result;
 }
 
 void endForUnload() noexcept {
   if (!lock.tryLock()) return;
-  if (current) finish(current);
+  if (current) finish(current, true);
   lock.unlock();
 }
 

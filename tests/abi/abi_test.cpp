@@ -1,6 +1,8 @@
 #include "abi_fixture.h"
 
+#include <algorithm>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 using namespace host;
@@ -122,13 +124,14 @@ TEST_F(AbiTest, ASeedReplaysTheUpdateStepsOfAMatch) {
 namespace {
 using PitchcraftRecordInputs = int32_t(HOST_CDECL*)(const char*);
 
+// The end mark: the head of a block of no steps after `steps` steps, then its checksum.
 ::testing::AssertionResult endsWithTheEndMark(const std::string& file, uint32_t steps) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 8 + 20) return ::testing::AssertionFailure() << file << " holds " << bytes.size() << " bytes";
+  if (bytes.size() < 8 + 24) return ::testing::AssertionFailure() << file << " holds " << bytes.size() << " bytes";
   const std::string expected =
       std::string("STEP") + std::string(reinterpret_cast<const char*>(&steps), 4) + std::string(12, '\0');
-  if (bytes.rfind("PITCHREC", 0) != 0 || bytes.substr(bytes.size() - 20) != expected) {
+  if (bytes.rfind("PITCHREC", 0) != 0 || bytes.substr(bytes.size() - 24, 20) != expected) {
     return ::testing::AssertionFailure() << file << " does not end with the end mark after " << steps << " steps";
   }
   return ::testing::AssertionSuccess();
@@ -264,14 +267,32 @@ size_t threadsOfThisProcess() {
   return static_cast<size_t>(
       std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
+
+// The threads once a joined thread has left the process's list, which the kernel does a moment
+// after the join returns: waits up to a second for the count to come down to `expected`.
+size_t threadsSettledAt(size_t expected) {
+  size_t n = threadsOfThisProcess();
+  for (int i = 0; i < 100 && n > expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = threadsOfThisProcess();
+  }
+  return n;
+}
 }  // namespace
 
 TEST_F(AbiTest, UnloadingWhileTheWorkerRunsStopsIt) {
-  const size_t threadsBefore = threadsOfThisProcess();
+  // A thread started and joined first, so that the helper threads a sanitizer's runtime starts
+  // with the process's first thread are already counted.
+  std::thread([] {}).join();
+  size_t threadsBefore = threadsOfThisProcess();
+  for (int i = 0; i < 10; ++i) {  // that thread too may take a moment to leave the list
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threadsBefore = std::min(threadsBefore, threadsOfThisProcess());
+  }
   ASSERT_NO_FATAL_FAILURE(startWorker());
   ASSERT_TRUE(handshake());
   library_.unload();
-  EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "the worker has ended with the library";
+  EXPECT_EQ(threadsSettledAt(threadsBefore), threadsBefore) << "the worker has ended with the library";
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time for a worker left behind to fault
   std::string log = logFile();
   EXPECT_EQ(log.substr(log.size() - std::strlen("Pitchcraft.dll DLL_PROCESS_DETACH\r\n\r\n\r\n")),

@@ -206,3 +206,44 @@ TEST(RecordingCodec, HeadingsFollowTheMovement) {
   uint32_t bits = 0;
   EXPECT_FALSE(headingBitsOf(0, 0, bits)) << "no movement, no heading";
 }
+
+// A movement along one axis is predicted exactly, not by the rotations, which only come near;
+// a player whose x or y alone changed moved all the same.
+TEST(RecordingCodec, AMovementAlongOneAxisPredictsItsHeadingExactly) {
+  struct Case {
+    float dx, dy;
+    uint32_t heading;
+  };
+  const Case cases[] = {
+      {0.0f, 0.5f, 0x00000000u},   // +Y: 0 degrees
+      {0.0f, -0.5f, 0x43340000u},  // -Y: 180
+      {-0.5f, 0.0f, 0x42B40000u},  // -X: 90
+      {0.5f, 0.0f, 0x43870000u},   // +X: 270
+  };
+  const int heading = kGameWords + 3 + kPlayerHeading, x = heading - kPlayerHeading + kPlayerX;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+    Words previous = {}, before = {};
+    previous[x] = bitsOf(10.0f);
+    previous[x + 1] = bitsOf(-4.0f);
+    previous[heading] = bitsOf(33.0f);
+    std::memcpy(before, previous, kRecordBytes);
+    before[x] = bitsOf(10.0f + c.dx);
+    before[x + 1] = bitsOf(-4.0f + c.dy);
+    EXPECT_EQ(predictedHeadingChange(previous, before, heading, 7u), c.heading - bitsOf(33.0f));
+  }
+  Words still = {};
+  EXPECT_EQ(predictedHeadingChange(still, still, heading, 7u), 7u) << "no movement: the word's last change";
+}
+
+// A payload that is damaged but passes its checksum (a writer gone wrong) may point past the
+// direct bits' pieces: the decoder takes the largest piece and goes on inside the stream.
+TEST(RecordingCodec, ADamagedStreamPastThePiecesDecodesTheLargestPiece) {
+  const uint8_t bytes[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+  Decoder d;
+  d.begin(bytes, sizeof bytes);
+  EXPECT_EQ(d.direct(0, 16), 0xFFFFu) << "code / range is 0x10001, beyond 16 bits";
+  // What is left of the code, 0x1FFFE shifted by two bytes, against a range of 0xFFFF0000.
+  EXPECT_EQ(d.direct(0, 8), 0xFFu);
+  EXPECT_FALSE(d.overrun());
+}

@@ -1,5 +1,6 @@
 // Recording through pitchcraftRecordInputs, read back with the tools' reader: every step as it
-// ran, what each set-up seeded, starting and ending, a write that fails, and the worker's steps.
+// ran, what each set-up seeded, starting and ending, the worker's steps, steps of random bytes,
+// the same file whatever the coder's pace, a process killed between steps, and a disk that fills.
 #include "recording/recorder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <vector>
 
 #include "bridge/exports.h"
@@ -14,15 +17,16 @@
 #include "common/random.h"
 #include "host/driver.h"
 #include "host/recording.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "support/in_process_engine.h"
 #include "support/record_fixture.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/resource.h>
 #endif
 
 namespace {
@@ -66,6 +70,34 @@ std::vector<recording::Step> readAll(const char* file, pitchhost::RecordingReade
   return steps;
 }
 
+std::string fileBytes(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The steps read from `file` are those the host saw, every word of them but the targets of a
+// block's step, which are recorded by their changes and digests only.
+void expectSeenSteps(const char* file, pitchhost::RecordingReader::End expectedEnd, uint32_t fromTail = 0) {
+  pitchhost::RecordingReader reader{std::filesystem::path(file)};
+  recording::Step s;
+  size_t i = 0;
+  for (; reader.next(s); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_LT(i, seen.codes.size());
+    const bool block = reader.source() == pitchhost::RecordingReader::Source::Block;
+    for (int w = 0; w < recording::kWords; ++w) {
+      if (block && recording::isTargetWord(w)) continue;
+      ASSERT_EQ(s.before[w], seen.before[i][w]) << "word " << w;
+      ASSERT_EQ(s.after[w], seen.after[i][w]) << "word " << w;
+    }
+    EXPECT_EQ(s.code, seen.codes[i]);
+    EXPECT_EQ(s.digest, recording::crc32(seen.after[i].data(), sizeof game));
+  }
+  EXPECT_EQ(i, seen.codes.size());
+  EXPECT_EQ(reader.end(), expectedEnd) << reader.endText();
+  EXPECT_EQ(reader.stepsFromTail(), fromTail) << reader.endText();
+}
+
 }  // namespace
 
 class RecorderTest : public RecordTest {
@@ -93,23 +125,17 @@ TEST_F(RecorderTest, EveryStepIsRecordedAsItRan) {
   ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
 
   pitchhost::RecordingReader reader{std::filesystem::path("match.rec")};
+  EXPECT_EQ(reader.header().formatVersion, 2);
   EXPECT_EQ(std::memcmp(reader.header().record, atStart.data(), sizeof game), 0);
   EXPECT_EQ(reader.header().randomState, generator);
+  expectSeenSteps("match.rec", pitchhost::RecordingReader::End::Marked);
   std::vector<recording::Step> steps = readAll("match.rec", pitchhost::RecordingReader::End::Marked);
   ASSERT_EQ(steps.size(), 600u);
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
-    const recording::Step& s = steps[i];
-    for (int w = 0; w < recording::kWords; ++w) {
-      if (recording::isTargetWord(w)) continue;
-      ASSERT_EQ(s.before[w], seen.before[i][w]) << "word " << w;
-      ASSERT_EQ(s.after[w], seen.after[i][w]) << "word " << w;
-    }
-    EXPECT_EQ(s.code, seen.codes[i]);
-    EXPECT_EQ(s.digest, recording::crc32(seen.after[i].data(), sizeof game));
-    EXPECT_FALSE(s.onWorker);
-    EXPECT_FALSE(s.stateSet);
-    EXPECT_EQ(s.seeded, i == 0) << "the set-up runs in the first step";
+    EXPECT_FALSE(steps[i].onWorker);
+    EXPECT_FALSE(steps[i].stateSet);
+    EXPECT_EQ(steps[i].seeded, i == 0) << "the set-up runs in the first step";
   }
   EXPECT_EQ(steps[0].seed, 25u);
   EXPECT_TRUE(logged("pitchcraftRecordInputs: recording into match.rec"));
@@ -155,8 +181,8 @@ TEST_F(RecorderTest, StartingAndEnding) {
   EXPECT_TRUE(logged("pitchcraftRecordInputs: the recording ended after 3 steps"));
   EXPECT_EQ(readAll("first.rec", pitchhost::RecordingReader::End::Marked).size(), 3u);
   for (int i = 0; i < 2; ++i) driver.playFrame();
-  EXPECT_EQ(readAll("second.rec", pitchhost::RecordingReader::End::Truncated).size(), 0u)
-      << "steps are written a block at a time";
+  EXPECT_EQ(readAll("second.rec", pitchhost::RecordingReader::End::Incomplete).size(), 2u)
+      << "a step is in the file's tail as soon as it ran";
   ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
   EXPECT_EQ(readAll("second.rec", pitchhost::RecordingReader::End::Marked).size(), 2u);
 }
@@ -189,34 +215,161 @@ TEST_F(RecorderTest, WorkerStepsAreRecordedAsTheStepLeftTheRecord) {
   }
 }
 
+// A host that writes fresh random bytes all over the record before every step: the largest
+// steps a host can hand over, every block of them recorded whole.
+TEST_F(RecorderTest, StepsOfRandomBytesAreRecordedWhole) {
+  std::mt19937 random(11);
+  ASSERT_EQ(pitchcraftRecordInputs("random.rec"), 0);
+  const int steps = 3 * recording::kStepsPerBlock + 5;
+  for (int i = 0; i < steps; ++i) {
+    auto* bytes = reinterpret_cast<uint8_t*>(&game);
+    for (size_t b = 0; b < sizeof game; ++b) bytes[b] = static_cast<uint8_t>(random());
+    game.logToConsole = 0;  // its echo would fill the test's output
+    seenUpdate();
+  }
+  ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
+  expectSeenSteps("random.rec", pitchhost::RecordingReader::End::Marked);
+  const size_t tail = recording::kHeaderBytes + recording::kTailBytes;
+  EXPECT_GT(fileBytes("random.rec").size() - tail, size_t{1000} * steps) << "steps of random bytes code large";
+}
+
+namespace {
+
+// The same seeded match from the same state, recorded; `paced`: the host gives the recorder's
+// thread time after every step, else it steps as fast as it can and waits for the coder.
+std::string recordedMatch(const char* file, bool paced) {
+  game = Game{};
+  game.infoLevel = game.warningLevel = game.errorLevel = 3;
+  logOpen();
+  pitchcraftSeedRandom(31);
+  pitchcraftSetRandomState(99);
+  EXPECT_EQ(pitchcraftRecordInputs(file), 0);
+  pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(31));
+  driver.start();
+  for (int i = 0; i < 150; ++i) {
+    driver.playFrame();
+    if (paced) platform::sleepMilliseconds(2);
+  }
+  EXPECT_EQ(pitchcraftRecordInputs(nullptr), 0);
+  return fileBytes(file);
+}
+
+}  // namespace
+
+TEST_F(RecorderTest, TheSameMatchGivesTheSameFileWhateverTheCodersPace) {
+  const std::string busy = recordedMatch("busy.rec", false), idle = recordedMatch("idle.rec", true);
+  EXPECT_EQ(readAll("busy.rec", pitchhost::RecordingReader::End::Marked).size(), 150u);
+  size_t differs = 0;
+  while (differs < busy.size() && differs < idle.size() && busy[differs] == idle[differs]) ++differs;
+  EXPECT_TRUE(busy == idle) << "files of " << busy.size() << " and " << idle.size() << " bytes differ from byte "
+                            << differs;
+}
+
+namespace {
+
+// Ends this process at once, as a kill or the task manager does: nothing of the library runs.
+[[noreturn]] void killThisProcess() {
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), 9);
+#else
+  raise(SIGKILL);
+#endif
+  std::abort();
+}
+
+::testing::AssertionResult killed(int status) {
+#if defined(_WIN32)
+  return ::testing::ExitedWithCode(9)(status) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+#else
+  return ::testing::KilledBySignal(SIGKILL)(status) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+#endif
+}
+
+}  // namespace
+
+TEST_F(RecorderTest, AProcessKilledBetweenStepsLeavesEveryStepInTheFile) {
+  // Two whole blocks, then steps that only the tail holds.
+  const int steps = 2 * recording::kStepsPerBlock + 7;
+  auto play = [steps](const char* file) {
+    pitchcraftSetRandomState(5);
+    EXPECT_EQ(pitchcraftRecordInputs(file), 0);
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(8));
+    driver.start();
+    for (int i = 0; i < steps; ++i) driver.playFrame();
+  };
+  EXPECT_EXIT(
+      {
+        play("killed.rec");
+        killThisProcess();
+      },
+      killed, "");
+  play("whole.rec");
+  ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
+
+  const std::vector<recording::Step> whole = readAll("whole.rec", pitchhost::RecordingReader::End::Marked);
+  pitchhost::RecordingReader reader{std::filesystem::path("killed.rec")};
+  recording::Step s;
+  size_t i = 0;
+  for (; reader.next(s); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_LT(i, whole.size());
+    for (int w = 0; w < recording::kWords; ++w) {
+      if (recording::isTargetWord(w)) continue;
+      ASSERT_EQ(s.before[w], whole[i].before[w]) << "word " << w;
+      ASSERT_EQ(s.after[w], whole[i].after[w]) << "word " << w;
+    }
+    EXPECT_EQ(s.digest, whole[i].digest) << "the whole record after the step";
+  }
+  EXPECT_EQ(i, whole.size());
+  EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Incomplete) << reader.endText();
+  // The blocks that the coder wrote before the kill; the rest, the last 7 steps at least, from the tail.
+  EXPECT_GE(reader.stepsFromTail(), 7u) << reader.endText();
+  EXPECT_EQ(reader.endText(), "the file stops after step " + std::to_string(i - reader.stepsFromTail()) + " at byte " +
+                                  std::to_string(fileBytes("killed.rec").size()) +
+                                  " without the recording's end mark (the recording was not ended); steps " +
+                                  std::to_string(i - reader.stepsFromTail() + 1) + " to 39 are from its tail");
+}
+
 #if !defined(_WIN32)
-TEST_F(RecorderTest, AFailedWriteEndsTheRecordingWithOneErrorAndTheMatchGoesOn) {
-  // A pipe whose reader goes away: the next block cannot be written.
-  ASSERT_EQ(mkfifo("pipe.rec", 0600), 0);
-  int readEnd = open("pipe.rec", O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(readEnd, 0);
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
+namespace {
 
-  ASSERT_EQ(pitchcraftRecordInputs("pipe.rec"), 0);
-  uint8_t magic[8] = {};
-  EXPECT_EQ(read(readEnd, magic, sizeof magic), 8);
-  EXPECT_EQ(std::memcmp(magic, "PITCHREC", 8), 0);
-  close(readEnd);
-
+// Records a match in a process that may write no file larger than the header, the tail and a
+// block or two; returns the result of the call that ends the recording.
+int recordOntoAFullDisk() {
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+  const rlim_t limit = recording::kHeaderBytes + recording::kTailBytes + 3000;
+  const rlimit size = {limit, limit};
+  setrlimit(RLIMIT_FSIZE, &size);
+  game.infoLevel = 1;  // the log is a file too: only its important entries
+  if (pitchcraftRecordInputs("full.rec") != 0) return 10;
   pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(5));
   driver.start();
-  for (int i = 0; i < 600; ++i) driver.playFrame();
-  sigaction(SIGPIPE, &previous, nullptr);
+  for (int i = 0; i < 300; ++i) driver.playFrame();
+  if (game.state == StateInitGame || recording::active.load()) return 11;  // the match goes on unrecorded
+  return pitchcraftRecordInputs(nullptr);
+}
 
-  EXPECT_FALSE(recording::active.load());
+}  // namespace
+
+TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallReports) {
+  EXPECT_EXIT(std::exit(recordOntoAFullDisk()), ::testing::ExitedWithCode(recording::kRecordCannotWrite), "");
+
   int errors = 0;
   for (const std::string& e : logEntries()) errors += e.rfind("ERROR pitchcraftRecordInputs", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(errors, 1);
-  EXPECT_TRUE(logged("ERROR pitchcraftRecordInputs cannot write pipe.rec; the recording ends after 256 steps"));
-  EXPECT_EQ(driver.framesPlayed(), 600);
-  EXPECT_NE(game.state, StateInitGame) << "the match went on";
-  EXPECT_EQ(pitchcraftRecordInputs(nullptr), 0) << "nothing is left to end";
+  EXPECT_EQ(errors, 2) << logFile();
+  pitchhost::RecordingReader reader{std::filesystem::path("full.rec")};
+  recording::Step s;
+  while (reader.next(s)) {
+  }
+  EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Incomplete) << reader.endText();
+  const std::string inBlocks = std::to_string(reader.stepsRead() - reader.stepsFromTail());
+  EXPECT_GT(reader.stepsRead(), 0u);
+  EXPECT_TRUE(
+      logged("ERROR pitchcraftRecordInputs cannot write full.rec after step " + inBlocks + "; the recording ends"))
+      << logFile();
+  EXPECT_TRUE(logged("ERROR pitchcraftRecordInputs: the recording into full.rec is incomplete: its blocks hold " +
+                     inBlocks + " steps and its tail the " + std::to_string(reader.stepsFromTail()) +
+                     " after them; later steps were not recorded"))
+      << logFile();
 }
 #endif

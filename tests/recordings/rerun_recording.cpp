@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     for (;;) {
       std::memcpy(previous, reader.previous(), sizeof previous);
       if (!reader.next(step)) break;
-      pitchhost::writeRecordedInputs(api, step, previous, before);
+      pitchhost::writeRecordedInputs(api, step, reader.source(), previous, before);
       const int32_t code = api.pitchcraftUpdate();
       std::memcpy(after, api.getGameAdr(), sizeof after);
       const std::vector<std::string> differences = pitchhost::stepDifferences(step, after, code);

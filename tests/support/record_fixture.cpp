@@ -1,11 +1,16 @@
 #include "support/record_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "log/log.h"
+
+namespace {
+constexpr const char* kFolderVariable = "PITCHCRAFT_TEST_FOLDER";
+}
 
 void RecordTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
@@ -15,9 +20,20 @@ void RecordTest::SetUp() {
   std::string name = std::string("pitchcraft-test-") + info->test_suite_name() + "-" + info->name() + "-" +
                      std::to_string(std::random_device{}());
   std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests carry slashes
-  scratch_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(scratch_);
-  std::filesystem::create_directories(scratch_);
+  // A death test's child on Windows is this program run again up to the test's statement: it
+  // works in its parent's folder, which the parent names in the environment it inherits.
+  if (const char* parent = std::getenv(kFolderVariable)) {
+    scratch_ = parent;
+  } else {
+    scratch_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(scratch_);
+    std::filesystem::create_directories(scratch_);
+#if defined(_WIN32)
+    _putenv_s(kFolderVariable, scratch_.string().c_str());
+#else
+    setenv(kFolderVariable, scratch_.c_str(), 1);
+#endif
+  }
   std::filesystem::current_path(scratch_);
 
   game = Game{};
@@ -26,6 +42,11 @@ void RecordTest::SetUp() {
 }
 
 void RecordTest::TearDown() {
+#if defined(_WIN32)
+  _putenv_s(kFolderVariable, "");  // an empty value removes it
+#else
+  unsetenv(kFolderVariable);
+#endif
   std::filesystem::current_path(previousDirectory_);
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);

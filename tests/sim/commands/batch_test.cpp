@@ -58,16 +58,17 @@ TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
 }
 
 TEST_F(BatchTest, AMatchPastTheTimeoutIsStoppedAndNamed) {
-  // Seed 17 hangs: its process is stopped after the timeout, the other match is summarized.
+  // Seed 17 hangs: its process is stopped after the timeout, the other match is summarized. The
+  // timeout leaves the match that ends room to start and finish on a loaded machine under wine.
   SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "16", "--players", "2",
-                     "--end-mode", "2", "--max-minutes", "0.5", "--timeout", "1", "--out", "b"},
+                     "--end-mode", "2", "--max-minutes", "0.5", "--timeout", "5", "--out", "b"},
                     scratch());
   EXPECT_EQ(r.exitCode, 1) << r.err;
   Json s = readJson(scratch() / "b" / "summary.json");
   EXPECT_EQ(s["ran"], 1);
   ASSERT_EQ(s["failed"].size(), 1u);
   EXPECT_EQ(s["failed"][0]["seed"], 17);
-  EXPECT_EQ(s["failed"][0]["reason"], "stopped after 1 s of wall time");
+  EXPECT_EQ(s["failed"][0]["reason"], "stopped after 5 s of wall time");
 }
 
 TEST_F(BatchTest, BadInputFailsBeforeAnyMatch) {

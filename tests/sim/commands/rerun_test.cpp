@@ -4,7 +4,13 @@
 // damaged, cut-off and foreign files get their clear errors.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #include "host/driver.h"
 #include "sim/library/library.h"
@@ -119,6 +125,28 @@ TEST_F(RerunTest, ARecordingStartedInTheMiddleOfAMatchReRunsFromThere) {
   EXPECT_NE(r.out.find("300 steps, all matched"), std::string::npos) << r.out;
 }
 
+// A host may write any clock: one that jumps from the largest value to the smallest and back
+// re-runs, its report and replay made, with no arithmetic out of range (the sanitizers' builds
+// run this too).
+TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
+  {
+    sim::DirectoryScope in(scratch());
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
+    ASSERT_EQ(api.pitchcraftRecordInputs("wild.rec"), 0);
+    api.pitchcraftInit(3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* timer = static_cast<int32_t*>(api.getGameAdr()) + 44 / 4;
+    for (const int32_t t : {0, INT32_MAX, INT32_MIN, INT32_MAX - 1, 5, INT32_MIN + 1, INT32_MAX}) {
+      *timer = t;
+      api.pitchcraftUpdate();
+    }
+    ASSERT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+  }
+  SimRun r = runSim(rerun("wild.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("7 steps, all matched"), std::string::npos) << r.out;
+}
+
 #if defined(PITCHCRAFT_CHANGED)
 TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
   // The changed library kicks the computer's passes a little harder.
@@ -133,20 +161,25 @@ TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
 }
 #endif
 
-TEST_F(RerunTest, DamagedCutOffAndForeignFilesGetClearErrors) {
-  SimRun played = runSim(playRecorded("good.rec", "play", {"--players", "3", "--max-minutes", "0.4"}), scratch());
+// Every kind of damage to a file of version 2 gets its exit status and a message that names the
+// byte; a file of version 1 re-runs as it did and says that it lacks the heads' checksums.
+TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
+  SimRun played = runSim(playRecorded("good.rec", "play", {"--players", "3", "--max-minutes", "0.1"}), scratch());
   ASSERT_EQ(played.exitCode, 0) << played.err;
   const std::string good = readFile(scratch() / "good.rec");
   const std::string steps = std::to_string(readJson(scratch() / "play" / "report.json")["result"]["frames"].get<int>());
-  // The header, then blocks of 256 steps (three of them here), then the end mark.
-  const size_t block1 = 1108, block2 = block1 + 20 + u32At(good, block1 + 12);
-  ASSERT_EQ(u32At(good, block2 + 4), 256u) << "the second block follows step 256";
-  std::string flipped = good;
-  flipped[block2 + 20 + 100] ^= 0x10;
+  // The header (1120 bytes), the tail (32 slots of 2192 bytes), blocks of 16 steps, the end mark.
+  const size_t block1 = 1120 + 32 * 2192, block2 = block1 + 24 + u32At(good, block1 + 12);
+  const size_t block3 = block2 + 24 + u32At(good, block2 + 12);
+  ASSERT_EQ(u32At(good, block2 + 4), 16u) << "the second block follows step 16";
+  auto flipped = [&good](size_t at) {
+    std::string bytes = good;
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
   std::string newer = good;
-  newer[8] = 2;
-  std::string damagedHeader = good;
-  damagedHeader[500] ^= 1;
+  newer[8] = 3;
+  const std::string b2 = std::to_string(block2), b3 = std::to_string(block3);
 
   struct Case {
     const char* name;
@@ -156,17 +189,32 @@ TEST_F(RerunTest, DamagedCutOffAndForeignFilesGetClearErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {"inside-block.rec", good.substr(0, block2 + 300), 0, "256 steps, all matched",
-       "Note: the file stops inside block 2 (after step 256) of 256 steps; 256 whole steps were read"},
-      {"no-end-mark.rec", good.substr(0, good.size() - 20), 0, steps + " steps, all matched",
-       "Note: the file stops after step " + steps + " without the recording's end mark"},
-      {"flipped.rec", flipped, 1, "256 steps, all matched",
-       "block 2 (after step 256) is damaged: it fails its checksum"},
-      {"newer.rec", newer, 1, "", "is a recording of format version 2, newer than this program reads (version 1)"},
-      {"header.rec", damagedHeader, 1, "", "is damaged (it fails its checksum)"},
-      {"short.rec", good.substr(0, 600), 1, "", "ends inside its header"},
-      {"text.rec", "this is a text file, not a recording\n", 1, "", "is not a Pitchcraft recording"},
-      {"empty.rec", "", 1, "", "is not a Pitchcraft recording"},
+      {"complete.rec", good, 0, steps + " steps, all matched", ""},
+      {"golden.rec", readFile(PITCHCRAFT_GOLDEN_RECORDING), 0, "(format 1, whose blocks' heads carry no checksum)", ""},
+      {"header.rec", flipped(500), 2, "",
+       "the header of header.rec is damaged: bytes 0 to 1115 fail the checksum at byte 1116"},
+      {"block-head.rec", flipped(block2 + 8), 2, "16 steps, all matched",
+       "block 2 (after step 16) at byte " + b2 + " is damaged: its head fails its checksum"},
+      {"payload.rec", flipped(block2 + 24 + 10), 2, "16 steps, all matched",
+       "block 2 (after step 16) at byte " + b2 + " is damaged: its payload of " +
+           std::to_string(u32At(good, block2 + 12)) + " bytes from byte " + std::to_string(block2 + 24) +
+           " fails its checksum"},
+      {"inside-block.rec", good.substr(0, block2 + 30), 3,
+       "Incomplete: the file stops inside block 2 (after step 16) at byte " + b2 +
+           ", of 16 steps; its tail holds no later step\nThe last step it holds is step 16 (",
+       ""},
+      {"after-block.rec", good.substr(0, block3), 3,
+       "Incomplete: the file stops after step 32 at byte " + b3 + " without the recording's end mark", ""},
+      {"no-end-mark.rec", good.substr(0, good.size() - 24), 3,
+       "Incomplete: the file stops after step " + steps + " at byte " + std::to_string(good.size() - 24), ""},
+      {"tail.rec", flipped(1120 + 5000), 2, steps + " steps, all matched",
+       "the file is damaged: its tail, empty in an ended recording, holds a byte at byte 6120"},
+      {"after-end-mark.rec", good + "x", 2, steps + " steps, all matched",
+       "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
+      {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
+      {"short.rec", good.substr(0, 600), 2, "", "short.rec ends inside its header, at byte 600 of 1120"},
+      {"text.rec", "this is a text file, not a recording\n", 2, "", "is not a Pitchcraft recording"},
+      {"empty.rec", "", 2, "", "is not a Pitchcraft recording"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,9 +228,88 @@ TEST_F(RerunTest, DamagedCutOffAndForeignFilesGetClearErrors) {
     } else {
       EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     }
-    EXPECT_NE((r.out + r.err).find(c.err), std::string::npos) << r.out << r.err;
+    if (!c.err.empty()) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
   }
   SimRun missing = runSim(rerun("absent.rec", "rerun-absent"), scratch());
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("cannot read absent.rec"), std::string::npos) << missing.err;
+  SimRun noLibrary = runSim(rerun("good.rec", "rerun-no-library", "no-such-library.so"), scratch());
+  EXPECT_EQ(noLibrary.exitCode, 4) << noLibrary.err;
 }
+
+#if defined(PITCHCRAFT_CRASHING)
+// A library that crashes in a step: the recording keeps every step up to and including that
+// one, and a re-run names it, with this library as a crash reproduced, with the real one as a
+// step that ran.
+TEST_F(RerunTest, ALibraryThatCrashesInAStepLeavesThatStepAndRerunNamesIt) {
+  SimRun played = runSim({"play", "--library", PITCHCRAFT_CRASHING, "--seed", "4", "--players", "3", "--record",
+                          "crash.rec", "--out", "play", "--quiet", "--no-replay"},
+                         scratch());
+  EXPECT_NE(played.exitCode, 0) << "the library crashed";
+  const std::string n = std::to_string(PITCHCRAFT_CRASH_STEP), before = std::to_string(PITCHCRAFT_CRASH_STEP - 1);
+  const std::string died =
+      " are from its tail, and step " + n + " began but did not end: the recording process died in it";
+
+  SimRun real = runSim(rerun("crash.rec", "rerun-real"), scratch());
+  EXPECT_EQ(real.exitCode, 3) << real.out << real.err;
+  EXPECT_NE(real.out.find(before + " steps, all matched\nstep " + n +
+                          ", in which the recording's process died, ran to its end in this library"),
+            std::string::npos)
+      << real.out;
+  EXPECT_NE(real.out.find(died), std::string::npos) << real.out;
+  EXPECT_NE(real.out.find("The last step it holds is step " + n + " ("), std::string::npos) << real.out;
+
+  SimRun again = runSim(rerun("crash.rec", "rerun-crashing", PITCHCRAFT_CRASHING), scratch());
+  EXPECT_EQ(again.exitCode, 3) << again.out << again.err;
+  EXPECT_NE(again.out.find("step " + n + " of " + n + " crashed the library ("), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("The recording's process died in this step too: the crash is reproduced"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.err.find("the unfinished run is left in "), std::string::npos) << again.err;
+
+  // A crash in a step that the recording holds whole departs from it.
+  SimRun whole = runSim(playRecorded("whole.rec", "play-whole", {"--players", "3", "--max-minutes", "0.3"}), scratch());
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  SimRun departs = runSim(rerun("whole.rec", "rerun-whole", PITCHCRAFT_CRASHING), scratch());
+  EXPECT_EQ(departs.exitCode, 1) << departs.out << departs.err;
+  EXPECT_NE(departs.out.find("step " + n + " of "), std::string::npos) << departs.out;
+
+  // A damaged slot of the tail.
+  std::string bytes = readFile(scratch() / "crash.rec");
+  const size_t slot = (PITCHCRAFT_CRASH_STEP - 3) % 32, at = 1120 + slot * 2192 + 48 + 100;
+  bytes[at] ^= 1;
+  write(scratch() / "slot.rec", bytes);
+  SimRun damaged = runSim(rerun("slot.rec", "rerun-slot"), scratch());
+  EXPECT_EQ(damaged.exitCode, 2) << damaged.out << damaged.err;
+  EXPECT_NE(damaged.err.find("; slot " + std::to_string(slot) + " of its tail, at byte " +
+                             std::to_string(1120 + slot * 2192) + ", is damaged: step " +
+                             std::to_string(PITCHCRAFT_CRASH_STEP - 2) + " fails its check"),
+            std::string::npos)
+      << damaged.err;
+}
+#endif
+
+#if !defined(_WIN32)
+// A disk that fills while play records (a limit on the size of any file the process writes):
+// play says the recording is incomplete and fails; a re-run runs every step the file holds.
+TEST_F(RerunTest, ARecordingOntoADiskThatFillsIsReportedAndReRunsWhatItHolds) {
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;  // inherited by the child: a write past the limit fails instead
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit before = {};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit limit = {100000, before.rlim_max};  // the header, the tail and a few blocks
+  setrlimit(RLIMIT_FSIZE, &limit);
+  SimRun played = runSim(playRecorded("full.rec", "play", {"--players", "3", "--max-minutes", "0.5"}), scratch());
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(played.exitCode, 1) << played.err;
+  EXPECT_NE(played.err.find("full.rec is incomplete: a write failed"), std::string::npos) << played.err;
+  EXPECT_TRUE(fs::exists(scratch() / "play" / "report.json")) << "the match was played to its end";
+
+  SimRun r = runSim(rerun("full.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find(" steps, all matched\nIncomplete: the file stops "), std::string::npos) << r.out;
+}
+#endif
