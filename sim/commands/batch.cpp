@@ -371,12 +371,11 @@ int stopBatch(RunFolder& folder, std::vector<Running>& running, int finished, in
     // moment before the stop, though its process had not yet been seen to end: it is kept.
     if (fs::is_directory(dir, ec)) {
       ++finished;
-      if (fs::file_size(stderrFileOf(dir), ec) == 0) fs::remove(stderrFileOf(dir), ec);
     } else {
       ++stopped;
       removeTree(workPathFor(dir));
-      fs::remove(stderrFileOf(dir), ec);
     }
+    fs::remove(stderrFileOf(dir), ec);  // what a process that was killed said
   }
   const std::string why = os::stopRequest().value_or("a stop request");
   std::string ended;

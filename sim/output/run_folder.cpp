@@ -49,6 +49,14 @@ RunFolder::RunFolder(const fs::path& finalPath) {
     throw RunError("cannot create the output folder " + pathText(work_) + ": " +
                    (ec ? ec.message() : std::string("it appeared meanwhile")));
   }
+  // The lock first, so that the folder holds nothing before it is locked: a run that looks for
+  // folders left behind meanwhile takes an empty one for one being made (unfinishedRunsIn).
+  std::string why;
+  lock_ = os::FileLock::take(work_ / kLockName, why);
+  if (!lock_) {
+    removeTree(work_);
+    throw RunError("cannot lock the output folder " + pathText(work_) + ": " + why);
+  }
   // Created is not yet writable (a read-only file system, an odd ACL): find out now.
   fs::path probe = work_ / ".probe";
   {
@@ -56,17 +64,12 @@ RunFolder::RunFolder(const fs::path& finalPath) {
     out << "x";
     out.flush();
     if (!out) {
+      unlock();
       removeTree(work_);
       throw RunError("cannot write into the output folder " + pathText(final_.parent_path()));
     }
   }
   fs::remove(probe, ec);
-  std::string why;
-  lock_ = os::FileLock::take(work_ / kLockName, why);
-  if (!lock_) {
-    removeTree(work_);
-    throw RunError("cannot lock the output folder " + pathText(work_) + ": " + why);
-  }
 }
 
 RunFolder::~RunFolder() {
@@ -106,7 +109,9 @@ std::vector<fs::path> unfinishedRunsIn(const fs::path& parent) {
     const std::string name = pathText(it->path().filename());
     const size_t suffix = std::char_traits<char>::length(kIncomplete);
     const bool working = name.size() > suffix + 1 && name[0] == '.' && name.ends_with(kIncomplete);
-    if (working && it->is_directory(ec) && !os::fileLocked(it->path() / kLockName)) left.push_back(it->path());
+    // An empty one is being made by a run that has yet to lock it (RunFolder's constructor).
+    if (working && it->is_directory(ec) && !fs::is_empty(it->path(), ec) && !os::fileLocked(it->path() / kLockName))
+      left.push_back(it->path());
   }
   std::sort(left.begin(), left.end());
   return left;

@@ -49,7 +49,7 @@ private:
 std::filesystem::path workPathFor(const std::filesystem::path& finalPath);
 
 // The working folders in `parent` that runs which did not finish left behind (no process holds
-// them), by name.
+// them; an empty one is one being made), by name.
 std::vector<std::filesystem::path> unfinishedRunsIn(const std::filesystem::path& parent);
 
 // Removes a folder and everything in it, as far as it can. Not std::filesystem::remove_all:
