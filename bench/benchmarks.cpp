@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -32,10 +33,12 @@ struct ScratchDirectory {
   }
 } scratch;
 
+// Saved once per state, on the first benchmark that asks.
 const std::vector<StepSnapshot>& snapshots(int32_t state) {
-  static const std::vector<StepSnapshot> openPlay = snapshotsOf(kSeed, StateHasBall, 64);
-  static const std::vector<StepSnapshot> mustServe = snapshotsOf(kSeed, StateMustServe, 64);
-  return state == StateHasBall ? openPlay : mustServe;
+  static std::map<int32_t, std::vector<StepSnapshot>> saved;
+  auto found = saved.find(state);
+  if (found == saved.end()) found = saved.emplace(state, snapshotsOf(kSeed, state, 64)).first;
+  return found->second;
 }
 
 void restore(const StepSnapshot& s, int32_t logLevel) {
@@ -66,9 +69,17 @@ void BM_OpenPlayStep(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPlayStep)->Arg(0)->Arg(3)->ArgName("logLevel");
 
-// A serve or throw-in about to be taken: both teams placed around the serve.
-void BM_MustServeStep(benchmark::State& state) {
-  const auto& saved = snapshots(StateMustServe);
+// Every kind of restart that the seeded match reaches, logging off. Argument: the state before
+// the step: StateInitPositions (the kick-off's placement), StateMustServe (a serve or throw-in
+// about to be taken: both teams placed around the serve), StateReadyForServe, StateMadeGoal,
+// StateOutside, StateOutsideFindBall (the ball fetched), StateMadeGoal_PositionPlayers and
+// State_GoalKeeperHasBall (the goalkeeper's restart).
+void BM_RestartStep(benchmark::State& state) {
+  const auto& saved = snapshots(static_cast<int32_t>(state.range(0)));
+  if (saved.empty()) {
+    state.SkipWithError("the seeded match never reaches this state");
+    return;
+  }
   size_t i = 0;
   const uint64_t before = allocationsSoFar();
   for (auto _ : state) {
@@ -77,7 +88,16 @@ void BM_MustServeStep(benchmark::State& state) {
   }
   reportAllocations(state, before);
 }
-BENCHMARK(BM_MustServeStep);
+BENCHMARK(BM_RestartStep)
+    ->ArgName("state")
+    ->Arg(StateInitPositions)
+    ->Arg(StateMustServe)
+    ->Arg(StateReadyForServe)
+    ->Arg(StateMadeGoal)
+    ->Arg(StateOutside)
+    ->Arg(StateOutsideFindBall)
+    ->Arg(StateMadeGoal_PositionPlayers)
+    ->Arg(State_GoalKeeperHasBall);
 
 // ---------------------------------------------------------------------------------------------
 // One team's tactics. Argument: 1 = the team in possession, 0 = the other.

@@ -11,19 +11,33 @@
 
 namespace {
 
+// The distance from (x, y) to the team's nearest field player; farther than 100 counts as 100.
+// For one spot or one in every lane (F = Float4), each the strict search in index order.
+template <class F>
+F nearestFieldPlayerDistanceFrom(const Team& team, F x, F y) {
+  F bestSq = splat<F>(10000.0f);
+  const int count = game.playerCount();
+  for (int i = 1; i < count; ++i) {
+    const F dx = x - team.players[i].x;
+    const F dy = y - team.players[i].y;
+    bestSq = keepSmaller(dx * dx + dy * dy, bestSq);
+  }
+  return squareRoot(bestSq);
+}
+
 // Cost of the carrier standing at S: far from the attack point, near an opponent, or near his
 // own goal all cost. The first term may be measured from another point than the other two.
-float dribbleCost(const Team& team, float ax, float ay, float fromAx, float fromAy, float nearestOpponent,
-                  float fromOwnX, float fromOwnY) {
-  return distance2D(fromAx, fromAy, ax, ay) + 30.0f / (nearestOpponent + 0.5f) +
-         100.0f / (distance2D(fromOwnX, fromOwnY, team.goalX, team.goalY) + 3.0f);
+template <class F>
+F dribbleCost(const Team& team, float ax, float ay, F fromAx, F fromAy, F nearestOpponent, F fromOwnX, F fromOwnY) {
+  return distanceTo(fromAx, fromAy, ax, ay) + 30.0f / (nearestOpponent + 0.5f) +
+         100.0f / (distanceTo(fromOwnX, fromOwnY, team.goalX, team.goalY) + 3.0f);
 }
 
 // The eight dribble directions, 45 degrees apart from heading 0: the same floats as sinDeg and
 // cosDeg give, taken once.
 struct DribbleDirections {
-  float x[8];
-  float y[8];
+  alignas(16) float x[8];
+  alignas(16) float y[8];
   DribbleDirections() {
     for (int k = 0; k < 8; ++k) {
       const float a = 45.0f * static_cast<float>(k);
@@ -45,13 +59,10 @@ float randomRange(float lo, float hi) {
   return lo + u * (hi - lo);
 }
 
-float Team::nearestFieldPlayerDistance(float x, float y) const {
-  float bestSq = 10000.0f;  // farther than 100 units counts as 100
-  for (int i = 1; i < game.playerCount(); ++i) {
-    float sq = distanceSq(x, y, players[i].x, players[i].y);
-    if (sq < bestSq) bestSq = sq;
-  }
-  return std::sqrt(bestSq);
+float Team::nearestFieldPlayerDistance(float x, float y) const { return nearestFieldPlayerDistanceFrom(*this, x, y); }
+
+Float4 nearestFieldPlayerDistances(const Team& team, Float4 x, Float4 y) {
+  return nearestFieldPlayerDistanceFrom(team, x, y);
 }
 
 float Team::positionScore(float x, float y, bool checkBounds) const {
@@ -174,6 +185,14 @@ int Team::updateTargetsWithBall() {
     float bestCost =
         dribbleCost(*this, ax, ay, carrier->targetX, carrier->targetY, dNear, carrier->x, carrier->y) + 3.0f;
     const DribbleDirections& directions = dribbleDirections();
+    // The eight steps' costs first, four directions a vector (each lane's floats those of the
+    // scalar cost), then the choice among them in the directions' order.
+    alignas(16) float costs[8];
+    for (int v = 0; v < 2; ++v) {
+      const Float4 sx = carrier->x + 3.0f * vectorAt(directions.x, v);
+      const Float4 sy = carrier->y + 3.0f * vectorAt(directions.y, v);
+      storeVector(costs, v, dribbleCost(*this, ax, ay, sx, sy, nearestFieldPlayerDistances(other, sx, sy), sx, sy));
+    }
     for (int k = 0; k < 8; ++k) {
       const float dirX = directions.x[k];
       const float dirY = directions.y[k];
@@ -181,7 +200,7 @@ int Team::updateTargetsWithBall() {
       const float sy = carrier->y + 3.0f * dirY;
       // The ball lies ahead of him: it must stay on the pitch.
       if (!game.insideFieldBounds(sx + game.ballHoldDistance * dirX, sy + game.ballHoldDistance * dirY)) continue;
-      float cost = dribbleCost(*this, ax, ay, sx, sy, other.nearestFieldPlayerDistance(sx, sy), sx, sy);
+      const float cost = costs[k];
       if (cost < bestCost) {
         bestCost = cost;
         offX = 3.0f * dirX;
@@ -193,7 +212,8 @@ int Team::updateTargetsWithBall() {
   // The carrier takes the step; his team-mates move up or back along the long axis with him,
   // those ahead more than those behind, and none into an offside place.
   OffsideJudge offside(*this);
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: the judge is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     if (isHumanControlled(i)) continue;
     Player& p = players[i];
     if (i == c) {
@@ -202,7 +222,7 @@ int Team::updateTargetsWithBall() {
       continue;
     }
     float dy;
-    if (isLevelOrAhead(i, carrier->x, carrier->y)) {
+    if (offside.attack().levelOrAhead(p, carrier->x, carrier->y)) {
       if (game.offsideRule != 0 && offside.isOffside(c, i)) continue;
       dy = offY * 0.9f;
     } else {

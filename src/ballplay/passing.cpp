@@ -81,35 +81,29 @@ int Team::playerInDirection(float fromX, float fromY, float dirX, float dirY) co
   return best;
 }
 
+AttackDirection::AttackDirection(const Team& team)
+    : alongY_(isLongAxisY()), goal_(alongY_ ? team.opponentTeam().goalY : team.opponentTeam().goalX) {}
+
 bool Team::isLevelOrAhead(int playerIdx, float x, float y) const {
   const Player* p = playerAt(playerIdx);
-  if (!p) return false;
-  const Team& attacked = opponentTeam();
-  if (isLongAxisY()) return std::fabs(attacked.goalY - y) >= std::fabs(attacked.goalY - p->y);
-  return std::fabs(attacked.goalX - x) >= std::fabs(attacked.goalX - p->x);
+  return p && AttackDirection(*this).levelOrAhead(*p, x, y);
 }
 
 OffsideJudge::OffsideJudge(const Team& team)
-    : team_(team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
+    : team_(team), attack_(team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
 
-bool OffsideJudge::isOffside(int passerIdx, int receiverIdx) {
-  if (!applies_) return false;
-  if (!team_.playerAt(passerIdx) || !team_.playerAt(receiverIdx)) return false;
-  if (!lineKnown_) {
-    // The line: the opposing field player nearest to the goal this team attacks.
-    const Team& other = team_.opponentTeam();
-    lineX_ = other.players[1].x;
-    lineY_ = other.players[1].y;
-    for (int j = 1; j < game.playerCount(); ++j) {
-      if (!other.isLevelOrAhead(j, lineX_, lineY_)) {
-        lineX_ = other.players[j].x;
-        lineY_ = other.players[j].y;
-      }
+void OffsideJudge::findLine() {
+  const Team& other = team_.opponentTeam();
+  const AttackDirection otherAttack(other);
+  lineX_ = other.players[1].x;
+  lineY_ = other.players[1].y;
+  for (int j = 1; j < game.playerCount(); ++j) {
+    if (!otherAttack.levelOrAhead(other.players[j], lineX_, lineY_)) {
+      lineX_ = other.players[j].x;
+      lineY_ = other.players[j].y;
     }
-    lineKnown_ = true;
   }
-  if (team_.isLevelOrAhead(passerIdx, lineX_, lineY_)) return false;  // the passer is at or beyond the line
-  return team_.isLevelOrAhead(receiverIdx, lineX_, lineY_);
+  lineKnown_ = true;
 }
 
 bool Team::isOffside(int passerIdx, int receiverIdx) const {

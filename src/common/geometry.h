@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "common/float4.h"
 #include "record/game.h"
 
 // Degrees to radians: 3.141592 rounded to single precision, divided by 180.
@@ -26,6 +27,13 @@ inline float distanceSq(float x1, float y1, float x2, float y2) {
   return dx * dx + dy * dy;
 }
 inline float distance2D(float x1, float y1, float x2, float y2) { return std::sqrt(distanceSq(x1, y1, x2, y2)); }
+// distance2D from (x, y) to (px, py), for one spot (float) or one in every lane (Float4).
+template <class F>
+F distanceTo(F x, F y, float px, float py) {
+  const F dx = x - px;
+  const F dy = y - py;
+  return squareRoot(dx * dx + dy * dy);
+}
 
 // True when the point is level with or ahead of the player's facing direction.
 bool isBallInFront(const Player& player, float bx, float by);

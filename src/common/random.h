@@ -7,10 +7,21 @@
 
 #include <cstdint>
 
-void seedRandom(uint32_t seed);
-int nextRandom();
+namespace randomdetail {
+// Inline, as the functions below: the placement searches draw some 30 times a step, and a draw
+// in place is a multiplication and an addition where a call would cost as much again.
+inline uint32_t state = 0;
+}  // namespace randomdetail
+
+inline void seedRandom(uint32_t seed) { randomdetail::state = seed; }
+
+inline int nextRandom() {
+  randomdetail::state = randomdetail::state * 214013u + 2531011u;
+  return static_cast<int>((randomdetail::state >> 16) & 0x7FFFu);
+}
+
 // The generator's state, for replaying a step from a saved record (benchmarks, recordings).
-uint32_t randomState();
+inline uint32_t randomState() { return randomdetail::state; }
 
 // The seed of every later match set-up: 0 = the calendar time in seconds (the default).
 void setMatchSeed(int32_t seed);

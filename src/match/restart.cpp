@@ -103,22 +103,27 @@ RestartCost::RestartCost(const Team& team, float radius) : targets_(team) {
 
 void RestartCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 
-float RestartCost::operator()(int i, float x, float y) const {
-  return restartCost(targets_.spacingSum(i, x, y, kRestartSpacing), x, y, anchorX_, anchorY_, clearSq_);
+RestartCost::Costs RestartCost::operator()(int i, float ax, float ay, float bx, float by) const {
+  const TargetLanes::Sums s =
+      targets_.spacingSums(targets_.othersThan(i), ax, ay, kRestartSpacing, bx, by, kRestartSpacing);
+  return {restartCost(s.a, ax, ay, anchorX_, anchorY_, clearSq_),
+          restartCost(s.b, bx, by, anchorX_, anchorY_, clearSq_)};
 }
 
 void Team::positionPlayers(float radius) {
   const bool inPossession = hasBall();
   RestartCost cost(*this, radius);
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: a cost is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     if (inPossession && i == game.playerIdxWithBall) continue;  // the holder stays where he is
     Player& p = players[i];
-    float current = cost(i, p.x, p.y);
     float r1 = static_cast<float>(nextRandom());
     float r2 = static_cast<float>(nextRandom());
     float cx = p.x + (r1 * kRandomScale - 5.0f);
     float cy = p.y + (r2 * kRandomScale - 5.0f);
-    float candidate = cost(i, cx, cy);
+    // The player's place and the candidate, both against the targets as they stand.
+    const RestartCost::Costs c = cost(i, p.x, p.y, cx, cy);
+    const float current = c.a, candidate = c.b;
     if (candidate < current - 1.0f) {
       p.targetX = cx;
       p.targetY = cy;

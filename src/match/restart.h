@@ -19,7 +19,12 @@ float spacingCost(const Team& team, int i, float x, float y, float spacing);
 class RestartCost {
 public:
   RestartCost(const Team& team, float radius);
-  float operator()(int i, float x, float y) const;
+  // The costs of two spots a and b of field player i.
+  struct Costs {
+    float a, b;
+  };
+  Costs operator()(int i, float ax, float ay, float bx, float by) const;
+  float operator()(int i, float x, float y) const { return (*this)(i, x, y, x, y).a; }
   void moveTarget(int i, float x, float y);
 
 private:

@@ -4,7 +4,6 @@
 #include "tactics/formation.h"
 
 #include <cmath>
-#include <limits>
 
 #include "ballplay/intercept.h"
 #include "common/geometry.h"
@@ -21,25 +20,42 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Shared terms. The evaluators and PlacementCost both compute through these, so they agree by
-// construction on the formulas; PlacementCost only reads its inputs earlier, and lays the
+// Shared terms, for one spot (F = float) or for a spot in every lane (F = Float4). The
+// evaluators and PlacementCost both compute through these, so they agree by construction on
+// the formulas, lane by lane; PlacementCost only reads its inputs earlier, and lays the
 // spacing loop out differently with the same operations in the same order.
 
 constexpr float kEdgeMargin = 0.3f;
 
-// A draw of the generator mapped to [-1, about 1.00006].
-float drawUnit() { return static_cast<float>(nextRandom()) / 16383.0f - 1.0f; }
+// randomStep with the draw n (0 to 32767) taken: n mapped to [-1, about 1.00006] and scaled
+// to the step, pushed inward off the lower edge first, else off the upper one.
+template <class F>
+F stepOfDraw(F n, F value, float step, float margin, float fieldMin, float fieldMax) {
+  const F d = (n / 16383.0f - 1.0f) * step;
+  const float m = step + margin;
+  const F low = value - m;
+  const F high = value + m;
+  return splat<F>(fieldMin) > low ? (fieldMin - low) + d : splat<F>(fieldMax) < high ? (fieldMax - high) + d : d;
+}
 
 // The distance to the nearer of the two goals.
-float nearerGoalDistance(float x, float y, float ownX, float ownY, float attackedX, float attackedY) {
-  float dOwn = distance2D(x, y, ownX, ownY);
-  float dAttacked = distance2D(x, y, attackedX, attackedY);
+template <class F>
+F nearerGoalDistance(F x, F y, float ownX, float ownY, float attackedX, float attackedY) {
+  const F dOwn = distanceTo(x, y, ownX, ownY);
+  const F dAttacked = distanceTo(x, y, attackedX, attackedY);
   return dAttacked < dOwn ? dAttacked : dOwn;
 }
 
 // Two thirds of the nominal spacing at a goal, all of it halfway between the goals.
-float idealSpacing(float nearerGoal, float halfLength, float spacing) {
+template <class F>
+F idealSpacing(F nearerGoal, float halfLength, float spacing) {
   return (nearerGoal / halfLength + 2.0f) / 3.0f * spacing;
+}
+
+// A clear gain only, growing with the move (sx, sy), so that a settled formation does not jitter.
+template <class F>
+F acceptanceThreshold(F sx, F sy) {
+  return (squareRoot(sx * sx + sy * sy) + 2.0f) * 0.7f;
 }
 
 // Sum over the other field players j of (distance to j's target - ideal)^2. The targets are
@@ -66,8 +82,6 @@ void guardPoint(const Player& opponent, const Team& defender, float& gx, float& 
 // Nothing to mark: no field players in a team of one.
 constexpr float kNoMarkingCost = 20000.0f;
 constexpr float kMarkSqStart = 10000.0f;
-// A guard point no spot comes near: its squared distance is infinite and never the smallest.
-constexpr float kFarAway = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
@@ -75,15 +89,9 @@ constexpr float kFarAway = std::numeric_limits<float>::infinity();
 // randomStep and the evaluators.
 
 float randomStep(float value, float step, float margin, Axis axis) {
-  float d = drawUnit() * step;
-  float fieldMin = axis == Axis::X ? game.minX : game.minY;
-  float fieldMax = axis == Axis::X ? game.maxX : game.maxY;
-  float m = step + margin;
-  float low = value - m;
-  float high = value + m;
-  if (fieldMin > low) return (fieldMin - low) + d;
-  if (fieldMax < high) return (fieldMax - high) + d;
-  return d;
+  const float n = static_cast<float>(nextRandom());
+  return axis == Axis::X ? stepOfDraw(n, value, step, margin, game.minX, game.maxX)
+                         : stepOfDraw(n, value, step, margin, game.minY, game.maxY);
 }
 
 float freePlacementCost(const Team& team, int i, float x, float y, float spacing) {
@@ -122,37 +130,53 @@ PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
       ownGoalY_(team.goalY),
       attackedGoalX_(team.opponentTeam().goalX),
       attackedGoalY_(team.opponentTeam().goalY),
-      targets_(team),
-      guardX_(),
-      guardY_() {
+      targets_(team) {
   if (kind_ != Placement::Defence) return;
-  for (int k = 0; k < kLanes; ++k) guardX_[k] = guardY_[k] = kFarAway;
   const Team& other = team.opponentTeam();
   for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
 }
 
 void PlacementCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 
-float PlacementCost::spacingTerm(int i, float x, float y) const {
-  float g = nearerGoalDistance(x, y, ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
-  return targets_.spacingSum(i, x, y, idealSpacing(g, halfLength_, spacing_));
+void PlacementCost::fixedTerms(const Spots& x, const Spots& y, Spots& ideal, Spots& marking) const {
+  constexpr int kVectors = kSpots / 4;
+  Float4 sx[kVectors], sy[kVectors];
+  for (int v = 0; v < kVectors; ++v) {
+    sx[v] = vectorAt(x.lane, v);
+    sy[v] = vectorAt(y.lane, v);
+    const Float4 g = nearerGoalDistance(sx[v], sy[v], ownGoalX_, ownGoalY_, attackedGoalX_, attackedGoalY_);
+    storeVector(ideal.lane, v, idealSpacing(g, halfLength_, spacing_));
+  }
+  // The defence's smallest squared distance to a guard point: the literal search in index
+  // order, every lane a spot.
+  const bool defence = kind_ == Placement::Defence;
+  Float4 markSq[kVectors];
+  for (Float4& m : markSq) m = broadcast(kMarkSqStart);
+  for (int k = 1; defence && k < count_; ++k) {
+    for (int v = 0; v < kVectors; ++v) {
+      const Float4 dx = sx[v] - guardX_[k], dy = sy[v] - guardY_[k];
+      markSq[v] = keepSmaller(dx * dx + dy * dy, markSq[v]);
+    }
+  }
+  for (int v = 0; v < kVectors; ++v) storeVector(marking.lane, v, defence ? 2.0f * markSq[v] : Float4{});
+}
+
+inline PlacementCost::Costs PlacementCost::operator()(const TargetLanes::Others& others, const Spot& a,
+                                                      const Spot& b) const {
+  const bool defence = kind_ == Placement::Defence;
+  if (defence && count_ < 2) return {kNoMarkingCost, kNoMarkingCost};
+  const TargetLanes::Sums spacing = targets_.spacingSums(others, a.x, a.y, a.ideal, b.x, b.y, b.ideal);
+  if (!defence) return {spacing.a, spacing.b};
+  return {spacing.a + a.marking, spacing.b + b.marking};
 }
 
 float PlacementCost::operator()(int i, float x, float y) const {
-  if (kind_ != Placement::Defence) return spacingTerm(i, x, y);
-  if (count_ < 2) return kNoMarkingCost;
-  // Every lane: those without a guard point are too far away to mark.
-  float sq[kLanes];
-  for (int k = 0; k < kLanes; ++k) {
-    float dx = x - guardX_[k];
-    float dy = y - guardY_[k];
-    sq[k] = dx * dx + dy * dy;
-  }
-  float markSq = kMarkSqStart;
-  for (int k = 0; k < kLanes; ++k) {
-    if (sq[k] < markSq) markSq = sq[k];
-  }
-  return spacingTerm(i, x, y) + 2.0f * markSq;
+  Spots sx{}, sy{}, ideal, marking;
+  sx.lane[0] = x;
+  sy.lane[0] = y;
+  fixedTerms(sx, sy, ideal, marking);
+  const Spot spot{x, y, ideal.lane[0], marking.lane[0]};
+  return (*this)(othersThan(i), spot, spot).a;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,32 +185,61 @@ float PlacementCost::operator()(int i, float x, float y) const {
 int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code) {
   PlacementCost cost(*this, evaluator, spacing);
   const bool inPossession = hasBall();
-  for (int i = 1; i < game.playerCount(); ++i) {
-    Player& p = players[i];
+  const int count = game.playerCount();
+
+  // Every searching player tries one move of his target, in index order, each against the
+  // targets as the trials before him left them. The search makes it in two passes with the
+  // same floats: first the trials' draws (in the same order), then for all trials at once, a
+  // trial a lane, their candidates, thresholds and the terms of their costs that owe nothing
+  // to the team-mates' targets; then the spacing sums and the decisions, one trial after
+  // another. So the sums, which must wait for the moves before them, wait for nothing else.
+  using Spots = PlacementCost::Spots;
+  int who[PlacementCost::kSpots];
+  Spots tx{}, ty{}, drawX{}, drawY{};
+  int n = 0;
+  for (int i = 1; i < count; ++i) {
+    const Player& p = players[i];
     if (isHumanControlled(i)) continue;
     // The carrier and the receiver follow the ball; the chaser runs at it.
     if (inPossession && (i == game.playerIdxWithBall || p.role == RoleReceiveBall)) continue;
     if (!inPossession && p.role == RoleAttack) continue;
+    who[n] = i;
+    tx.lane[n] = p.targetX;
+    ty.lane[n] = p.targetY;
+    drawX.lane[n] = static_cast<float>(nextRandom());
+    drawY.lane[n] = static_cast<float>(nextRandom());
+    ++n;
+  }
 
-    const float tx = p.targetX;
-    const float ty = p.targetY;
-    float current = cost(i, tx, ty);
-    float sx = randomStep(tx, step, kEdgeMargin, Axis::X);
-    float sy = randomStep(ty, step, kEdgeMargin, Axis::Y);
-    float nx = tx + sx;
-    float ny = ty + sy;
-    if (!game.insideFieldBounds(nx, ny)) {
-      // randomStep keeps candidates inside unless the field is too narrow for the step.
+  Spots nx, ny, threshold, idealAtTarget, idealAtCandidate, markingAtTarget, markingAtCandidate;
+  for (int v = 0; v < PlacementCost::kSpots / 4; ++v) {
+    const Float4 x = vectorAt(tx.lane, v), y = vectorAt(ty.lane, v);
+    const Float4 sx = stepOfDraw(vectorAt(drawX.lane, v), x, step, kEdgeMargin, game.minX, game.maxX);
+    const Float4 sy = stepOfDraw(vectorAt(drawY.lane, v), y, step, kEdgeMargin, game.minY, game.maxY);
+    storeVector(nx.lane, v, x + sx);
+    storeVector(ny.lane, v, y + sy);
+    storeVector(threshold.lane, v, acceptanceThreshold(sx, sy));
+  }
+  for (int k = 0; k < n; ++k) {
+    if (!game.insideFieldBounds(nx.lane[k], ny.lane[k])) {
+      // The steps keep candidates inside unless the field is too narrow for them.
       logWarning(1, "Team::formationOfTeamPlayers !game.insideFieldBounds(newx, newy)");
       code = 12;
     }
-    float candidate = cost(i, nx, ny);
-    // A clear gain only, growing with the move, so that a settled formation does not jitter.
-    float threshold = (std::sqrt(sx * sx + sy * sy) + 2.0f) * 0.7f;
-    if (candidate < current - threshold) {
-      p.targetX = nx;
-      p.targetY = ny;
-      cost.moveTarget(i, nx, ny);
+  }
+  cost.fixedTerms(tx, ty, idealAtTarget, markingAtTarget);
+  cost.fixedTerms(nx, ny, idealAtCandidate, markingAtCandidate);
+
+  for (int k = 0; k < n; ++k) {
+    const int i = who[k];
+    const PlacementCost::Costs c =
+        cost(cost.othersThan(i), {tx.lane[k], ty.lane[k], idealAtTarget.lane[k], markingAtTarget.lane[k]},
+             {nx.lane[k], ny.lane[k], idealAtCandidate.lane[k], markingAtCandidate.lane[k]});
+    const float current = c.a, candidate = c.b;
+    if (candidate < current - threshold.lane[k]) {
+      players[i].targetX = nx.lane[k];
+      players[i].targetY = ny.lane[k];
+      cost.moveTarget(i, nx.lane[k], ny.lane[k]);
     }
   }
   return code;
@@ -231,7 +284,8 @@ int Team::shiftBlock(float margin, float step) {
 }
 
 int Team::updateTargetOfBallAttacker(int code) {
-  for (int i = 1; i < game.playerCount(); ++i) {
+  const int count = game.playerCount();  // once: the interception is a call, after which it would be read again
+  for (int i = 1; i < count; ++i) {
     Player& p = players[i];
     if (p.role != RoleAttack) continue;
     if (isHumanControlled(i)) logWarning(1, "Team::updateTargetOfBallAttacker. Attacker is a controlled player.");

@@ -26,15 +26,33 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
 class PlacementCost {
 public:
   PlacementCost(const Team& team, Placement kind, float spacing);
+
+  // Up to kSpots spots side by side, one a lane, for the terms of their costs that owe nothing
+  // to the team's targets.
+  static constexpr int kSpots = 12;
+  struct Spots {
+    alignas(16) float lane[kSpots];
+  };
+  // For every lane: the ideal spacing at the spot (from its distances to the goals) and the
+  // marking term (2 x its smallest squared distance to a guard point; 0 but for the defence).
+  void fixedTerms(const Spots& x, const Spots& y, Spots& ideal, Spots& marking) const;
+  // The costs of two spots a and b of field player i, whose fixed terms are given, with
+  // `others` the lanes of his team-mates (TargetLanes::othersThan).
+  struct Spot {
+    float x, y, ideal, marking;
+  };
+  struct Costs {
+    float a, b;
+  };
+  Costs operator()(const TargetLanes::Others& others, const Spot& a, const Spot& b) const;
+  TargetLanes::Others othersThan(int i) const { return targets_.othersThan(i); }
+  // The cost of field player i's target at (x, y).
   float operator()(int i, float x, float y) const;
+
   // The search has moved field player i's target.
   void moveTarget(int i, float x, float y);
 
 private:
-  float spacingTerm(int i, float x, float y) const;
-
-  static constexpr int kLanes = TargetLanes::kLanes;
-
   Placement kind_;
   float spacing_;
   int count_;
@@ -42,7 +60,7 @@ private:
   float ownGoalX_, ownGoalY_;
   float attackedGoalX_, attackedGoalY_;
   TargetLanes targets_;
-  // Of the opponent's field players 1 .. count_ - 1; the other lanes never mark.
-  alignas(16) float guardX_[kLanes];
-  alignas(16) float guardY_[kLanes];
+  // The guard points of the opponent's field players 1 .. count_ - 1 (the defence only).
+  float guardX_[kPlayerSlots];
+  float guardY_[kPlayerSlots];
 };

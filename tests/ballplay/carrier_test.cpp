@@ -1,8 +1,11 @@
 #include "ballplay/carrier.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include "common/random.h"
 #include "support/pitch_fixture.h"
@@ -68,6 +71,35 @@ TEST_P(NearestTest, NearestFieldPlayerWithinAHundred) {
   lineUp({{0.0f, -39.0f}, {0.0f, -20.0f}, {5.0f, -20.0f}}, {c.opponents[0], c.opponents[1], c.opponents[2]});
   game.playersPerTeam = c.players;
   EXPECT_FLOAT_EQ(game.team[1].nearestFieldPlayerDistance(0.0f, 0.0f), c.expected);
+  const Float4 lanes = nearestFieldPlayerDistances(game.team[1], Float4{0.0f, 0.0f, 0.0f, 0.0f}, Float4{});
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(lanes[k], c.expected) << "lane " << k;
+}
+
+// The carrier's form for four spots at once against the search for one, on records of every
+// size with players anywhere, some of them at no number or infinitely far.
+TEST_F(CarrierTest, TheNearestDistanceOfEveryLaneIsTheSearchsFloat) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-120.0f, 120.0f);
+  std::uniform_int_distribution<int> size(1, 11), kind(0, 19);
+  const float odd[] = {kNaN, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  auto anywhere = [&] {
+    const int k = kind(rng);
+    return k < 3 ? odd[k] : coord(rng);
+  };
+  for (int record = 0; record < 500; ++record) {
+    game.playersPerTeam = size(rng);
+    for (Player& p : game.team[1].players) {
+      p.x = anywhere();
+      p.y = anywhere();
+    }
+    const Float4 x{coord(rng), coord(rng), coord(rng), coord(rng)}, y{coord(rng), coord(rng), coord(rng), coord(rng)};
+    const Float4 lanes = nearestFieldPlayerDistances(game.team[1], x, y);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(lanes[k]),
+                std::bit_cast<uint32_t>(game.team[1].nearestFieldPlayerDistance(x[k], y[k])))
+          << "record " << record << " at (" << x[k] << ", " << y[k] << ")";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ballplay/offside.h"
 #include "common/geometry.h"
 #include "support/pitch_fixture.h"
 
@@ -126,6 +127,24 @@ TEST_F(PassingTest, OffsideTowardsTheGoalTheTeamAttacks) {
   EXPECT_TRUE(game.team[1].isOffside(1, 2));
   player(1, 2).y = -19.0f;
   EXPECT_FALSE(game.team[1].isOffside(1, 2));
+}
+
+// One judge asked about many passes, as the carrier's loops ask it, answers each as a judge of
+// its own would: whether a passer stands beyond the line is his own, not the last passer's.
+TEST_F(PassingTest, OneJudgeAnswersEveryPassAsAFreshOne) {
+  // Team 1's line at y = 20; team 0's players 0, 1 and 3 stand behind it, 2 and 4 beyond it.
+  lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {5.0f, 25.0f}, {-10.0f, -20.0f}, {9.0f, 30.0f}},
+         {{0.0f, 39.0f}, {-8.0f, 10.0f}, {8.0f, 20.0f}, {0.0f, 0.0f}, {3.0f, -5.0f}});
+  OffsideJudge judge(game.team[0]);
+  int offside = 0;
+  for (int passer = -1; passer <= 5; ++passer) {
+    for (int receiver = -1; receiver <= 5; ++receiver) {
+      const bool expected = game.team[0].isOffside(passer, receiver);
+      EXPECT_EQ(judge.isOffside(passer, receiver), expected) << "from " << passer << " to " << receiver;
+      offside += expected ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(offside, 6) << "players 2 and 4 are offside for a pass of players 0, 1 and 3";
 }
 
 TEST_F(PassingTest, TwoPlayerTeamsAreNeverOffside) {

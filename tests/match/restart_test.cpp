@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -235,6 +236,12 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
       auto literal = [&](int i, float x, float y) { return positionCost(game.team[t], i, x, y, r); };
       for (int trial = 0; trial < 8; ++trial) {
         ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal)) << "record " << record << " team " << t;
+        // The placement asks for a player's place and his candidate at once.
+        const int i = index(rng);
+        const float ax = coord(rng), ay = coord(rng), bx = coord(rng), by = coord(rng);
+        const RestartCost::Costs both = cost(i, ax, ay, bx, by);
+        ASSERT_EQ(std::bit_cast<uint32_t>(both.a), std::bit_cast<uint32_t>(literal(i, ax, ay))) << "record " << record;
+        ASSERT_EQ(std::bit_cast<uint32_t>(both.b), std::bit_cast<uint32_t>(literal(i, bx, by))) << "record " << record;
       }
     }
   }
