@@ -173,7 +173,8 @@ void addRerun(CLI::App& rerun, RerunOptions& r) {
       "Exit status: 0 the recording is complete and every step matched; 1 a step departs (or the library\n"
       "crashed in a step that the recorded library ran to its end); 2 the file is damaged, unreadable or no\n"
       "recording; 3 every step it holds matched, but the file ends early (cut short, or the recording's\n"
-      "process died: its last step was running then); 4 the re-run could not be made (the library, the folder).\n"
+      "process died: its last step was running then); 4 the re-run could not be made (the library, the folder);\n"
+      "130 stopped by Ctrl+C, which removes the run's unfinished folder.\n"
       "The library runs in a process of its own, so that a crash in a step is named by its step.");
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "host/recording.h"
 #include "host/rerun.h"
@@ -371,6 +372,12 @@ std::string textOf(const fs::path& file) {
   return text.str();
 }
 
+// The run's working folder from the child's word, or nothing.
+std::string workFolderOf(const std::string& progressText) {
+  const size_t end = progressText.find('\n', Progress::kLineBytes);
+  return end == std::string::npos ? "" : progressText.substr(Progress::kLineBytes, end - Progress::kLineBytes);
+}
+
 // The child died: in which step, from its word, and what the recording says of that step.
 int reportCrash(const RerunOptions& o, const std::string& progressText, const std::string& how, std::ostream& out,
                 std::ostream& err) {
@@ -378,9 +385,7 @@ int reportCrash(const RerunOptions& o, const std::string& progressText, const st
   const uint32_t crashed = progressText.size() >= Progress::kLineBytes
                                ? static_cast<uint32_t>(std::strtoul(progressText.c_str() + 1, nullptr, 10))
                                : 0;
-  const size_t folderEnd = progressText.find('\n', Progress::kLineBytes);
-  const std::string work =
-      folderEnd == std::string::npos ? "" : progressText.substr(Progress::kLineBytes, folderEnd - Progress::kLineBytes);
+  const std::string work = workFolderOf(progressText);
 
   pitchhost::RecordingReader reader{pathFromText(o.recording)};
   recording::Step step;
@@ -412,6 +417,23 @@ int reportCrash(const RerunOptions& o, const std::string& progressText, const st
   return status;
 }
 
+// A stop request came while the child ran: it is ended, and the run it had begun removed, as a
+// stopped batch removes its unfinished matches.
+int stopRerun(os::ChildProcess& child, const std::string& progressText, std::ostream& err) {
+  child.kill();
+  child.wait();
+  std::string removed;
+  const std::string work = workFolderOf(progressText);
+  std::error_code ec;
+  if (!work.empty() && fs::is_directory(pathFromText(work), ec)) {
+    removeTree(pathFromText(work));
+    removed = " and its unfinished folder removed";
+  }
+  err << "pitchcraft-sim: stopped by " << os::stopRequest().value_or("a stop request") << ": the re-run was ended"
+      << removed << " before it finished\n";
+  return os::stopExitStatus();
+}
+
 // The re-run in a child process, watched: what it prints is printed here; a crash of the
 // library is named by its step.
 int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
@@ -429,15 +451,22 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = {"rerun", o.recording, "--progress", pathText(progressFile)};
     if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
     if (!o.out.empty()) args.insert(args.end(), {"--out", o.out});
+    // From here a stop request ends the child and clears up here, instead of ending this process
+    // alone, which would leave the scratch folder and the child's unfinished run behind.
+    os::catchStopRequests();
     std::string why;
     std::unique_ptr<os::ChildProcess> child =
         os::ChildProcess::start({os::ownProgramPath(), args, {}, outFile, errFile}, why);
     if (!child) throw RunError("the re-run's process could not be started: " + why);
-    const os::ProcessEnd end = child->wait();
-    if (!end.exited) return reportCrash(o, textOf(progressFile), end.how, out, err);
+    std::optional<os::ProcessEnd> end;
+    while (!(end = child->poll())) {
+      if (os::stopRequest()) return stopRerun(*child, textOf(progressFile), err);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!end->exited) return reportCrash(o, textOf(progressFile), end->how, out, err);
     out << textOf(outFile);
     err << textOf(errFile);
-    return end.exitCode;
+    return end->exitCode;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
     return kRerunFailed;
@@ -447,7 +476,10 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
-  return o.progress.empty() ? watchRerun(o, out, err) : rerunHere(o, out, err);
+  if (!o.progress.empty()) return rerunHere(o, out, err);
+  const int status = watchRerun(o, out, err);
+  if (os::stopRequest()) os::stopHandled();  // all is cleared up: a closing console may end us now
+  return status;
 }
 
 int rerunInProcess(std::vector<uint8_t> recording, const pitchhost::EngineApi& api, std::ostream& out) {

@@ -1,11 +1,12 @@
 #!/bin/sh
-# A batch stopped by Ctrl+C leaves no match process behind: SIGINT, which a terminal sends on
+# A batch or a re-run stopped by Ctrl+C leaves no process behind. A batch: SIGINT, which a terminal sends on
 # Linux and which wine hands to a Windows program as the console's CTRL_C_EVENT, ends the running
 # matches, removes their half-written folders, keeps the finished ones marked by stopped.txt and
 # says so; SIGKILL, which no program can catch, takes the matches with it too (their job object
 # on Windows, the parent-death signal on Linux), and the folder it leaves is reported later as
-# left by a run that did not finish, neither as a run in progress nor as a result.
-# Usage: interrupt_batch.sh SCRATCH-DIR PROGRAM LIBRARY STUB-LIBRARY [EMULATOR]
+# left by a run that did not finish, neither as a run in progress nor as a result. A re-run ends
+# the process it watches and removes that process's unfinished folder and its own scratch folder.
+# Usage: interrupt.sh SCRATCH-DIR PROGRAM LIBRARY STUB-LIBRARY [EMULATOR]
 set -eu
 work=$1 program=$2 library=$3 stub=$4 emulator=${5:-}
 
@@ -117,5 +118,21 @@ $emulator "$program" play --library "$library" --players 1 --end-mode 2 --max-mi
 grep -q "note: .*\.$out\.incomplete was left by a run that did not finish" play.err ||
   fail "a run beside it does not report it: $(cat play.err)"
 
-[ $status -eq 0 ] && echo "stopped batches left no match process behind, and their folders were told apart"
+# 4. SIGINT while a re-run runs, once its watched process has begun the run's folder.
+recording="long $token.rec"
+$emulator "$program" play --library "$library" --players 5 --end-mode never --max-minutes 30 --no-replay --quiet \
+  --record "$recording" --out recorded 2>record.err || fail "the recording failed: $(cat record.err)"
+mkdir scratch
+out="rerun $token"
+TMPDIR="$PWD/scratch" $emulator "$program" rerun "$recording" --library "$library" --out "$out" >rerun.out 2>rerun.err &
+batch_pid=$!
+wait_for_entries . 1 ".$out.incomplete"
+interrupt "SIGINT of a re-run"
+grep -q "stopped by Ctrl+C: the re-run was ended and its unfinished folder removed before it finished" rerun.err ||
+  fail "the re-run's stop is not reported: $(cat rerun.err)"
+[ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the stopped re-run left its folder"
+# Under wine the scratch folder is in the Windows temporary folder, which TMPDIR does not set.
+[ -n "$emulator" ] || [ -z "$(ls -A scratch)" ] || fail "the stopped re-run left its scratch folder: $(ls -A scratch)"
+
+[ $status -eq 0 ] && echo "stopped batches and re-runs left no process behind, and their folders were told apart"
 exit $status
