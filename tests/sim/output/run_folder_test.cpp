@@ -13,6 +13,7 @@ TEST_F(RunFolderTest, AFolderBeingWrittenIsToldFromOneLeftBehind) {
   auto running = std::make_unique<sim::RunFolder>(busy);
   fs::create_directories(sim::workPathFor(left));  // a run that died: nobody holds its lock
   std::ofstream(sim::workPathFor(left) / ".lock");
+  fs::create_directories(sim::workPathFor(scratch() / "made"));  // made, not yet locked
 
   struct Case {
     fs::path target;
@@ -32,7 +33,7 @@ TEST_F(RunFolderTest, AFolderBeingWrittenIsToldFromOneLeftBehind) {
     }
   }
   EXPECT_EQ(sim::unfinishedRunsIn(scratch()), std::vector<fs::path>{sim::workPathFor(left)})
-      << "a run in progress is not one left behind";
+      << "a run in progress, or one being made, is not one left behind";
 
   running->commit();
   EXPECT_FALSE(fs::exists(busy / ".lock")) << "a finished run holds only its files";
