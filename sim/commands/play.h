@@ -23,6 +23,8 @@ std::string libraryToLoad(const std::string& option);
 // The folder of a new run (RunFolder), with a note on `err` for each folder beside it that a run
 // which did not finish left behind. Throws RunError.
 std::unique_ptr<RunFolder> openRunFolder(const std::filesystem::path& target, std::ostream& err);
+// Notes on `err` the folders beside `folder` that runs which did not finish left behind.
+void noteUnfinishedRunsBeside(const RunFolder& folder, std::ostream& err);
 
 // The end of a run whose library is unloaded: replay.html (when a replay was written),
 // report.json, the folder renamed to its final name. Returns the report. Throws RunError.

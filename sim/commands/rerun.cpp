@@ -299,8 +299,10 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     const std::string library = libraryToLoad(o.library);
     const fs::path target =
         o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
-    folder = openRunFolder(target, err);
+    // The folder is named to the watcher at once, so that a stop that comes now finds it.
+    folder = std::make_unique<RunFolder>(target);
     if (progress) progress->folder(folder->work());
+    noteUnfinishedRunsBeside(*folder, err);
 
     FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), reader->header());
     Outcome outcome;
@@ -419,11 +421,11 @@ int reportCrash(const RerunOptions& o, const std::string& progressText, const st
 
 // A stop request came while the child ran: it is ended, and the run it had begun removed, as a
 // stopped batch removes its unfinished matches.
-int stopRerun(os::ChildProcess& child, const std::string& progressText, std::ostream& err) {
+int stopRerun(os::ChildProcess& child, const fs::path& progressFile, std::ostream& err) {
   child.kill();
   child.wait();
   std::string removed;
-  const std::string work = workFolderOf(progressText);
+  const std::string work = workFolderOf(textOf(progressFile));  // read once the child can write no more
   std::error_code ec;
   if (!work.empty() && fs::is_directory(pathFromText(work), ec)) {
     removeTree(pathFromText(work));
@@ -460,7 +462,7 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     if (!child) throw RunError("the re-run's process could not be started: " + why);
     std::optional<os::ProcessEnd> end;
     while (!(end = child->poll())) {
-      if (os::stopRequest()) return stopRerun(*child, textOf(progressFile), err);
+      if (os::stopRequest()) return stopRerun(*child, progressFile, err);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!end->exited) return reportCrash(o, textOf(progressFile), end->how, out, err);
