@@ -14,7 +14,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { openBrowser } from "./browser.mjs";
-import { afterFrames, fastest, hook, runTo, startMatch as start, untilFrame } from "./play_page.mjs";
+import { afterFrames, fastest, hook, startMatch as start, untilFrame } from "./play_page.mjs";
 
 const viewer = process.env.PITCHCRAFT_VIEWER;
 const screenshot = process.env.PITCHCRAFT_PLAY_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-play.png");
@@ -65,34 +65,74 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
 
 test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal crosses the goal line, and the report counts the shot and the goal", async () => {
   // Two a side: the person's one team-mate is the goalkeeper, never a receiver, so the kick
-  // goes where he aims. He runs to a point 27 m out, 2.5 m off the middle, and waits there
-  // until the other side's field player is far off, as at a counter-attack.
-  const { page, problems } = await startMatch({ players: 2, controlMode: 1, seed: 1, practice: true });
-  const { halfLength } = (await hook(page, () => window.pitchcraft.header)).pitch;
-  const spot = [2.5, halfLength - 27];
-  await untilFrame(page, (f) => f.s === 3);
-  await runTo(page, spot);
-  await page.waitForFunction(([x, y]) => {
-    const f = window.pitchcraft.frame, [ox, oy] = f.p[1].slice(6, 8);
-    return f.s === 3 && Math.hypot(ox - x, oy - y) > 25;
-  }, spot, { timeout: 20000 });
-  await page.keyboard.press("Backspace");
-  await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
-  const ballY = await hook(page, () => window.pitchcraft.frame.b[1]);
-  assert.ok(halfLength - ballY > 25 && halfLength - ballY < 30, `the ball lies ${halfLength - ballY} m from the goal line`);
-
-  await page.keyboard.down("Space");
-  await page.waitForTimeout(550);
-  const charge = await hook(page, () => window.pitchcraft.charge);
-  assert.ok(charge > 0.2 && charge < 1, `the charge bar after 0.55 s: ${charge}`);
-  await page.waitForTimeout(150);
-  await page.keyboard.down("ArrowRight");
-  await page.keyboard.up("Space");
-  await page.keyboard.up("ArrowRight");
-  assert.equal(await hook(page, () => window.pitchcraft.charge), null, "the release kicked");
-  await untilFrame(page, (f) => f.g[0] === 1 || (f.w && f.w[0] === 1), 6000);
+  // goes where he aims. He runs to a point 27 m out, 2.5 m off the middle, waits there until
+  // the other side's field player is far off, as at a counter-attack, is given the ball, holds
+  // Space for 21 frames (0.7 s) and lets it go with the aim key toward the goal. The keys go
+  // down and up before given frames, so that the match is the same on every run: pressed by
+  // the clock, a loaded machine saw them a few frames late, and the goalkeeper, or the post,
+  // was now and then where the ball went.
+  const halfLength = 52.5;
+  const drive = (page) => hook(page, ([x, y]) => {
+    const send = (type, code) => document.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true }));
+    const held = new Set();
+    const hold = (keys) => {
+      for (const k of [...held]) if (!keys.includes(k)) { send("keyup", k); held.delete(k); }
+      for (const k of keys) if (!held.has(k)) { send("keydown", k); held.add(k); }
+    };
+    const shot = (window.shot = { step: "run" });
+    window.pitchcraft.beforeFrame = (n) => {
+      const f = window.pitchcraft.frame;
+      if (!f || f.s !== 3 || f.c === undefined) return;
+      if (shot.step === "run") {
+        const [px, py] = f.p[0].slice(6 * f.c, 6 * f.c + 2);
+        const dx = x - px, dy = y - py, d = Math.hypot(dx, dy), edge = 0.3827 * d, keys = [];
+        if (d < 1) {
+          hold([]);
+          shot.step = "wait";
+          return;
+        }
+        if (dx > edge) keys.push("ArrowUp");  // world +X is up on the screen, +Y right
+        if (dx < -edge) keys.push("ArrowDown");
+        if (dy > edge) keys.push("ArrowRight");
+        if (dy < -edge) keys.push("ArrowLeft");
+        hold(keys);
+      } else if (shot.step === "wait") {
+        const [ox, oy] = f.p[1].slice(6, 8);
+        if (Math.hypot(ox - x, oy - y) <= 25) return;
+        send("keydown", "Backspace");
+        send("keyup", "Backspace");
+        shot.step = "given";
+      } else if (shot.step === "given") {
+        if (!(f.w && f.w[0] === 0 && f.w[1] === f.c)) return;
+        shot.ball = f.b.slice(0, 2);
+        shot.from = n;
+        shot.pressed = performance.now();
+        send("keydown", "Space");
+        shot.step = "charge";
+      } else if (shot.step === "charge") {
+        if (n - shot.from === 16) shot.charge = window.pitchcraft.charge;
+        if (n - shot.from < 21) return;
+        send("keydown", "ArrowRight");
+        send("keyup", "Space");
+        shot.held = performance.now() - shot.pressed;
+        shot.released = window.pitchcraft.charge;
+        shot.step = "kicked";
+      } else {
+        send("keyup", "ArrowRight");
+        window.pitchcraft.beforeFrame = null;
+      }
+    };
+  }, [2.5, halfLength - 27]);
+  const { page, problems } = await startMatch({ players: 2, controlMode: 1, seed: 1, practice: true, before: drive });
+  assert.equal((await hook(page, () => window.pitchcraft.header)).pitch.halfLength, halfLength);
+  await page.waitForFunction(() => window.shot.step === "kicked", null, { timeout: 60000 });
+  const shot = await hook(page, () => window.shot);
+  assert.ok(halfLength - shot.ball[1] > 25 && halfLength - shot.ball[1] < 30, `the ball lay ${halfLength - shot.ball[1]} m from the goal line`);
+  assert.ok(shot.charge > 0.2 && shot.charge < 1, `the charge bar after 16 frames: ${shot.charge}`);
+  assert.equal(shot.released, null, `the release kicked (Space held ${shot.held} ms)`);
+  await untilFrame(page, (f) => f.g[0] === 1 || (f.w && f.w[0] === 1) || f.s !== 3, 6000);
   const frame = await hook(page, () => window.pitchcraft.frame);
-  assert.deepEqual(frame.g, [1, 0], `the ball went to team 1 at (${frame.b}) instead`);
+  assert.deepEqual(frame.g, [1, 0], `held ${shot.held} ms, the ball went to (${frame.b}) instead`);
   const { announcements, sounds } = await hook(page, () => ({ announcements: [...window.pitchcraft.announcements], sounds: [...window.pitchcraft.sounds] }));
   assert.ok(announcements.includes("Goal! You score: 1\u20130"), String(announcements));
   for (const sound of ["kick", "whistle", "crowd"]) assert.ok(sounds.includes(sound), `${sound} in ${sounds}`);
