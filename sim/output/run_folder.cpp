@@ -1,8 +1,10 @@
 #include "sim/output/run_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "sim/os/os.h"
 
@@ -49,8 +51,8 @@ RunFolder::RunFolder(const fs::path& finalPath) {
     throw RunError("cannot create the output folder " + pathText(work_) + ": " +
                    (ec ? ec.message() : std::string("it appeared meanwhile")));
   }
-  // The lock first, so that the folder holds nothing before it is locked: a run that looks for
-  // folders left behind meanwhile takes an empty one for one being made (unfinishedRunsIn).
+  // The lock first, so that the folder holds nothing else before it is locked: a run that looks
+  // for folders left behind meanwhile takes an empty one for one being made (unfinishedRunsIn).
   std::string why;
   lock_ = os::FileLock::take(work_ / kLockName, why);
   if (!lock_) {
@@ -102,19 +104,35 @@ void RunFolder::commit() {
   committed_ = true;
 }
 
-std::vector<fs::path> unfinishedRunsIn(const fs::path& parent) {
+namespace {
+
+bool looksLeftBehind(const fs::path& dir) {
+  std::error_code ec;
+  // An empty one is being made by a run that has yet to lock it (RunFolder's constructor).
+  return fs::is_directory(dir, ec) && !fs::is_empty(dir, ec) && !ec && !os::fileLocked(dir / kLockName);
+}
+
+}  // namespace
+
+std::vector<fs::path> unfinishedRunsIn(const fs::path& parent, const std::function<void()>& between) {
   std::vector<fs::path> left;
   std::error_code ec;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = pathText(it->path().filename());
     const size_t suffix = std::char_traits<char>::length(kIncomplete);
     const bool working = name.size() > suffix + 1 && name[0] == '.' && name.ends_with(kIncomplete);
-    // An empty one is being made by a run that has yet to lock it (RunFolder's constructor).
-    if (working && it->is_directory(ec) && !fs::is_empty(it->path(), ec) && !os::fileLocked(it->path() / kLockName))
-      left.push_back(it->path());
+    if (working && looksLeftBehind(it->path())) left.push_back(it->path());
+  }
+  for (int look = 0; look < 5 && !left.empty(); ++look) {
+    between();
+    std::erase_if(left, [](const fs::path& dir) { return !looksLeftBehind(dir); });
   }
   std::sort(left.begin(), left.end());
   return left;
+}
+
+std::vector<fs::path> unfinishedRunsIn(const fs::path& parent) {
+  return unfinishedRunsIn(parent, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
 }
 
 void removeTree(const fs::path& dir) {

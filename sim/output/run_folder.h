@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,12 @@ private:
 std::filesystem::path workPathFor(const std::filesystem::path& finalPath);
 
 // The working folders in `parent` that runs which did not finish left behind (no process holds
-// them; an empty one is one being made), by name.
+// them; an empty one is one being made), by name. A run unlocks its folder a moment before it
+// renames it (commit), and on Linux a new run creates its lock a moment before it takes it: in
+// that moment its folder looks left behind too. So a folder counts only if it still looks so
+// after each of a few calls of `between` (half a second in all; the tests pass their own).
+std::vector<std::filesystem::path> unfinishedRunsIn(const std::filesystem::path& parent,
+                                                    const std::function<void()>& between);
 std::vector<std::filesystem::path> unfinishedRunsIn(const std::filesystem::path& parent);
 
 // Removes a folder and everything in it, as far as it can. Not std::filesystem::remove_all:

@@ -40,3 +40,25 @@ TEST_F(RunFolderTest, AFolderBeingWrittenIsToldFromOneLeftBehind) {
   running.reset();
   EXPECT_TRUE(fs::is_directory(busy));
 }
+
+TEST_F(RunFolderTest, AFolderThatLooksLeftBehindOnlyForAMomentIsNotReported) {
+  // A run that finishes unlocks its folder, then renames it; on Linux a new run creates its lock,
+  // then takes it. Each moment happens here while the folders are looked at.
+  const fs::path committing = scratch() / "committing", making = scratch() / "making", left = scratch() / "left";
+  for (const fs::path& run : {committing, making, left}) {
+    fs::create_directories(sim::workPathFor(run));
+    std::ofstream(sim::workPathFor(run) / ".lock");
+  }
+  std::ofstream(sim::workPathFor(committing) / "report.json");
+  std::unique_ptr<sim::os::FileLock> taken;
+  int looks = 0;
+  const auto found = sim::unfinishedRunsIn(scratch(), [&] {
+    if (looks++ > 0) return;
+    fs::rename(sim::workPathFor(committing), committing);
+    std::string why;
+    taken = sim::os::FileLock::take(sim::workPathFor(making) / ".lock", why);
+    ASSERT_TRUE(taken) << why;
+  });
+  EXPECT_EQ(found, std::vector<fs::path>{sim::workPathFor(left)});
+  EXPECT_EQ(looks, 5) << "a folder that still looks left behind is looked at again, a few times";
+}
