@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct Game;
+class Game;
 struct Match;
 
 // A new match: its record zero as at load, the log settings at their defaults, its log entries
