@@ -105,9 +105,12 @@ stop_match "direct later" direct 1.5
 stop_match "worker early" worker 0.3
 stop_match "worker later" worker 2.5
 
-# The recording of a stopped match re-runs every step it holds.
+# The recording of a stopped match re-runs every step it holds. Named by its absolute path after
+# --: under wine, from the current drive's root (which is /), which CLI11 would take for an
+# option /NAME on Windows.
 code=0
-$emulator "$program" rerun "worker later.rec" --library "$library" --out "rerun $token" >rerun.out 2>rerun.err || code=$?
+$emulator "$program" rerun --library "$library" --out "rerun $token" -- "$PWD/worker later.rec" >rerun.out 2>rerun.err ||
+  code=$?
 [ $code -eq 0 ] || fail "the stopped match's recording re-ran with status $code: $(cat rerun.out rerun.err)"
 grep -q " steps, all matched" rerun.out || fail "the stopped match's recording did not match: $(cat rerun.out)"
 
