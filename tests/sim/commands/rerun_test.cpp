@@ -253,8 +253,7 @@ TEST_F(RerunTest, AnyPathIsAFileAndAFolderOrARecordingWithoutStepsIsNamed) {
   ASSERT_EQ(played.exitCode, 0) << played.err;
   fs::copy_file(scratch() / "good.rec", scratch() / "-odd.rec");
   const fs::path absolute = fs::absolute(scratch() / "good.rec");
-  const std::u8string generic = absolute.relative_path().generic_u8string();
-  const std::string rooted = "/" + std::string(generic.begin(), generic.end());
+  const std::string rooted = sim::pathText(fs::path((fs::path("/") / absolute.relative_path()).generic_u8string()));
   recordInProcess(scratch(), scratch() / "ended.rec", 5, 0, 0);  // started and ended before a step
   fs::create_directories(scratch() / "a folder.rec");
 
