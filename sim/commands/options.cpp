@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "sim/commands/build_commit.h"
 #include "sim/os/os.h"
@@ -161,7 +162,19 @@ void addBatch(CLI::App& batch, BatchOptions& b) {
               });
 }
 
+// rerun's usage line as it is: FILE is required, though checked only after the parse.
+class RerunFormatter : public CLI::Formatter {
+public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+    const size_t at = usage.find("[FILE]");
+    if (at != std::string::npos) usage.replace(at, 6, "FILE");
+    return usage;
+  }
+};
+
 void addRerun(CLI::App& rerun, RerunOptions& r) {
+  rerun.formatter(std::make_shared<RerunFormatter>());
   // Required, but checked after the parse: a FILE after -- is given to it there.
   rerun
       .add_option("FILE", r.recording,
