@@ -60,20 +60,17 @@ interrupt() {
   wait "$pid" || code=$?
 }
 
-# CASE MODE DELAY: a match of MODE stopped DELAY seconds after its working folder appeared
-# ("start": as soon as the program runs, before it may have made its folder).
+# CASE MODE DELAY: a match of MODE stopped DELAY seconds after its working folder appeared, so
+# that the program runs: under wine a Ctrl+C while wine still starts the process ends it before
+# the program can see it.
 stop_match() {
   case_name="$1 ($2, $3)"
   out="$1 $token"
   $emulator "$program" play --library "$library" --mode "$2" --players 11 --end-mode never --max-minutes 600 \
     --quiet --record "$1.rec" --out "$out" >"$out.out" 2>"$out.err" &
   pid=$!
-  if [ "$3" = start ]; then
-    sleep 0.2
-  else
-    wait_for ".$out.incomplete" || return 0
-    sleep "$3"
-  fi
+  wait_for ".$out.incomplete" || return 0
+  sleep "$3"
   interrupt
   [ $code -eq 130 ] || fail "$case_name: play exited with $code, not 130: $(cat "$out.err")"
   [ ! -e "$out" ] || fail "$case_name: a stopped match left a folder under its final name"
@@ -99,9 +96,9 @@ stop_match() {
   done
 }
 
-stop_match "at once" direct start
 stop_match "direct early" direct 0
-stop_match "direct later" direct 1.5
+stop_match "direct middle" direct 0.7
+stop_match "direct later" direct 1.8
 stop_match "worker early" worker 0.3
 stop_match "worker later" worker 2.5
 
