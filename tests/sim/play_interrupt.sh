@@ -102,14 +102,21 @@ stop_match "direct later" direct 1.8
 stop_match "worker early" worker 0.3
 stop_match "worker later" worker 2.5
 
-# The recording of a stopped match re-runs every step it holds. Named by its absolute path after
-# --: under wine, from the current drive's root (which is /), which CLI11 would take for an
-# option /NAME on Windows.
-code=0
-$emulator "$program" rerun --library "$library" --out "rerun $token" -- "$PWD/worker later.rec" >rerun.out 2>rerun.err ||
-  code=$?
-[ $code -eq 0 ] || fail "the stopped match's recording re-ran with status $code: $(cat rerun.out rerun.err)"
-grep -q " steps, all matched" rerun.out || fail "the stopped match's recording did not match: $(cat rerun.out)"
+# The recording of a stopped match re-runs every step it holds. Named by its absolute path, which
+# begins with / (under wine a Unix path, which CLI11 took on Windows for an option /NAME), and
+# once after --, which ends the options.
+for form in plain dashes; do
+  code=0
+  if [ $form = plain ]; then
+    $emulator "$program" rerun "$PWD/worker later.rec" --library "$library" --out "rerun $form $token" \
+      >rerun.out 2>rerun.err || code=$?
+  else
+    $emulator "$program" rerun --library "$library" --out "rerun $form $token" -- "$PWD/worker later.rec" \
+      >rerun.out 2>rerun.err || code=$?
+  fi
+  [ $code -eq 0 ] || fail "the stopped match's recording re-ran ($form) with status $code: $(cat rerun.out rerun.err)"
+  grep -q " steps, all matched" rerun.out || fail "the stopped match's recording did not match ($form): $(cat rerun.out)"
+done
 
 # A run beside the kept folders notes them.
 code=0

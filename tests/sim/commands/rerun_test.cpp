@@ -245,9 +245,10 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
   EXPECT_EQ(noLibrary.exitCode, 4) << noLibrary.err;
 }
 
-// FILE is any path: one that begins with / (on Windows, from the root of the current drive),
-// or with - after --; a folder is named so, and a recording ended before its first step holds
-// none. Neither of those makes a run folder.
+// FILE is any path: one that begins with / (on Windows, from the root of the current drive;
+// under wine, where / begins a Unix path, play's interrupt test re-runs by one), or with - after
+// --; a folder is named so, and a recording ended before its first step holds none. Neither of
+// those makes a run folder.
 TEST_F(RerunTest, AnyPathIsAFileAndAFolderOrARecordingWithoutStepsIsNamed) {
   SimRun played = runSim(playRecorded("good.rec", "play", {"--players", "3", "--max-minutes", "0.05"}), scratch());
   ASSERT_EQ(played.exitCode, 0) << played.err;
