@@ -213,6 +213,12 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
       {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
       {"short.rec", good.substr(0, 600), 2, "", "short.rec ends inside its header, at byte 600 of 1120"},
+      // A disk full as the recording began: the header and some of the tail, no step.
+      {"no-step.rec", good.substr(0, 61440), 5, "",
+       "no-step.rec holds no step, so there is nothing to re-run: the file stops after step 0 at byte 61440"},
+      {"header-and-tail.rec", good.substr(0, block1), 5, "", "header-and-tail.rec holds no step"},
+      {"first-block.rec", flipped(block1 + 8), 2, "",
+       "block 1 (after step 0) at byte " + std::to_string(block1) + " is damaged: its head fails its checksum"},
       {"text.rec", "this is a text file, not a recording\n", 2, "", "is not a Pitchcraft recording"},
       {"empty.rec", "", 2, "", "is not a Pitchcraft recording"},
   };
@@ -237,6 +243,54 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
   EXPECT_NE(missing.err.find("cannot read absent.rec"), std::string::npos) << missing.err;
   SimRun noLibrary = runSim(rerun("good.rec", "rerun-no-library", "no-such-library.so"), scratch());
   EXPECT_EQ(noLibrary.exitCode, 4) << noLibrary.err;
+}
+
+// FILE is any path: one that begins with / (on Windows, from the root of the current drive;
+// under wine, where / begins a Unix path, play's interrupt test re-runs by one), or with - after
+// --; a folder is named so, and a recording ended before its first step holds none. Neither of
+// those makes a run folder.
+TEST_F(RerunTest, AnyPathIsAFileAndAFolderOrARecordingWithoutStepsIsNamed) {
+  SimRun played = runSim(playRecorded("good.rec", "play", {"--players", "3", "--max-minutes", "0.05"}), scratch());
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  fs::copy_file(scratch() / "good.rec", scratch() / "-odd.rec");
+  const fs::path absolute = fs::absolute(scratch() / "good.rec");
+  const std::string rooted = sim::pathText(fs::path((fs::path("/") / absolute.relative_path()).generic_u8string()));
+  recordInProcess(scratch(), scratch() / "ended.rec", 5, 0, 0);  // started and ended before a step
+  fs::create_directories(scratch() / "a folder.rec");
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"rerun", rooted, "--library", kLibrary, "--out", "rooted"}, 0, " steps, all matched", ""},
+      {{"rerun", "--library", kLibrary, "--out", "dashed", "--", "-odd.rec"}, 0, " steps, all matched", ""},
+      {{"rerun", "--out", "after", "--library", kLibrary, "--", rooted}, 0, " steps, all matched", ""},
+      {{"rerun", "a folder.rec", "--library", kLibrary, "--out", "folder"},
+       2,
+       "",
+       "a folder.rec is a folder, not a recording"},
+      {{"rerun", "ended.rec", "--library", kLibrary, "--out", "ended"},
+       5,
+       "",
+       "ended.rec holds no step, so there is nothing to re-run: the recording was ended after 0 steps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    SimRun r = runSim(c.args, scratch());
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (c.out.empty()) {
+      EXPECT_TRUE(r.out.empty()) << r.out;
+      EXPECT_FALSE(fs::exists(scratch() / c.args[c.args.size() - 1])) << "no run folder";
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    }
+    if (!c.err.empty()) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+  }
 }
 
 #if defined(PITCHCRAFT_CRASHING)
