@@ -234,7 +234,7 @@ TEST(Report, StatesTransitionsAndPossession) {
 }
 
 TEST(Report, ReadsTheLogsNumberedEntries) {
-  simtest::fs::path file = simtest::fs::temp_directory_path() / ("pitchcraft-report-log-" + simtest::uniqueSuffix());
+  const simtest::fs::path folder = testscratch::makeFolder("report-log"), file = folder / "Pitchcraft.log";
   {
     std::ofstream out(file, std::ios::binary);
     out << "1: Pitchcraft 1.0 banner\r\n\r\n"
@@ -245,7 +245,7 @@ TEST(Report, ReadsTheLogsNumberedEntries) {
            "7: a message\r\nof two lines\r\n\r\n";
   }
   sim::LogSummary s = sim::summarizeLog(file);
-  simtest::fs::remove(file);
+  sim::removeTree(folder);
   EXPECT_TRUE(s.found);
   EXPECT_EQ(s.entries, 6);
   EXPECT_EQ(s.warnings, 1);
