@@ -95,8 +95,8 @@ class AbiTest : public ::testing::Test {
 protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    scratch_ = testscratch::makeFolder(std::string("abi-") +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch_ =
+        testscratch::makeFolder(std::string("abi-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::current_path(scratch_);  // the library writes its log here
     ASSERT_NO_FATAL_FAILURE(load());
   }
