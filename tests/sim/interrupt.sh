@@ -89,17 +89,17 @@ grep -q "stopped by Ctrl+C: the 3 running matches were ended and their folders r
   "$out.err" || fail "the stop is not reported: $(cat "$out.err")"
 [ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the stopped batch left a folder"
 
-# 2. SIGINT while one match hangs (the stand-in's seed 17) and five have finished: those are
-# kept, marked. On Linux the process of seed 21 has not ended yet (it hangs on its way out), but
-# its folder is complete: it counts as finished.
+# 2. SIGINT while one match hangs (the stand-in's seed 23, with a process of its own on Linux)
+# and five have finished: those are kept, marked. On Linux the process of seed 27 has not ended
+# yet (it hangs on its way out), but its folder is complete: it counts as finished.
 out="partly $token"
-start_batch "$out" --library "$stub" --matches 6 --jobs 6 --seed 16 --players 2 --end-mode 2 --max-minutes 0.5
+start_batch "$out" --library "$stub" --matches 6 --jobs 6 --seed 22 --players 2 --end-mode 2 --max-minutes 0.5
 wait_for_entries ".$out.incomplete" 5 "match-*-seed*[0-9]"
 interrupt "SIGINT with finished matches"
 grep -q "stopped by Ctrl+C: the running match was ended and its folder removed; 5 of 6 matches had finished; they are in .*\.$out\.incomplete, marked by stopped.txt" \
   "$out.err" || fail "the partial stop is not reported: $(cat "$out.err")"
 left=$(cd ".$out.incomplete" && ls -A | tr '\n' ' ')
-[ "$left" = "match-0001-seed16 match-0003-seed18 match-0004-seed19 match-0005-seed20 match-0006-seed21 stopped.txt " ] ||
+[ "$left" = "match-0001-seed22 match-0003-seed24 match-0004-seed25 match-0005-seed26 match-0006-seed27 stopped.txt " ] ||
   fail "the stopped batch's folder holds: $left"
 grep -q "^This batch was stopped by Ctrl+C before it finished: 5 of 6 matches had finished" ".$out.incomplete/stopped.txt" ||
   fail "stopped.txt: $(cat ".$out.incomplete/stopped.txt")"

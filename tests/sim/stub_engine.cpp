@@ -7,7 +7,7 @@
 // Like the library it writes Pitchcraft.log into the current directory: at load, and for
 // every step code other than 0. Seed 13 makes the step abort after 100 steps, and seed 17 hang,
 // for the tests of a match process that dies or has to be stopped. On Linux, seed 23 hangs there
-// too, having started a process of its own (which a stop must end with it), and with seed 21 the
+// too, having started a process of its own (which a stop must end with it), and with seed 27 the
 // match ends as usual but its process then hangs on its way out, its folder complete. Built
 // with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
 #include <atomic>
@@ -48,7 +48,7 @@ __attribute__((constructor)) void onLoad() {
 }
 
 #if !defined(_WIN32)
-// Seed 21: kept loaded when the host lets go of it, so that this runs only as the process exits,
+// Seed 27: kept loaded when the host lets go of it, so that this runs only as the process exits,
 // after the host has finished its run.
 bool hangOnExit = false;
 __attribute__((destructor)) void onExit() {
@@ -219,7 +219,7 @@ STUB_EXPORT void* getPlayersAdr(int32_t team) { return record + RecordView::play
 STUB_EXPORT void pitchcraftSeedRandom(int32_t s) {
   seed = s;
 #if !defined(_WIN32)
-  if (seed == 21) keepLoadedUntilExit();
+  if (seed == 27) keepLoadedUntilExit();
 #endif
 }
 

@@ -62,3 +62,20 @@ TEST_F(RunFolderTest, AFolderThatLooksLeftBehindOnlyForAMomentIsNotReported) {
   EXPECT_EQ(found, std::vector<fs::path>{sim::workPathFor(left)});
   EXPECT_EQ(looks, 5) << "a folder that still looks left behind is looked at again, a few times";
 }
+
+TEST_F(RunFolderTest, ANewRunsNamePassesOverFinishedFoldersAndWorkingOnes) {
+  // The names of one second: a run begun in it and not finished yet holds the first in its working
+  // folder, a finished one the second.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const fs::path first = sim::newRunPath(scratch(), "match");
+    fs::create_directories(sim::workPathFor(first));
+    const fs::path second = sim::newRunPath(scratch(), "match");
+    fs::create_directories(second);
+    const fs::path third = sim::newRunPath(scratch(), "match");
+    if (third.filename().string().rfind(first.filename().string(), 0) != 0) continue;  // the clock turned a second
+    EXPECT_EQ(second, fs::path(first.string() + "-2"));
+    EXPECT_EQ(third, fs::path(first.string() + "-3"));
+    return;
+  }
+  FAIL() << "the clock turned a second in every attempt";
+}
