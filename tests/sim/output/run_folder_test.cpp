@@ -2,6 +2,11 @@
 // which died left behind, and only the second kind is reported beside a new run.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "sim_support.h"
 
 using namespace simtest;
@@ -40,6 +45,30 @@ TEST_F(RunFolderTest, AFolderBeingWrittenIsToldFromOneLeftBehind) {
   running.reset();
   EXPECT_TRUE(fs::is_directory(busy));
 }
+
+#if !defined(_WIN32)
+// The lock is the first file in a new run's folder: until it is held, the folder is empty, which
+// another run takes for one being made rather than one left behind. A process that can open no
+// more files shows the order: it fails at the lock, and leaves nothing.
+TEST_F(RunFolderTest, TheLockComesBeforeAnyOtherFileInTheFolder) {
+  const fs::path target = scratch() / "run";
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  const int next = dup(0);  // the lowest free descriptor: from here on, none is left
+  close(next);
+  const rlimit none = {static_cast<rlim_t>(next), before.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &none);
+  std::string message;
+  try {
+    sim::RunFolder folder(target);
+  } catch (const sim::RunError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_NE(message.find("cannot lock the output folder"), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_empty(scratch()));
+}
+#endif
 
 TEST_F(RunFolderTest, AFolderThatLooksLeftBehindOnlyForAMomentIsNotReported) {
   // A run that finishes unlocks its folder, then renames it; on Linux a new run creates its lock,
