@@ -6,10 +6,10 @@
 //
 // Like the library it writes Pitchcraft.log into the current directory: at load, and for
 // every step code other than 0. Seed 13 makes the step abort after 100 steps, and seed 17 hang,
-// for the tests of a match process that dies or has to be stopped. On Linux, seed 23 hangs there
-// too, having started a process of its own (which a stop must end with it), and with seed 27 the
-// match ends as usual but its process then hangs on its way out, its folder complete. Built
-// with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
+// for the tests of a match process that dies or has to be stopped. Seed 23 hangs there too,
+// having started (on Linux) a process of its own, which a stop must end with it; with seed 27
+// (on Linux) the match ends as usual but its process then hangs on its way out, its folder
+// complete. Built with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
 #include <atomic>
 #include <cmath>
 #include <cstdint>
