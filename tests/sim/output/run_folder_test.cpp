@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -54,7 +55,8 @@ TEST_F(RunFolderTest, TheLockComesBeforeAnyOtherFileInTheFolder) {
   const fs::path target = scratch() / "run";
   rlimit before{};
   getrlimit(RLIMIT_NOFILE, &before);
-  const int next = dup(0);  // the lowest free descriptor: from here on, none is left
+  const int next = open("/dev/null", O_RDONLY);  // the lowest free descriptor: from here on, none is left
+  ASSERT_GE(next, 0);
   close(next);
   const rlimit none = {static_cast<rlim_t>(next), before.rlim_max};
   setrlimit(RLIMIT_NOFILE, &none);
