@@ -118,8 +118,11 @@ TEST(ChargedKick, ThePowerRisesFromATapToAFullPress) {
   PhysicsParams k;
   const struct {
     float seconds, power;
-  } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.15f, 0.0f},         {0.575f, 0.5f},
-               {1.0f, 1.0f},  {5.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
+  } cases[] = {// A press shorter than a tap (0.15 s) is no charge at all, not a little less than none.
+               {-1.0f, 0.0f},         {0.0f, 0.0f},         {0.1f, 0.0f},
+               {0.15f, 0.0f},         {0.2f, 1.0f / 17.0f},  // a twentieth of a second past the tap, of 0.85
+               {0.575f, 0.5f},        {1.0f, 1.0f},         {5.0f, 1.0f},
+               {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
     EXPECT_NEAR(kickPowerOfHold(c.seconds, k), c.power, 1e-6f);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sstream>
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -13,6 +14,7 @@
 #endif
 
 #include "host/driver.h"
+#include "sim/commands/rerun.h"
 #include "sim/library/library.h"
 #include "sim/output/run_folder.h"
 #include "sim_support.h"
@@ -161,6 +163,86 @@ TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
 }
 #endif
 
+namespace {
+
+// The library as an engine that departs from the recording in exactly one step: after step
+// kDepartingStep it leaves one word of the record off by one bit, and puts it back before the
+// next step, so that the library itself never sees the change.
+constexpr int32_t kDepartingStep = 10;
+pitchhost::EngineApi realEngine;
+uint32_t departingWord = 0;
+int32_t stepsTaken = 0;
+
+int32_t departingUpdate() {
+  auto* words = static_cast<uint32_t*>(realEngine.getGameAdr());
+  if (stepsTaken == kDepartingStep) words[departingWord] -= 1;
+  const int32_t code = realEngine.pitchcraftUpdate();
+  if (++stepsTaken == kDepartingStep) words[departingWord] += 1;
+  return code;
+}
+
+}  // namespace
+
+// A step that departs is named with the field it departs in, whichever part of the record holds
+// it, and counted when it is the only one; a file that departs and is damaged too is reported as
+// damaged (the more telling status), with the departure said all the same.
+TEST_F(RerunTest, AStepThatDepartsIsNamedByItsFieldAndADamagedFileOutranksIt) {
+  ASSERT_EQ(recordInProcess(scratch(), scratch() / "m.rec", 5, 0, 60).recordedFrames, 60);
+  const std::string good = readFile(scratch() / "m.rec");
+  const size_t block1 = 1120 + 32 * 2192, block2 = block1 + 24 + u32At(good, block1 + 12);
+  const size_t block3 = block2 + 24 + u32At(good, block2 + 12);
+  std::string damaged = good;
+  damaged[block3 + 24 + 3] ^= 0x10;  // the payload of the block after step 32
+
+  struct Case {
+    uint32_t offset;  // of the word that departs
+    const char* name;
+    bool damaged;
+    int status;
+  };
+  const Case cases[] = {
+      {60, "kickY", false, sim::kRerunDeparted},
+      {56, "kickX", false, sim::kRerunDeparted},
+      {176, "offsideRule", false, sim::kRerunDeparted},  // a byte and its padding
+      {224 + 416 + 12 + 2 * 36 + 4, "team[1].players[2].x", false, sim::kRerunDeparted},
+      {224 + 12 + 10 * 36 + 32, "team[0].players[10].rotateToTarget", false, sim::kRerunDeparted},
+      {224 + 416 + 412, "team[1].teamIdx", false, sim::kRerunDeparted},
+      {1056, "stepCounter", false, sim::kRerunDeparted},
+      {60, "kickY", true, sim::kRerunDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.damaged ? ", damaged" : ""));
+    const fs::path dir = scratch() / (std::string(c.name) + (c.damaged ? "-damaged" : ""));
+    fs::create_directories(dir);
+    sim::DirectoryScope in(dir);
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    realEngine = lib.exports(pitchhost::DriveMode::Direct);
+    pitchhost::EngineApi api = realEngine;
+    api.pitchcraftUpdate = departingUpdate;
+    departingWord = c.offset / 4;
+    stepsTaken = 0;
+    const std::string& bytes = c.damaged ? damaged : good;
+    std::ostringstream out;
+    EXPECT_EQ(sim::rerunInProcess(std::vector<uint8_t>(bytes.begin(), bytes.end()), api, out), c.status) << out.str();
+    const std::string steps = c.damaged ? "32" : "60";
+    const std::string text = out.str();
+    const std::string departs =
+        "step " + std::to_string(kDepartingStep) + " of " + steps + " departs from the recording (";
+    EXPECT_NE(text.find(departs), std::string::npos) << text;
+    // The one line of the step's differences, then the count.
+    const size_t lines = text.find("):\n", text.find(departs));
+    ASSERT_NE(lines, std::string::npos) << text;
+    const std::string rest = text.substr(lines + 3);
+    EXPECT_EQ(rest.rfind(std::string("  ") + c.name + ": recorded ", 0), 0u) << text;
+    EXPECT_EQ(rest.find('\n' + ("1 of the " + steps + " steps departed\n")), rest.find('\n')) << text;
+    if (c.damaged) {
+      EXPECT_NE(text.find("block 3 (after step 32) at byte " + std::to_string(block3) + " is damaged: its payload"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
 // Every kind of damage to a file of version 2 gets its exit status and a message that names the
 // byte; a file of version 1 re-runs as it did and says that it lacks the heads' checksums.
 TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
@@ -199,6 +281,8 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "block 2 (after step 16) at byte " + b2 + " is damaged: its payload of " +
            std::to_string(u32At(good, block2 + 12)) + " bytes from byte " + std::to_string(block2 + 24) +
            " fails its checksum"},
+      {"repeated-block.rec", good.substr(0, block3) + good.substr(block2, block3 - block2) + good.substr(block3), 2,
+       "32 steps, all matched", "block 3 (after step 32) at byte " + b3 + " is damaged: it says it follows step 16"},
       {"inside-block.rec", good.substr(0, block2 + 30), 3,
        "Incomplete: the file stops inside block 2 (after step 16) at byte " + b2 +
            ", of 16 steps; its tail holds no later step\nThe last step it holds is step 16 (",
