@@ -2,7 +2,8 @@
 //
 // The host reaches every field by byte offset, so the layout below is a binary interface:
 // layout.h lists each offset once and checks it at compile time, on every platform.
-// The record is plain data in zero-initialised static storage; nothing constructs it.
+// The record is plain data, the first member of its match (record/match.h): the shared match's
+// is in zero-initialised static storage, a created match's is zeroed; nothing constructs it.
 //
 // Sections: enumerations | Player | Team | Game | the safe accessors.
 #pragma once
@@ -81,8 +82,8 @@ struct Player {
 
 class Game;
 
-// The methods of the teams, the players' and the match's take the match's Game: the record they
-// belong to, and the way to the rest of that match's state (record/match.h).
+// A team's methods take the Game whose record the team is part of: through it they reach the
+// rest of that match (record/match.h), so that no state is shared between matches.
 class Team {
 public:
   float goalX;  // centre of the goal this team defends
