@@ -11,6 +11,8 @@
 #include "bridge/matches.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "host/replay.h"
+#include "host/replay_page.h"
 
 namespace pitchhost {
 
@@ -424,7 +426,6 @@ void VectorEnv::Impl::resetOne(int m, uint32_t seed, float* out) {
   s.baseSeed = seed;
   s.episode = 0;
   s.seed = seed;
-  s.replay.clear();
   startEpisode(s);
   observe(s, out);
 }
@@ -906,6 +907,46 @@ const VectorEnv::MatchView& VectorEnv::view(int match) const {
   v.seed = s.seed;
   v.record = static_cast<const unsigned char*>(rec.base());
   return v;
+}
+
+void VectorEnv::saveReplay(int match, const std::string& path) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  if (!s.keepReplay) throw EnvError("match " + std::to_string(match) + ": keepReplay was not called");
+  const std::filesystem::path target(path);
+  const bool page = target.extension() == ".html";
+  const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
+  const char* modes[] = {"person", "team0", "both_teams"};
+  Json options = {{"scenario", impl_->config.scenario},
+                  {"agents", modes[static_cast<int>(impl_->config.agents)]},
+                  {"frameSkip", impl_->config.frameSkip},
+                  {"seed", s.baseSeed}};
+  try {
+    ReplayWriter writer(lines, replayHeader(impl_->setup, options));
+    // Episodes one after another: frames and clock run on across each reset.
+    int64_t frameOffset = 0, lastFrame = -1;
+    int32_t timeOffset = 0, lastTimer = 0, lastDt = 0;
+    for (const FrameInfo& kept : s.replay) {
+      FrameInfo f = kept;
+      if (f.frame + frameOffset <= lastFrame) {
+        frameOffset = lastFrame + 1 - f.frame;
+        timeOffset = lastTimer + lastDt - f.timer;
+      }
+      f.frame += frameOffset;
+      f.timer += timeOffset;
+      writer.frame(f, impl_->playersPerTeam, impl_->setup.pitch.centerZ);
+      lastFrame = f.frame;
+      lastTimer = f.timer;
+      lastDt = f.dtMs;
+    }
+    writer.close();
+    if (page) writeViewerPage(lines, target);
+  } catch (const OutputError& e) {
+    throw EnvError("match " + std::to_string(match) + ": " + e.what());
+  }
+  s.replay.clear();
+  s.replay.shrink_to_fit();
+  s.keepReplay = false;
 }
 
 void VectorEnv::keepReplay(int match) {
