@@ -280,6 +280,16 @@ void release(const Match* match) {
   claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
 }
 
+constexpr int kSpins = 20000;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 void requireConfig(bool ok, const std::string& message) {
   if (!ok) throw EnvError("VectorEnvConfig: " + message);
 }
@@ -369,10 +379,18 @@ MatchSlot::~MatchSlot() {
   }
 }
 
+// Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
+// sleeper's wake-up costs more than a step of a shard.
+template <typename T>
+void awaitChange(const std::atomic<T>& word, T old) {
+  for (int spin = 0; spin < kSpins && word.load(std::memory_order_acquire) == old; ++spin) spinPause();
+  while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
+}
+
 void VectorEnv::Impl::worker(int shard) {
   uint32_t seen = 0;
   for (;;) {
-    generation.wait(seen, std::memory_order_acquire);
+    awaitChange(generation, seen);
     seen = generation.load(std::memory_order_acquire);
     if (stopping) return;
     runShard(shard);
@@ -407,7 +425,7 @@ void VectorEnv::Impl::runAll(Job j) {
   generation.notify_all();
   runShard(0);
   for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
-    pending.wait(left, std::memory_order_acquire);
+    awaitChange(pending, left);
   }
   for (std::exception_ptr& e : failures) {
     if (e) {
