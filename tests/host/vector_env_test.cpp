@@ -313,27 +313,58 @@ TEST(VectorEnvTest, AScriptedAttackerScoresInTheEmptyGoal) {
 }
 
 // The engine never kicks for an agent: an attacker 25 m out who does nothing keeps the ball
-// (the engine's own carrier would shoot from there), and the hints say what it would have done.
+// (the engine's own carrier would shoot from there), and the hints say what it would have done:
+// in the team modes its own choice, for the person the step tried on a copy of the match.
 TEST(VectorEnvTest, TheEngineDoesNotKickForAnAgentAndSaysWhatItWouldHaveDone) {
-  VectorEnvConfig c;
-  c.scenario = "run_at_keeper";
-  c.agents = AgentMode::Team0;
-  c.engineHints = true;
-  c.drillSeconds = 3.0f;
-  Env env(c);
-  env.reset({21});
-  std::vector<EngineHint> hints(static_cast<size_t>(env.env.agentsPerMatch()));
-  bool shotHinted = false;
-  while (!env.terminated[0]) {
-    env.step();
-    EXPECT_EQ(env.observation(0, 0)[fieldOffset("holder_slot") + 1], 1.0f);
-    env.env.hints(hints.data());
-    shotHinted |= hints[1].decision == 2;
-    EXPECT_EQ(hints[0].decision, 0);  // the goalkeeper holds no ball
+  for (AgentMode mode : {AgentMode::Team0, AgentMode::Person}) {
+    SCOPED_TRACE(mode == AgentMode::Person ? "person" : "team0");
+    VectorEnvConfig c;
+    c.scenario = "run_at_keeper";
+    c.agents = mode;
+    c.engineHints = true;
+    c.drillSeconds = 3.0f;
+    Env env(c);
+    env.reset({21});
+    const int attacker = mode == AgentMode::Person ? 0 : 1;
+    std::vector<EngineHint> hints(static_cast<size_t>(env.env.agentsPerMatch()));
+    bool shotHinted = false;
+    while (!env.terminated[0]) {
+      env.step();
+      EXPECT_EQ(env.observation(0, 0)[fieldOffset("holder_slot") + 1], 1.0f);
+      env.env.hints(hints.data());
+      shotHinted |= hints[attacker].decision == 2;
+      EXPECT_TRUE(std::isfinite(hints[attacker].targetX) && std::isfinite(hints[attacker].targetY));
+      if (mode == AgentMode::Team0) {
+        EXPECT_EQ(hints[0].decision, 0);  // the goalkeeper holds no ball
+      }
+    }
+    EXPECT_TRUE(shotHinted);
+    EXPECT_EQ(env.env.view(0).goals[0], 0);
+    EXPECT_EQ(env.env.view(0).state, 3);  // ended by the time limit, still in open play
   }
-  EXPECT_TRUE(shotHinted);
-  EXPECT_EQ(env.env.view(0).goals[0], 0);
-  EXPECT_EQ(env.rewards[0], 0.0f);
+}
+
+// Asking for the hints changes nothing of the matches.
+TEST(VectorEnvTest, HintsChangeNothing) {
+  for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
+    auto play = [mode](bool hints) {
+      VectorEnvConfig c;
+      c.scenario = "5_vs_5";
+      c.agents = mode;
+      c.engineHints = hints;
+      Env env(c);
+      env.reset({13});
+      std::vector<float> trace;
+      std::mt19937 random(4);
+      for (int step = 0; step < 400; ++step) {
+        randomActions(env.actions, random);
+        env.step();
+        trace.insert(trace.end(), env.obs.begin(), env.obs.end());
+      }
+      return trace;
+    };
+    EXPECT_EQ(play(true), play(false));
+  }
 }
 
 // An agent's kick is the library's own pass: in 3 against 1 a tap toward a team-mate makes him
