@@ -2,11 +2,14 @@
 // reset, frame skip, the scenarios, the agents' kicks under the engine's referee, and bad input.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,22 @@
 #include "host/vector_env.h"
 
 using namespace pitchhost;
+
+// This program counts its heap allocations: step() makes none.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -125,6 +144,35 @@ TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
         ASSERT_EQ(many.truncated[m], one.truncated[0]);
       }
     }
+  }
+}
+
+// No allocation in a step, the next-step resets, the pool's threads and the person's hints
+// included.
+TEST(VectorEnvTest, AStepAllocatesNothing) {
+  for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
+    VectorEnvConfig c;
+    c.numMatches = manyMatchesServed() ? 4 : 1;
+    c.threads = 2;
+    c.scenario = "counter_attack";
+    c.agents = mode;
+    c.engineHints = true;
+    c.drillSeconds = 0.5f;
+    Env env(c);
+    env.reset(std::vector<uint32_t>(static_cast<size_t>(c.numMatches), 9));
+    std::mt19937 random(6);
+    std::vector<std::vector<int32_t>> actions(16, env.actions);
+    for (auto& a : actions) randomActions(a, random);
+    int resets = 0;
+    const uint64_t before = allocations.load();
+    for (int step = 0; step < 200; ++step) {
+      env.actions.swap(actions[step % actions.size()]);
+      env.step();
+      env.actions.swap(actions[step % actions.size()]);
+      resets += env.terminated[0];
+    }
+    EXPECT_EQ(allocations.load() - before, 0u);
+    EXPECT_GT(resets, 5);
   }
 }
 
