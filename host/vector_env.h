@@ -29,8 +29,9 @@
 //   the person's pass: to the team-mate in that direction or into space; an offside pass gives
 //   the ball away), raises the kick's speed by its power as the person's charged kick, and the
 //   kick order in the record is then carried out as any other;
-// - a kick that the engine orders for an agent's player who held the ball (its automatic pass or
-//   shot) is taken back right after the step, before it is carried out: the record is put as if
+// - a kick that the engine orders in open play for an agent's player who held the ball (its
+//   automatic pass or shot; a serve, which ends a restart, stays the engine's) is taken back
+//   right after the step, before it is carried out: the record is put as if
 //   he had kept the ball (he holds it, no kick order, the pass roles as they were), which is the
 //   state the engine leaves when its carrier dribbles. It survives only as the engine's hint.
 // Nothing else of the record is written, so every action of every agent leaves a match that the
@@ -181,8 +182,8 @@ public:
   const MatchView& view(int match) const;
 
   // Replays: from now on the frames of match i are kept (across its resets, one episode after
-  // the other; frames kept before and not saved are dropped), until saveReplay writes them as a replay file (replay.jsonl) that
-  // viewer/replay.html opens, and forgets them. A path ending in .html writes the viewer page with
+  // the other; frames kept before and not saved are dropped), until saveReplay writes them as a replay file
+  // (replay.jsonl) that viewer/replay.html opens, and forgets them. A path ending in .html writes the viewer page with
   // the replay in it, and the .jsonl file beside it. Keeping frames is the one thing that
   // allocates in step(). saveReplay throws EnvError when the files cannot be written.
   void keepReplay(int match);

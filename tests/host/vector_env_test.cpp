@@ -424,6 +424,35 @@ TEST(VectorEnvTest, HintsChangeNothing) {
   }
 }
 
+// The restarts are the referee's: every serve (and a goalkeeper's) is kicked as the engine
+// orders it, also by an agent's player, and open play goes on.
+TEST(VectorEnvTest, ServesStayTheEngines) {
+  VectorEnvConfig c;
+  c.scenario = "5_vs_5";
+  c.agents = AgentMode::Team0;  // random agents against the engine, which scores
+  c.gameEndMode = 2;
+  Env env(c);
+  env.reset({17});
+  const int state = fieldOffset("state"), holder = fieldOffset("holder");
+  std::mt19937 random(8);
+  int serves = 0, openPlay = 0, steps = 0;
+  bool serving = false;
+  while (!env.terminated[0]) {
+    randomActions(env.actions, random);
+    env.step();
+    ++steps;
+    const float* o = env.observation(0, 0);
+    if (serving && o[state + 3] == 1.0f) {
+      ++serves;
+      EXPECT_EQ(o[holder], 1.0f) << "step " << steps;  // kicked: nobody holds the ball
+    }
+    serving = o[state + 5] == 1.0f;
+    openPlay += o[state + 3] == 1.0f;
+  }
+  EXPECT_GT(serves, 2);
+  EXPECT_GT(openPlay, steps / 2);  // no restart keeps coming back
+}
+
 // An agent's kick is the library's own pass: in 3 against 1 a tap toward a team-mate makes him
 // the receiver, and the ball leaves the passer.
 TEST(VectorEnvTest, AnAgentsTapPassesToTheTeamMateInItsDirection) {
