@@ -482,6 +482,8 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
     captureBefore(s);
     driver.playFrame(PersonInput{});  // the set-up step: the kick-off placement follows
     record(s, driver.lastFrame());
+    // The set-up gives the person player 1; one a side has only the goalkeeper to give him.
+    if (rec.get(rec::controlledActor) >= playersPerTeam) rec.set(rec::controlledActor, int32_t{0});
     s.startFrame = 0;
     return;
   }

@@ -327,6 +327,20 @@ TEST(VectorEnvTest, EveryScenarioStartsAndEnds) {
   }
 }
 
+// One a side: the person steers the goalkeeper, the only player there is.
+TEST(VectorEnvTest, OneASideGivesThePersonTheGoalkeeper) {
+  VectorEnvConfig c;
+  c.playersPerTeam = 1;
+  Env env(c);
+  env.reset({1});
+  EXPECT_EQ(env.env.view(0).controlledActor, 0);
+  for (int step = 0; step < 200; ++step) {
+    env.act(0, 0, 1, 0);
+    env.step();
+  }
+  EXPECT_EQ(env.observation(0, 0)[fieldOffset("active")], 1.0f);
+}
+
 TEST(VectorEnvTest, UnusedPlayersAreParkedAndAbsent) {
   VectorEnvConfig c;
   c.scenario = "counter_attack";
