@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "bridge/matches.h"
@@ -216,7 +215,6 @@ struct VectorEnv::Impl {
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
   std::vector<EngineHint> hintRows;
-  bool everReset = false;
 
   // The pool: persistent workers, each with a contiguous shard of the matches; the caller's
   // thread runs shard 0.
@@ -264,24 +262,6 @@ struct VectorEnv::Impl {
 };
 
 namespace {
-
-// The matches in use by some environment. An engine that hands out one match for all (the
-// stand-in over the library's shared record) would have two environments, or two matches of
-// one, write one record: refused.
-std::mutex claimedLock;
-std::vector<const Match*> claimedMatches;
-
-bool claim(const Match* match) {
-  std::lock_guard<std::mutex> lock(claimedLock);
-  if (std::find(claimedMatches.begin(), claimedMatches.end(), match) != claimedMatches.end()) return false;
-  claimedMatches.push_back(match);
-  return true;
-}
-
-void release(const Match* match) {
-  std::lock_guard<std::mutex> lock(claimedLock);
-  claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
-}
 
 constexpr int kSpins = 20000;
 
@@ -342,13 +322,8 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   if (c.engineHints) hintRows.resize(static_cast<size_t>(c.numMatches) * static_cast<size_t>(agents));
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     MatchSlot& s = matches[m];
-    Match* match = matchCreate();
-    if (!match) throw EnvError("out of memory for match " + std::to_string(m));
-    if (!claim(match)) {
-      matchDestroy(match);
-      throw EnvError("this build's engine steps one match at a time: numMatches must be 1, one environment at a time");
-    }
-    s.match = match;
+    s.match = matchCreate();
+    if (!s.match) throw EnvError("out of memory for match " + std::to_string(m));
     if (c.engineHints && c.agents == AgentMode::Person) {
       s.shadow = matchCreate();
       if (!s.shadow) throw EnvError("out of memory for match " + std::to_string(m));
@@ -381,10 +356,7 @@ VectorEnv::Impl::~Impl() {
 MatchSlot::~MatchSlot() {
   driver.reset();
   if (shadow) matchDestroy(shadow);
-  if (match) {
-    release(match);
-    matchDestroy(match);
-  }
+  if (match) matchDestroy(match);
 }
 
 // Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
@@ -928,7 +900,6 @@ void VectorEnv::reset(const uint32_t* seeds, float* obs) {
   impl_->seeds = seeds;
   impl_->obs = obs;
   impl_->runAll(Impl::Job::Reset);
-  impl_->everReset = true;
 }
 
 void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
