@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "bridge/matches.h"
@@ -237,6 +238,7 @@ struct VectorEnv::Impl {
   ~Impl();
 
   void runShard(int shard);
+  void stopWorkers();
   void runAll(Job j);
   void worker(int shard);
 
@@ -343,15 +345,23 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   shards = std::min(threads, c.numMatches);
   failures.resize(static_cast<size_t>(shards));
   workers.reserve(static_cast<size_t>(shards - 1));
-  for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
+  try {
+    for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
+  } catch (const std::system_error& e) {
+    stopWorkers();  // the destructor does not run for a constructor that throws
+    throw EnvError(std::string("cannot start the pool's threads: ") + e.what());
+  }
 }
 
-VectorEnv::Impl::~Impl() {
+void VectorEnv::Impl::stopWorkers() {
   stopping = true;
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
   for (std::thread& t : workers) t.join();
+  workers.clear();
 }
+
+VectorEnv::Impl::~Impl() { stopWorkers(); }
 
 MatchSlot::~MatchSlot() {
   driver.reset();
@@ -924,6 +934,7 @@ void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t
 
 void VectorEnv::hints(EngineHint* out) const {
   if (!impl_->config.engineHints) throw EnvError("hints: the environment was made without engineHints");
+  if (!out) throw EnvError("hints: the array must be given");
   std::copy(impl_->hintRows.begin(), impl_->hintRows.end(), out);
 }
 
