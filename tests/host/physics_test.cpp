@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "host/driver.h"
 #include "host/physics.h"
@@ -277,6 +279,79 @@ TEST(PlayerPhysics, FacesItsMotionOrItsTarget) {
     }
     EXPECT_NEAR(p.heading, c.heading, 0.01f);
   }
+}
+
+// headingOf takes the angle without the C library's atan2 where it can; the float must be the
+// one the library's formula gives: atan2 in double, in degrees, rounded once.
+namespace {
+
+float headingByAtan2(float dx, float dy) {
+  double h = std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * 180.0 / 3.14159265358979323846;
+  if (h < 0.0) h += 360.0;
+  float deg = static_cast<float>(h);
+  return deg >= 360.0f ? 0.0f : deg;
+}
+
+uint32_t bitsOf(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+float floatOf(uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
+  int mismatches = 0;
+  auto check = [&](float dx, float dy) {
+    const float got = headingOf(dx, dy), want = headingByAtan2(dx, dy);
+    if (bitsOf(got) != bitsOf(want) && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << "(" << dx << ", " << dy << "): " << got << " instead of " << want;
+    }
+  };
+  // Zeros of both signs, the smallest and largest floats, infinities, NaN, and their pairs: the
+  // axes, the diagonals and the signed zero that atan2 returns on +Y.
+  const float special[] = {0.0f,  -0.0f,    0x1p-149f,       -0x1p-149f,       0x1p-126f, 1.0f,      -1.0f, 7.0f,
+                           -7.0f, 0x1p100f, 0x1.fffffep127f, -0x1.fffffep127f, INFINITY,  -INFINITY, NAN};
+  for (float a : special) {
+    for (float b : special) check(a, b);
+  }
+  // Random directions: the math probe's (exponents from 2^-20 to 2^9, random signs), those of
+  // players on a pitch, any bits at all, and directions a few units in the last place off an
+  // axis or a diagonal, where the angle is close to a whole number of degrees.
+  uint64_t s = 88172645463325252ull;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  auto probeComponent = [&] {
+    const uint64_t r = next();
+    const uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
+    return floatOf((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
+                   (static_cast<uint32_t>(r >> 32) & 1u) << 31);
+  };
+  for (int i = 0; i < (1 << 20); ++i) {
+    const float dx = probeComponent();
+    check(dx, probeComponent());
+    const uint64_t r = next();
+    const auto onPitch = [](uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)) * 0x1p-24f; };
+    check(onPitch(static_cast<uint32_t>(r)), onPitch(static_cast<uint32_t>(r >> 32)));
+    check(floatOf(static_cast<uint32_t>(r)), floatOf(static_cast<uint32_t>(r >> 32)));
+    const float a = std::fabs(dx);
+    const float b = floatOf(bitsOf(a) + static_cast<uint32_t>(r % 64) - 32u);
+    check((r >> 8) & 1 ? a : -a, (r >> 9) & 1 ? b : -b);
+    const float tiny = a * 0x1p-20f * static_cast<float>(r >> 40 & 0xff);
+    check((r >> 10) & 1 ? tiny : -tiny, (r >> 11) & 1 ? a : -a);
+    check((r >> 12) & 1 ? a : -a, (r >> 13) & 1 ? tiny : -tiny);
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(PlayerPhysics, ATargetThatIsNotANumberLeavesThePlayerBraking) {
