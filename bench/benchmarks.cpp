@@ -229,16 +229,19 @@ int32_t replayedStep() {
   return 0;
 }
 
+// Argument: frameWorlds, whether each frame's FrameInfo holds the world before and after it.
 void BM_HostFrame(benchmark::State& state) {
   Replay& replay = savedReplay();
   pitchhost::EngineApi api = inProcessEngine();
   api.pitchcraftUpdate = replayedStep;
+  pitchhost::MatchSetup setup = benchmarkMatch(kSeed);
+  setup.frameWorlds = state.range(0) != 0;
   int64_t frames = 0;
   const uint64_t before = allocationsSoFar();
   for (auto _ : state) {
     state.PauseTiming();
     freshRecord(0);
-    pitchhost::MatchDriver driver(api, benchmarkMatch(kSeed));
+    pitchhost::MatchDriver driver(api, setup);
     driver.start();
     replay.next = 0;
     state.ResumeTiming();
@@ -255,7 +258,7 @@ void BM_HostFrame(benchmark::State& state) {
   state.counters["allocations/frame"] =
       benchmark::Counter(static_cast<double>(allocationsSoFar() - before) / static_cast<double>(frames));
 }
-BENCHMARK(BM_HostFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostFrame)->Arg(1)->Arg(0)->ArgName("frameWorlds")->Unit(benchmark::kMillisecond);
 
 void BM_HostReplayOnly(benchmark::State& state) {
   Replay& replay = savedReplay();
