@@ -292,12 +292,12 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   }
 
   for (int t = 0; t < kTeams; ++t) {
+    PlayerOrder orders[kPlayerSlots];
     for (int i = 0; i < n; ++i) {
       const StepOutputs::Player& o = info.out.players[t][i];
-      if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
-        ++info.invalidTargets;
-      }
+      orders[i] = {o.targetX, o.targetY, o.rotateToTarget == 1};
     }
+    info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
   }
 
   if (holderTeam >= 0) {

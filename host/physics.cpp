@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pitchhost {
 
@@ -180,7 +181,25 @@ void forwardOf(float heading, float& fx, float& fy) {
   fy = static_cast<float>(std::cos(r));
 }
 
-bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
+namespace {
+
+// What a player's run leaves for his heading: the direction he is to face, if any.
+struct Facing {
+  float dx = 0.0f, dy = 0.0f;
+  bool turn = false;
+};
+
+// Below this, 2 acceleration distance may give a root under the running speed; at or above it,
+// the root is at least the running speed (it exceeds the square by more than the roundings of
+// the two products): 0 when the square is not a normal float, so the root is always taken.
+float fullSpeedReach(const PhysicsParams& k) {
+  const float reach = k.runSpeed * k.runSpeed * 1.0001f;
+  return reach >= 0x1p-126f ? reach : std::numeric_limits<float>::infinity();
+}
+
+// stepPlayer without the heading, which it leaves in `face`.
+bool runPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt,
+               float fullReach, Facing& face) {
   bool valid = finite(targetX) && finite(targetY);
   float wantX = 0.0f, wantY = 0.0f;
   float dx = 0.0f, dy = 0.0f, dist = 0.0f;
@@ -189,8 +208,10 @@ bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, co
     dy = targetY - p.y;
     dist = std::sqrt(dx * dx + dy * dy);
     if (dist > 0.01f) {
-      // The fastest speed from which he can still brake to a stop on the target.
-      float speed = std::min(k.runSpeed, std::sqrt(2.0f * k.acceleration * dist));
+      // The fastest speed from which he can still brake to a stop on the target. Far from it,
+      // the running speed without the root.
+      const float reach = 2.0f * k.acceleration * dist;
+      float speed = reach >= fullReach ? k.runSpeed : std::min(k.runSpeed, std::sqrt(reach));
       wantX = dx / dist * speed;
       wantY = dy / dist * speed;
     }
@@ -209,11 +230,43 @@ bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, co
   p.y += p.vy * dt;
 
   if (faceTarget && valid && dist > 0.05f) {
-    p.heading = headingOf(dx, dy);
+    face = {dx, dy, true};
   } else if (p.vx * p.vx + p.vy * p.vy > 0.04f) {
-    p.heading = headingOf(p.vx, p.vy);
+    face = {p.vx, p.vy, true};
+  } else {
+    face.turn = false;
   }
   return valid;
+}
+
+}  // namespace
+
+bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
+  Facing face;
+  // Every root taken, as the formula reads: the batch's shortcut is tested against this.
+  const bool valid = runPlayer(p, targetX, targetY, faceTarget, k, dt, std::numeric_limits<float>::infinity(), face);
+  if (face.turn) p.heading = headingOf(face.dx, face.dy);
+  return valid;
+}
+
+int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
+  // Every run first, then every heading: the two chains of divisions and roots of a player do
+  // not wait for each other, so the processor works on several players at once.
+  constexpr int kBlock = 16;
+  const float fullReach = fullSpeedReach(k);
+  int invalid = 0;
+  for (int from = 0; from < count; from += kBlock) {
+    const int n = std::min(kBlock, count - from);
+    Facing faces[kBlock];
+    for (int i = 0; i < n; ++i) {
+      const PlayerOrder& o = orders[from + i];
+      if (!runPlayer(players[from + i], o.targetX, o.targetY, o.faceTarget, k, dt, fullReach, faces[i])) ++invalid;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (faces[i].turn) players[from + i].heading = headingOf(faces[i].dx, faces[i].dy);
+    }
+  }
+  return invalid;
 }
 
 void placeAtFeet(Ball& b, const PlayerBody& holder, float holdDistance, const Pitch& pitch) {

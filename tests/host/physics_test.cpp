@@ -354,6 +354,51 @@ TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The players of a team stepped together are stepped as one by one, to the bit: running, braking
+// near the distance where the root of the braking speed reaches the running speed, standing,
+// facing the target, with a target that is not a number, and under odd parameters.
+TEST(PlayerPhysics, PlayersSteppedTogetherMoveAsOneByOne) {
+  PhysicsParams usual, slow, still;
+  slow.runSpeed = 1e-20f;  // its square is not a normal float
+  still.acceleration = 0.0f;
+  uint64_t s = 0x9e3779b97f4a7c15ull;
+  auto uniform = [&s](float lo, float hi) {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<float>(s >> 40) * 0x1p-24f;
+  };
+  for (const PhysicsParams* k : {&usual, &slow, &still}) {
+    for (int round = 0; round < 200; ++round) {
+      constexpr int kCount = 23;  // more than one block of the batch
+      PlayerBody one[kCount], together[kCount];
+      PlayerOrder orders[kCount];
+      for (int i = 0; i < kCount; ++i) {
+        PlayerBody& p = one[i];
+        p.x = uniform(-50.0f, 50.0f);
+        p.y = uniform(-30.0f, 30.0f);
+        p.heading = uniform(0.0f, 360.0f);
+        p.vx = i % 4 == 0 ? 0.0f : uniform(-7.0f, 7.0f);
+        p.vy = i % 4 == 0 ? 0.0f : uniform(-7.0f, 7.0f);
+        // Targets far, around the braking distance 49 / 24 m, at the feet, or not a number.
+        const float reach = i % 3 == 0   ? uniform(10.0f, 60.0f)
+                            : i % 3 == 1 ? uniform(2.0f, 2.1f)
+                                         : uniform(0.0f, 0.06f);
+        const float angle = uniform(0.0f, 6.2831853f);
+        orders[i] = {p.x + reach * std::cos(angle), p.y + reach * std::sin(angle), i % 5 == 0};
+        if (i == 7) orders[i].targetX = std::nanf("");
+        together[i] = p;
+      }
+      int invalid = 0;
+      for (int i = 0; i < kCount; ++i) {
+        if (!stepPlayer(one[i], orders[i].targetX, orders[i].targetY, orders[i].faceTarget, *k, kDt)) ++invalid;
+      }
+      ASSERT_EQ(stepPlayers(together, orders, kCount, *k, kDt), invalid);
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(0, std::memcmp(&one[i], &together[i], sizeof one[i])) << "player " << i << " of round " << round;
+      }
+    }
+  }
+}
+
 TEST(PlayerPhysics, ATargetThatIsNotANumberLeavesThePlayerBraking) {
   PhysicsParams k;
   PlayerBody p;
