@@ -1,8 +1,14 @@
 #include "physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace pitchhost {
 
@@ -189,17 +195,9 @@ struct Facing {
   bool turn = false;
 };
 
-// Below this, 2 acceleration distance may give a root under the running speed; at or above it,
-// the root is at least the running speed (it exceeds the square by more than the roundings of
-// the two products): 0 when the square is not a normal float, so the root is always taken.
-float fullSpeedReach(const PhysicsParams& k) {
-  const float reach = k.runSpeed * k.runSpeed * 1.0001f;
-  return reach >= 0x1p-126f ? reach : std::numeric_limits<float>::infinity();
-}
-
 // stepPlayer without the heading, which it leaves in `face`.
 bool runPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt,
-               float fullReach, Facing& face) {
+               Facing& face) {
   bool valid = finite(targetX) && finite(targetY);
   float wantX = 0.0f, wantY = 0.0f;
   float dx = 0.0f, dy = 0.0f, dist = 0.0f;
@@ -208,10 +206,8 @@ bool runPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, con
     dy = targetY - p.y;
     dist = std::sqrt(dx * dx + dy * dy);
     if (dist > 0.01f) {
-      // The fastest speed from which he can still brake to a stop on the target. Far from it,
-      // the running speed without the root.
-      const float reach = 2.0f * k.acceleration * dist;
-      float speed = reach >= fullReach ? k.runSpeed : std::min(k.runSpeed, std::sqrt(reach));
+      // The fastest speed from which he can still brake to a stop on the target.
+      float speed = std::min(k.runSpeed, std::sqrt(2.0f * k.acceleration * dist));
       wantX = dx / dist * speed;
       wantY = dy / dist * speed;
     }
@@ -239,28 +235,100 @@ bool runPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, con
   return valid;
 }
 
+// Four players side by side: GCC's and clang's vector extension, which SSE2 and WebAssembly's
+// 128-bit SIMD carry out lane by lane, every operation rounding as its scalar form does.
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));  // per lane all ones or zero, as comparisons give
+
+Float4 splat4(float v) { return Float4{v, v, v, v}; }
+
+// The correctly rounded square root of every lane (std::sqrt's, without its errno path).
+Float4 sqrt4(Float4 v) {
+#if defined(__SSE__)
+  return std::bit_cast<Float4>(_mm_sqrt_ps(std::bit_cast<__m128>(v)));
+#elif defined(__wasm_simd128__)
+  return std::bit_cast<Float4>(wasm_f32x4_sqrt(std::bit_cast<v128_t>(v)));
+#else
+  return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// runPlayer for up to four players, `count` of them (the other lanes run on zeros and are not
+// kept), each lane the very operations of runPlayer in its order; the branches become selects.
+// Returns how many targets were not finite.
+int runPlayers4(PlayerBody* p, const PlayerOrder* o, int count, const PhysicsParams& k, float dt, Facing* face) {
+  Float4 x{}, y{}, vx{}, vy{}, tx{}, ty{};
+  Mask4 faceTarget{};
+  for (int i = 0; i < count; ++i) {
+    x[i] = p[i].x;
+    y[i] = p[i].y;
+    vx[i] = p[i].vx;
+    vy[i] = p[i].vy;
+    tx[i] = o[i].targetX;
+    ty[i] = o[i].targetY;
+    faceTarget[i] = o[i].faceTarget ? -1 : 0;
+  }
+  const Float4 zero{};
+  const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // finite: inf - inf and NaN are NaN
+  const Float4 dx = valid ? tx - x : zero;
+  const Float4 dy = valid ? ty - y : zero;
+  const Float4 dist = sqrt4(dx * dx + dy * dy);  // 0 where the target is not finite, as in runPlayer
+  const Float4 runSpeed = splat4(k.runSpeed);
+  const Float4 root = sqrt4(splat4(2.0f * k.acceleration) * dist);
+  const Float4 speed = root < runSpeed ? root : runSpeed;  // std::min(runSpeed, root)
+  const Mask4 moving = dist > splat4(0.01f);
+  const Float4 wantX = moving ? dx / dist * speed : zero;
+  const Float4 wantY = moving ? dy / dist * speed : zero;
+  Float4 ax = wantX - vx;
+  Float4 ay = wantY - vy;
+  const Float4 change = sqrt4(ax * ax + ay * ay);
+  const Float4 limit = splat4(k.acceleration * dt);
+  const Mask4 over = change > limit;
+  const Float4 scale = limit / change;
+  ax = over ? ax * scale : ax;
+  ay = over ? ay * scale : ay;
+  vx += ax;
+  vy += ay;
+  const Float4 step = splat4(dt);
+  x += vx * step;
+  y += vy * step;
+  const Mask4 toTarget = faceTarget & valid & (dist > splat4(0.05f));
+  const Mask4 toMotion = vx * vx + vy * vy > splat4(0.04f);
+  int invalid = 0;
+  for (int i = 0; i < count; ++i) {
+    p[i].x = x[i];
+    p[i].y = y[i];
+    p[i].vx = vx[i];
+    p[i].vy = vy[i];
+    if (toTarget[i]) {
+      face[i] = {dx[i], dy[i], true};
+    } else {
+      face[i] = {vx[i], vy[i], toMotion[i] != 0};
+    }
+    if (!valid[i]) ++invalid;
+  }
+  return invalid;
+}
+
 }  // namespace
 
 bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
   Facing face;
-  // Every root taken, as the formula reads: the batch's shortcut is tested against this.
-  const bool valid = runPlayer(p, targetX, targetY, faceTarget, k, dt, std::numeric_limits<float>::infinity(), face);
+  const bool valid = runPlayer(p, targetX, targetY, faceTarget, k, dt, face);
   if (face.turn) p.heading = headingOf(face.dx, face.dy);
   return valid;
 }
 
 int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
-  // Every run first, then every heading: the two chains of divisions and roots of a player do
-  // not wait for each other, so the processor works on several players at once.
+  // Four runs at a time, then every heading: the headings' chains of divisions do not wait for
+  // the runs', so the processor works on several players at once.
   constexpr int kBlock = 16;
-  const float fullReach = fullSpeedReach(k);
   int invalid = 0;
   for (int from = 0; from < count; from += kBlock) {
     const int n = std::min(kBlock, count - from);
     Facing faces[kBlock];
-    for (int i = 0; i < n; ++i) {
-      const PlayerOrder& o = orders[from + i];
-      if (!runPlayer(players[from + i], o.targetX, o.targetY, o.faceTarget, k, dt, fullReach, faces[i])) ++invalid;
+    for (int i = 0; i < n; i += 4) {
+      invalid += runPlayers4(players + from + i, orders + from + i, std::min(4, n - i), k, dt, faces + i);
     }
     for (int i = 0; i < n; ++i) {
       if (faces[i].turn) players[from + i].heading = headingOf(faces[i].dx, faces[i].dy);
