@@ -265,7 +265,7 @@ struct VectorEnv::Impl {
 
 namespace {
 
-constexpr int kSpins = 20000;
+constexpr int kSpins = 2000;
 
 inline void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
