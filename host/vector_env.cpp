@@ -318,6 +318,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   setup.gameEndMode = scenario->drill ? 6 : c.gameEndMode;
   setup.fps = c.fps;
   setup.mode = DriveMode::Direct;
+  setup.frameWorlds = false;  // the observations read the driver's world
 
   matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
   count = c.numMatches;
@@ -812,7 +813,9 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
 }
 
 void VectorEnv::Impl::record(MatchSlot& s, const FrameInfo& f) {
-  if (s.keepReplay) s.replay.push_back(f);
+  if (!s.keepReplay) return;
+  s.replay.push_back(f);
+  s.replay.back().after = s.driver->world();  // the driver leaves the frame's worlds out
 }
 
 // ---------------------------------------------------------------------------------------------
