@@ -1,0 +1,1 @@
+from pitchcraft import _core
