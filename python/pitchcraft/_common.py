@@ -73,5 +73,9 @@ def observation(vector, form):
     return {name: vector[offset:offset + size].copy() for name, offset, size, _ in _core.observation_fields()}
 
 
-def core_seed(np_random):
+def core_seed(seed, np_random):
+    """The engine's seed of an episode: the caller's, or else one drawn from the environment's
+    generator (itself seeded by the last seed given), so a seeded run repeats as a whole."""
+    if seed is not None:
+        return int(seed) % 2**32
     return int(np_random.integers(0, 2**32, dtype=np.uint64))

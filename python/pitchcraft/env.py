@@ -52,7 +52,7 @@ class MatchEnv(gymnasium.Env):
 
     def reset(self, *, seed=None, options=None):
         super().reset(seed=seed)
-        self._core.reset(np.array([_common.core_seed(self.np_random)], np.uint32), self._obs)
+        self._core.reset(np.array([_common.core_seed(seed, self.np_random)], np.uint32), self._obs)
         if self._keep_replay:
             self._core.keep_replay(0)
         self._needs_reset = False

@@ -63,7 +63,7 @@ class MatchParallelEnv(ParallelEnv):
     def reset(self, seed=None, options=None):
         if seed is not None or self._np_random is None:
             self._np_random, _ = gymnasium.utils.seeding.np_random(seed)
-        self._core.reset(np.array([_common.core_seed(self._np_random)], np.uint32), self._obs)
+        self._core.reset(np.array([_common.core_seed(seed, self._np_random)], np.uint32), self._obs)
         self.agents = list(self.possible_agents)
         return self._observations(), {name: {} for name in self.agents}
 

@@ -56,15 +56,14 @@ class MatchVectorEnv(VectorEnv):
         whole = isinstance(seed, (int, np.integer)) and not isinstance(seed, bool)
         super().reset(seed=int(seed) if whole else None)
         if seed is None:
-            self._seeds[:] = [_common.core_seed(self.np_random) for _ in range(self.num_envs)]
+            self._seeds[:] = [_common.core_seed(None, self.np_random) for _ in range(self.num_envs)]
         elif whole:
             self._seeds[:] = [(int(seed) + i) % 2**32 for i in range(self.num_envs)]
         else:
             seeds = list(seed)
             if len(seeds) != self.num_envs:
                 raise ValueError(f"reset(): seed must be an int or {self.num_envs} seeds; got {len(seeds)}")
-            self._seeds[:] = [_common.core_seed(np.random.default_rng(s)) if s is None else int(s) % 2**32
-                              for s in seeds]
+            self._seeds[:] = [_common.core_seed(s, self.np_random) for s in seeds]
         self._core.reset(self._seeds, self._obs)
         self._started = True
         return self._out(self._obs[:, 0]), {}

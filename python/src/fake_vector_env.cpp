@@ -80,7 +80,7 @@ void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t
   Impl& i = *impl_;
   for (int k = 0; k < numMatches() * i.agents; ++k)
     if (actions[2 * k] < 0 || actions[2 * k] >= kDirections || actions[2 * k + 1] < 0 || actions[2 * k + 1] >= kKicks)
-      throw EnvError("match " + std::to_string(k / i.agents) + ", agent " + std::to_string(k % i.agents) + ": action out of range");
+      throw EnvError("match " + std::to_string(k / i.agents) + ", agent " + std::to_string(k % i.agents) + ": action (" + std::to_string(actions[2 * k]) + ", " + std::to_string(actions[2 * k + 1]) + ") out of range");
   for (int m = 0; m < numMatches(); ++m) {
     float* o = obs + m * i.agents * observationSize();
     float* r = rewards + m * i.agents;
