@@ -10,6 +10,7 @@
 #include <nanobind/stl/tuple.h>
 #include <nanobind/stl/vector.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -145,9 +146,19 @@ void requireDisjoint(const char* fn, std::initializer_list<std::pair<const char*
 // The environment with a lock: the GIL is released during a step, so another Python thread
 // could otherwise call into the same environment at once.
 struct PyVectorEnv {
-  explicit PyVectorEnv(const pitchhost::VectorEnvConfig& config) : env(config) {}
+  explicit PyVectorEnv(const pitchhost::VectorEnvConfig& config)
+      : env(config), started(static_cast<size_t>(env.numMatches()), false) {}
   VectorEnv env;
   std::mutex lock;
+  std::vector<bool> started;  // reset at least once: a match steps only from a start
+
+  void requireStarted(const char* fn) const {
+    for (size_t i = 0; i < started.size(); ++i)
+      if (!started[i])
+        throw nb::value_error((std::string(fn) + "(): match " + std::to_string(i) +
+                               " was never reset; call reset() first")
+                                  .c_str());
+  }
 
   Py_ssize_t n() const { return env.numMatches(); }
   Py_ssize_t a() const { return env.agentsPerMatch(); }
@@ -174,6 +185,7 @@ void reset(PyVectorEnv& self, nb::handle seeds, nb::handle obs) {
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.reset(s.data<uint32_t>(), o.data<float>());
+  self.started.assign(self.started.size(), true);
 }
 
 void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
@@ -182,6 +194,7 @@ void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.resetMatch(match, seed, o.data<float>());
+  self.started[static_cast<size_t>(match)] = true;
 }
 
 void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewards, nb::handle terminated,
@@ -191,6 +204,7 @@ void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewa
   Array r(rewards, "step", "rewards", Elem::Float32, {self.n(), self.a()}, true);
   Array te(terminated, "step", "terminated", Elem::Flag, {self.n()}, true);
   Array tr(truncated, "step", "truncated", Elem::Flag, {self.n()}, true);
+  self.requireStarted("step");
   requireDisjoint("step", {{"actions", &act}, {"obs", &o}, {"rewards", &r}, {"terminated", &te}, {"truncated", &tr}});
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
@@ -228,29 +242,38 @@ nb::tuple hints(PyVectorEnv& self) {
   return nb::make_tuple(target, role, decision);
 }
 
-// What a picture of the match needs, copied out: the pitch, the ball, the players, the score.
+// What a picture of the match needs, copied out: the pitch, the ball, the players (x, y,
+// heading; a drill's parked players left out), the holder, the score, the clock.
 nb::dict view(PyVectorEnv& self, int match) {
   self.checkMatch("view", match);
   std::lock_guard<std::mutex> guard(self.lock);
   const VectorEnv::MatchView& v = self.env.view(match);
-  const size_t ppt = static_cast<size_t>(v.playersPerTeam);
+  const size_t ppt = static_cast<size_t>(std::clamp(v.playersPerTeam, 0, 11));
   auto players = newArray<float>({2, ppt, 3});
+  auto parked = newArray<bool>({2, ppt});
   for (size_t t = 0; t < 2; ++t)
     for (size_t p = 0; p < ppt; ++p) {
       float* out = players.data() + (t * ppt + p) * 3;
-      out[0] = v.x[t][p];
-      out[1] = v.y[t][p];
-      out[2] = v.heading[t][p];
+      out[0] = v.players[t][p].x;
+      out[1] = v.players[t][p].y;
+      out[2] = v.players[t][p].heading;
+      parked.data()[t * ppt + p] = v.parked[t][p];
     }
+  const pitchhost::Pitch pitch;
   nb::dict d;
-  d["half_length"] = v.halfLength;
-  d["half_width"] = v.halfWidth;
-  d["goal_width"] = v.goalWidth;
-  d["ball"] = nb::make_tuple(v.ballX, v.ballY, v.ballZ);
+  d["half_length"] = pitch.halfLength;
+  d["half_width"] = pitch.halfWidth;
+  d["goal_width"] = pitch.goalWidth;
+  d["ball"] = nb::make_tuple(v.ball.x, v.ball.y, v.ball.z);
   d["players"] = players;
-  d["holder"] = v.holderTeam < 0 ? nb::none() : nb::object(nb::make_tuple(v.holderTeam, v.holderPlayer));
-  d["score"] = nb::make_tuple(v.score[0], v.score[1]);
-  d["clock_ms"] = v.clockMs;
+  d["parked"] = parked;
+  const bool held = v.teamIdxWithBall >= 0 && v.teamIdxWithBall < 2 && v.playerIdxWithBall >= 0;
+  d["holder"] = held ? nb::object(nb::make_tuple(v.teamIdxWithBall, v.playerIdxWithBall)) : nb::none();
+  d["score"] = nb::make_tuple(v.goals[0], v.goals[1]);
+  d["state"] = v.state;
+  d["clock_ms"] = v.timer;
+  d["episode_steps"] = v.episodeSteps;
+  d["seed"] = v.seed;
   return d;
 }
 

@@ -8,7 +8,7 @@
 
 namespace pitchhost {
 
-std::vector<std::string> scenarioNames() { return {"11_vs_11", "5_vs_5", "penalty"}; }
+std::vector<std::string> scenarioNames() { return {"empty_goal", "run_at_keeper", "3_vs_1_with_keeper", "counter_attack", "5_vs_5", "11_vs_11"}; }
 
 const std::vector<ObservationField>& observationFields() {
   static const std::vector<ObservationField> f = {
@@ -34,9 +34,9 @@ struct VectorEnv::Impl {
     MatchView& v = views[m];
     for (int a = 0; a < agents; ++a) {
       float* o = obs + a * observationSize();
-      o[0] = v.ballX; o[1] = v.ballY; o[2] = v.ballZ;
-      o[3] = v.x[0][a % v.playersPerTeam]; o[4] = v.y[0][a % v.playersPerTeam];
-      o[5] = float(v.score[0]); o[6] = float(v.score[1]); o[7] = float(steps[m]);
+      o[0] = v.ball.x; o[1] = v.ball.y; o[2] = v.ball.z;
+      o[3] = v.players[0][a % v.playersPerTeam].x; o[4] = v.players[0][a % v.playersPerTeam].y;
+      o[5] = float(v.goals[0]); o[6] = float(v.goals[1]); o[7] = float(steps[m]);
     }
   }
   void start(int m, uint32_t s, float* obs) {
@@ -44,10 +44,11 @@ struct VectorEnv::Impl {
     MatchView& v = views[m];
     v = MatchView{};
     v.playersPerTeam = c.playersPerTeam ? c.playersPerTeam : (c.scenario == "5_vs_5" ? 5 : 11);
+    v.teamIdxWithBall = v.playerIdxWithBall = -1;
     for (int t = 0; t < 2; ++t)
       for (int p = 0; p < v.playersPerTeam; ++p) {
-        v.x[t][p] = float(int(next(m) % 60) - 30);
-        v.y[t][p] = float(int(next(m) % 90) - 45);
+        v.players[t][p].x = float(int(next(m) % 60) - 30);
+        v.players[t][p].y = float(int(next(m) % 90) - 45);
       }
     write(m, obs);
   }
@@ -91,15 +92,17 @@ void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t
       continue;
     }
     MatchView& v = i.views[m];
-    v.ballX += float(int(i.next(m) % 5) - 2) + float(actions[m * i.agents * 2] % 3);
-    v.ballY += float(int(i.next(m) % 5) - 2);
+    v.ball.x += float(int(i.next(m) % 5) - 2) + float(actions[m * i.agents * 2] % 3);
+    v.ball.y += float(int(i.next(m) % 5) - 2);
+    v.teamIdxWithBall = int(i.next(m) % 3) - 1;
+    v.playerIdxWithBall = v.teamIdxWithBall < 0 ? -1 : 0;
     int goal = (i.next(m) % 23 == 0) ? (i.next(m) % 2 ? 1 : -1) : 0;
-    if (goal > 0) v.score[0]++;
-    if (goal < 0) v.score[1]++;
+    if (goal > 0) v.goals[0]++;
+    if (goal < 0) v.goals[1]++;
     for (int a = 0; a < i.agents; ++a) r[a] = float(agentTeam(a) == 0 ? goal : -goal);
     i.steps[m]++;
     i.write(m, o);
-    terminated[m] = i.steps[m] >= (i.c.scenario == "penalty" ? 20 : 200);
+    terminated[m] = i.steps[m] >= (i.c.scenario.find("_vs_") == std::string::npos || i.c.scenario == "3_vs_1_with_keeper" ? 20 : 200);
     truncated[m] = !terminated[m] && i.c.maxSteps > 0 && i.steps[m] >= i.c.maxSteps;
     i.ended[m] = terminated[m] || truncated[m];
   }

@@ -1,12 +1,21 @@
-// TEMPORARY: the match's view as the stand-in defines it, until host/vector_env.h's lands.
+// TEMPORARY: the match's view as the vector environment's header is about to define it, until
+// that header lands.
 #pragma once
+#include "host/physics.h"
 #include "host/vector_env.h"
 struct pitchhost::VectorEnv::MatchView {
-  int playersPerTeam = 11;
-  float x[2][11] = {}, y[2][11] = {}, heading[2][11] = {};
-  float ballX = 0, ballY = 0, ballZ = 0;
-  int score[2] = {0, 0};
-  float halfLength = 52.5f, halfWidth = 34.0f, goalWidth = 7.32f;
-  int holderTeam = -1, holderPlayer = -1;
-  int clockMs = 0;
+  Ball ball;
+  PlayerBody players[2][11];
+  bool parked[2][11];
+  int32_t playersPerTeam;
+  int32_t state;
+  int32_t goals[2];
+  int32_t teamIdxWithBall, playerIdxWithBall;
+  int32_t controlledActor;
+  int32_t timer;
+  int64_t frames;
+  int64_t episodeSteps;
+  int64_t episode;
+  uint32_t seed;
+  const unsigned char* record;
 };
