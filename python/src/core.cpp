@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/physics.h"
 #include "host/vector_env.h"
-#include "python/src/match_view.h"
 
 namespace nb = nanobind;
 using pitchhost::VectorEnv;
