@@ -88,31 +88,28 @@ std::string shapeText(const Py_ssize_t* shape, int ndim) {
 class Array {
 public:
   Array(nb::handle obj, const char* fn, const char* arg, Elem elem, std::vector<Py_ssize_t> shape, bool writable) {
-    const std::string expected = std::string(elemName(elem)) + " array of shape " +
-                                 shapeText(shape.data(), static_cast<int>(shape.size()));
+    const std::string expected =
+        std::string(elemName(elem)) + " array of shape " + shapeText(shape.data(), static_cast<int>(shape.size()));
     const std::string what = std::string(fn) + "(): " + arg;
     if (PyObject_GetBuffer(obj.ptr(), &view_, PyBUF_RECORDS_RO) != 0) {
       PyErr_Clear();
-      throw nb::type_error((what + " must be a numpy " + expected + "; got an object of type " +
-                            nb::type_name(obj.type()).c_str())
-                               .c_str());
+      throw nb::type_error(
+          (what + " must be a numpy " + expected + "; got an object of type " + nb::type_name(obj.type()).c_str())
+              .c_str());
     }
     held_ = true;
     if (!matches(view_, elem))
-      throw nb::type_error((what + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected + "; got " +
-                            givenName(view_))
-                               .c_str());
-    const bool sameShape = view_.ndim == static_cast<int>(shape.size()) &&
-                           std::equal(shape.begin(), shape.end(), view_.shape);
+      throw nb::type_error(
+          (what + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected + "; got " + givenName(view_)).c_str());
+    const bool sameShape =
+        view_.ndim == static_cast<int>(shape.size()) && std::equal(shape.begin(), shape.end(), view_.shape);
     if (!sameShape)
-      throw nb::value_error(
-          (what + " must have the shape " + shapeText(shape.data(), static_cast<int>(shape.size())) + "; got " +
-           shapeText(view_.shape, view_.ndim))
-              .c_str());
+      throw nb::value_error((what + " must have the shape " + shapeText(shape.data(), static_cast<int>(shape.size())) +
+                             "; got " + shapeText(view_.shape, view_.ndim))
+                                .c_str());
     if (!PyBuffer_IsContiguous(&view_, 'C'))
       throw nb::value_error((what + " must be C-contiguous; got a strided view (use numpy.ascontiguousarray)").c_str());
-    if (writable && view_.readonly)
-      throw nb::value_error((what + " must be writable; got a read-only array").c_str());
+    if (writable && view_.readonly) throw nb::value_error((what + " must be writable; got a read-only array").c_str());
   }
   ~Array() {
     if (held_) PyBuffer_Release(&view_);
@@ -155,9 +152,8 @@ struct PyVectorEnv {
   void requireStarted(const char* fn) const {
     for (size_t i = 0; i < started.size(); ++i)
       if (!started[i])
-        throw nb::value_error((std::string(fn) + "(): match " + std::to_string(i) +
-                               " was never reset; call reset() first")
-                                  .c_str());
+        throw nb::value_error(
+            (std::string(fn) + "(): match " + std::to_string(i) + " was never reset; call reset() first").c_str());
   }
 
   Py_ssize_t n() const { return env.numMatches(); }
@@ -309,39 +305,47 @@ NB_MODULE(_core, m) {
   m.attr("KICKS") = pitchhost::kKicks;
   m.attr("OBSERVATION_SIZE") = pitchhost::observationSize();
   m.def("scenario_names", &pitchhost::scenarioNames);
-  m.def("observation_fields", [] {
-    nb::list fields;
-    for (const auto& f : pitchhost::observationFields())
-      fields.append(nb::make_tuple(f.name, f.offset, f.size, f.meaning));
-    return fields;
-  }, "(name, offset, size, meaning) of each field of an agent's observation vector");
+  m.def(
+      "observation_fields",
+      [] {
+        nb::list fields;
+        for (const auto& f : pitchhost::observationFields())
+          fields.append(nb::make_tuple(f.name, f.offset, f.size, f.meaning));
+        return fields;
+      },
+      "(name, offset, size, meaning) of each field of an agent's observation vector");
 
   nb::class_<PyVectorEnv>(m, "VectorEnv")
-      .def("__init__",
-           [](PyVectorEnv* self, int numMatches, int threads, const std::string& scenario, int playersPerTeam,
-              pitchhost::AgentMode agents, int32_t controlMode, int frameSkip, int64_t maxSteps, int fps,
-              bool engineHints) {
-             pitchhost::VectorEnvConfig c;
-             c.numMatches = numMatches;
-             c.threads = threads;
-             c.scenario = scenario;
-             c.playersPerTeam = playersPerTeam;
-             c.agents = agents;
-             c.controlMode = controlMode;
-             c.frameSkip = frameSkip;
-             c.maxSteps = maxSteps;
-             c.fps = fps;
-             c.engineHints = engineHints;
-             new (self) PyVectorEnv(c);
-           },
-           nb::kw_only(), nb::arg("num_matches") = 1, nb::arg("threads") = 0, nb::arg("scenario") = "11_vs_11",
-           nb::arg("players_per_team") = 0, nb::arg("agents") = pitchhost::AgentMode::Person,
-           nb::arg("control_mode") = 3, nb::arg("frame_skip") = 1, nb::arg("max_steps") = 0, nb::arg("fps") = 30,
-           nb::arg("engine_hints") = false)
+      .def(
+          "__init__",
+          [](PyVectorEnv* self, int numMatches, int threads, const std::string& scenario, int playersPerTeam,
+             pitchhost::AgentMode agents, int32_t controlMode, int frameSkip, int64_t maxSteps, int fps,
+             bool engineHints, int32_t gameEndMode, float drillSeconds) {
+            pitchhost::VectorEnvConfig c;
+            c.numMatches = numMatches;
+            c.threads = threads;
+            c.scenario = scenario;
+            c.playersPerTeam = playersPerTeam;
+            c.agents = agents;
+            c.controlMode = controlMode;
+            c.frameSkip = frameSkip;
+            c.maxSteps = maxSteps;
+            c.fps = fps;
+            c.engineHints = engineHints;
+            c.gameEndMode = gameEndMode;
+            c.drillSeconds = drillSeconds;
+            new (self) PyVectorEnv(c);
+          },
+          nb::kw_only(), nb::arg("num_matches") = 1, nb::arg("threads") = 0, nb::arg("scenario") = "11_vs_11",
+          nb::arg("players_per_team") = 0, nb::arg("agents") = pitchhost::AgentMode::Person,
+          nb::arg("control_mode") = 3, nb::arg("frame_skip") = 1, nb::arg("max_steps") = 0, nb::arg("fps") = 30,
+          nb::arg("engine_hints") = false, nb::arg("game_end_mode") = 0, nb::arg("drill_seconds") = 20.0f)
       .def_prop_ro("num_matches", [](const PyVectorEnv& s) { return s.env.numMatches(); })
       .def_prop_ro("agents_per_match", [](const PyVectorEnv& s) { return s.env.agentsPerMatch(); })
-      .def("agent_team", [](const PyVectorEnv& s, int agent) { return s.env.agentTeam(s.checkAgent("agent_team", agent)); })
-      .def("agent_player", [](const PyVectorEnv& s, int agent) { return s.env.agentPlayer(s.checkAgent("agent_player", agent)); })
+      .def("agent_team",
+           [](const PyVectorEnv& s, int agent) { return s.env.agentTeam(s.checkAgent("agent_team", agent)); })
+      .def("agent_player",
+           [](const PyVectorEnv& s, int agent) { return s.env.agentPlayer(s.checkAgent("agent_player", agent)); })
       .def("view", &view, nb::arg("match"),
            "The match as a picture needs it (a dict of the pitch, ball, players, holder, score, clock)")
       .def("reset", &reset, nb::arg("seeds"), nb::arg("obs"),

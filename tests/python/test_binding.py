@@ -80,7 +80,7 @@ def test_out_of_range_actions_are_env_errors_and_move_no_match(core):
     with pytest.raises(_core.EnvError) as e:
         core.step(**a)
     assert isinstance(e.value, ValueError)
-    assert "1" in str(e.value) and str(_core.DIRECTIONS) in str(e.value)
+    assert "match 1" in str(e.value) and f"direction {_core.DIRECTIONS}" in str(e.value)
     np.testing.assert_array_equal(a["obs"], obs)
 
 

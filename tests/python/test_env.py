@@ -134,9 +134,9 @@ def test_shaped_reward_adds_its_terms_to_the_goals():
     obs, _ = env.reset(seed=4)
     rng = np.random.default_rng(0)
     seen = set()
-    for _ in range(300):
+    for step in range(300):
         last = obs
-        obs, reward, terminated, truncated, info = env.step(rng.integers(0, (9, 5)))
+        obs, reward, terminated, truncated, info = env.step(rng.integers(0, (9, 5)) if step else (1, 0))
         terms = info["shaped"]
         assert terms["ball_progress"] == pytest.approx(obs[ball_y] - last[ball_y])
         nobody, own, other = obs[holder]
@@ -145,7 +145,7 @@ def test_shaped_reward_adds_its_terms_to_the_goals():
         seen.add(terms["possession"])
         if terminated or truncated:
             break
-    assert 0.01 in seen  # the attackers start with the ball
+    assert 0.01 in seen  # the attackers start with the ball and keep it in the first step
 
 
 def test_a_saved_replay_is_a_replay_file(tmp_path):
