@@ -11,8 +11,7 @@ from gymnasium.utils.env_checker import check_env
 
 def test_check_env_passes_on_every_scenario(scenario):
     for form in ("vector", "dict"):
-        env = pitchcraft.MatchEnv(scenario, observation_form=form, max_steps=50)
-        check_env(env, skip_render_check=True)
+        check_env(pitchcraft.MatchEnv(scenario, observation_form=form, max_steps=50, render_mode="rgb_array"))
 
 
 def test_registered_for_make_with_its_options():
