@@ -11,6 +11,8 @@
 #include "bridge/matches.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "host/replay.h"
+#include "host/replay_page.h"
 
 namespace pitchhost {
 
@@ -278,6 +280,16 @@ void release(const Match* match) {
   claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
 }
 
+constexpr int kSpins = 20000;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 void requireConfig(bool ok, const std::string& message) {
   if (!ok) throw EnvError("VectorEnvConfig: " + message);
 }
@@ -367,10 +379,18 @@ MatchSlot::~MatchSlot() {
   }
 }
 
+// Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
+// sleeper's wake-up costs more than a step of a shard.
+template <typename T>
+void awaitChange(const std::atomic<T>& word, T old) {
+  for (int spin = 0; spin < kSpins && word.load(std::memory_order_acquire) == old; ++spin) spinPause();
+  while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
+}
+
 void VectorEnv::Impl::worker(int shard) {
   uint32_t seen = 0;
   for (;;) {
-    generation.wait(seen, std::memory_order_acquire);
+    awaitChange(generation, seen);
     seen = generation.load(std::memory_order_acquire);
     if (stopping) return;
     runShard(shard);
@@ -405,7 +425,7 @@ void VectorEnv::Impl::runAll(Job j) {
   generation.notify_all();
   runShard(0);
   for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
-    pending.wait(left, std::memory_order_acquire);
+    awaitChange(pending, left);
   }
   for (std::exception_ptr& e : failures) {
     if (e) {
@@ -424,7 +444,6 @@ void VectorEnv::Impl::resetOne(int m, uint32_t seed, float* out) {
   s.baseSeed = seed;
   s.episode = 0;
   s.seed = seed;
-  s.replay.clear();
   startEpisode(s);
   observe(s, out);
 }
@@ -906,6 +925,46 @@ const VectorEnv::MatchView& VectorEnv::view(int match) const {
   v.seed = s.seed;
   v.record = static_cast<const unsigned char*>(rec.base());
   return v;
+}
+
+void VectorEnv::saveReplay(int match, const std::string& path) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  if (!s.keepReplay) throw EnvError("match " + std::to_string(match) + ": keepReplay was not called");
+  const std::filesystem::path target(path);
+  const bool page = target.extension() == ".html";
+  const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
+  const char* modes[] = {"person", "team0", "both_teams"};
+  Json options = {{"scenario", impl_->config.scenario},
+                  {"agents", modes[static_cast<int>(impl_->config.agents)]},
+                  {"frameSkip", impl_->config.frameSkip},
+                  {"seed", s.baseSeed}};
+  try {
+    ReplayWriter writer(lines, replayHeader(impl_->setup, options));
+    // Episodes one after another: frames and clock run on across each reset.
+    int64_t frameOffset = 0, lastFrame = -1;
+    int32_t timeOffset = 0, lastTimer = 0, lastDt = 0;
+    for (const FrameInfo& kept : s.replay) {
+      FrameInfo f = kept;
+      if (f.frame + frameOffset <= lastFrame) {
+        frameOffset = lastFrame + 1 - f.frame;
+        timeOffset = lastTimer + lastDt - f.timer;
+      }
+      f.frame += frameOffset;
+      f.timer += timeOffset;
+      writer.frame(f, impl_->playersPerTeam, impl_->setup.pitch.centerZ);
+      lastFrame = f.frame;
+      lastTimer = f.timer;
+      lastDt = f.dtMs;
+    }
+    writer.close();
+    if (page) writeViewerPage(lines, target);
+  } catch (const OutputError& e) {
+    throw EnvError("match " + std::to_string(match) + ": " + e.what());
+  }
+  s.replay.clear();
+  s.replay.shrink_to_fit();
+  s.keepReplay = false;
 }
 
 void VectorEnv::keepReplay(int match) {

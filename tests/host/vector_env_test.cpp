@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -451,4 +453,41 @@ TEST(VectorEnvTest, ABadActionIsRefusedBeforeAnythingMoves) {
   EXPECT_THROW(never.env.agentTeam(1), EnvError);
   std::vector<EngineHint> hints(1);
   EXPECT_THROW(never.env.hints(hints.data()), EnvError);  // made without engineHints
+}
+
+TEST(VectorEnvTest, AKeptReplayIsSavedAsTheViewerOpensIt) {
+  VectorEnvConfig c;
+  c.scenario = "run_at_keeper";
+  c.agents = AgentMode::Team0;
+  c.drillSeconds = 1.0f;
+  Env env(c);
+  env.reset({2});
+  EXPECT_THROW(env.env.saveReplay(0, "never.jsonl"), EnvError);  // nothing kept
+  env.env.keepReplay(0);
+  for (int step = 0; step < 45; ++step) env.step();  // over a reset
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pitchcraft-vector-env-replay";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  env.env.saveReplay(0, (dir / "drill.html").string());
+  EXPECT_TRUE(std::filesystem::file_size(dir / "drill.html") > 1000);
+  std::ifstream lines(dir / "drill.jsonl");
+  std::string line;
+  int count = 0;
+  long lastFrame = -1;
+  while (std::getline(lines, line)) {
+    if (count++ == 0) {
+      EXPECT_NE(line.find("\"replay\""), std::string::npos);
+      continue;
+    }
+    const long frame = std::stol(line.substr(line.find("\"f\":") + 4));
+    if (lastFrame >= 0) {
+      EXPECT_EQ(frame, lastFrame + 1);  // frames run on across the reset
+    }
+    lastFrame = frame;
+  }
+  EXPECT_GE(count, 1 + 45);
+  EXPECT_THROW(env.env.saveReplay(0, (dir / "again.jsonl").string()), EnvError);  // forgotten
+  env.env.keepReplay(0);
+  EXPECT_THROW(env.env.saveReplay(0, (dir / "no" / "such" / "folder.jsonl").string()), EnvError);
+  std::filesystem::remove_all(dir);
 }
