@@ -9,9 +9,13 @@ import pytest
 from gymnasium.utils.env_checker import check_env
 
 
+# The observation's bounds are left open on purpose (positions of players off the pitch, speeds).
+@pytest.mark.filterwarnings("ignore:.*Box observation space (minimum|maximum) value is")
 def test_check_env_passes_on_every_scenario(scenario):
     for form in ("vector", "dict"):
-        check_env(pitchcraft.MatchEnv(scenario, observation_form=form, max_steps=50, render_mode="rgb_array"))
+        # Made by the registry, so that the checker can make it again with other render modes.
+        check_env(gymnasium.make("pitchcraft/Match-v0", scenario=scenario, observation_form=form, max_steps=50,
+                                 render_mode="rgb_array").unwrapped)
 
 
 def test_registered_for_make_with_its_options():
