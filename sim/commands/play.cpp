@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace sim {
 
+using pitchhost::clockText;
 using pitchhost::endRuleText;
 using pitchhost::Json;
 using pitchhost::replayHeader;

@@ -16,6 +16,7 @@
 
 #include "host/record_view.h"
 #include "host/vector_env.h"
+#include "support/scratch_folder.h"
 
 using namespace pitchhost;
 
@@ -610,9 +611,7 @@ TEST(VectorEnvTest, AKeptReplayIsSavedAsTheViewerOpensIt) {
   EXPECT_THROW(env.env.saveReplay(0, "never.jsonl"), EnvError);  // nothing kept
   env.env.keepReplay(0);
   for (int step = 0; step < 45; ++step) env.step();  // over a reset
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pitchcraft-vector-env-replay";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testscratch::makeFolder("vector-env-replay");
   env.env.saveReplay(0, (dir / "drill.html").string());
   EXPECT_TRUE(std::filesystem::file_size(dir / "drill.html") > 1000);
   std::ifstream lines(dir / "drill.jsonl");

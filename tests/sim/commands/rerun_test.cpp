@@ -173,10 +173,10 @@ pitchhost::EngineApi realEngine;
 uint32_t departingWord = 0;
 int32_t stepsTaken = 0;
 
-int32_t departingUpdate() {
-  auto* words = static_cast<uint32_t*>(realEngine.getGameAdr());
+int32_t departingUpdate(void* context) {
+  auto* words = static_cast<uint32_t*>(realEngine.getGameAdr(context));
   if (stepsTaken == kDepartingStep) words[departingWord] -= 1;
-  const int32_t code = realEngine.pitchcraftUpdate();
+  const int32_t code = realEngine.pitchcraftUpdate(context);
   if (++stepsTaken == kDepartingStep) words[departingWord] += 1;
   return code;
 }
