@@ -102,23 +102,23 @@ void MatchDriver::start() {
   }
   if (setup_.seed != 0) require(api_.pitchcraftSeedRandom, "pitchcraftSeedRandom");
 
-  base_ = api_.getGameAdr();
+  base_ = api_.getGameAdr(api_.context);
   if (!base_) throw HostError("getGameAdr returned no address");
   if (api_.getPlayersAdr) {
     // The library's own idea of where the player records start must match the host's table.
     auto* base = static_cast<unsigned char*>(base_);
     for (int t = 0; t < kTeams; ++t) {
-      if (api_.getPlayersAdr(t) != base + RecordView::playerOffset(t, 0)) {
+      if (api_.getPlayersAdr(api_.context, t) != base + RecordView::playerOffset(t, 0)) {
         throw HostError("the library's record layout differs from the host's: getPlayersAdr(" + std::to_string(t) +
                         ") is not the record's address + " + std::to_string(RecordView::playerOffset(t, 0)));
       }
     }
   }
 
-  if (setup_.seed != 0) api_.pitchcraftSeedRandom(setup_.seed);
+  if (setup_.seed != 0) api_.pitchcraftSeedRandom(api_.context, setup_.seed);
   const Pitch& p = setup_.pitch;
-  api_.pitchcraftInit(setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY, p.centerZ,
-                      0.0f, p.halfLength, p.halfWidth);
+  api_.pitchcraftInit(api_.context, setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY,
+                      p.centerZ, 0.0f, p.halfLength, p.halfWidth);
   RecordView rec(base_);
   rec.set(rec::goalWidth, p.goalWidth);
   rec.set(rec::goalHeight, p.goalHeight);
@@ -130,7 +130,7 @@ void MatchDriver::start() {
   if (setup_.mode == DriveMode::Worker) {
     auto mutex = rec.mutexWord();
     if (mutex.load(std::memory_order_acquire) == -1) mutex.store(0, std::memory_order_release);
-    int32_t r = api_.pitchcraftStartThread();
+    int32_t r = api_.pitchcraftStartThread(api_.context);
     if (r != 0) throw HostError("pitchcraftStartThread returned " + std::to_string(r));
     workerRunning_ = true;
   }
@@ -141,7 +141,7 @@ int32_t MatchDriver::stop() {
   // Never while a step is due: the worker would write 0 over the end request.
   if (RecordView(base_).mutexWord().load(std::memory_order_acquire) == 1) return -1;
   workerRunning_ = false;
-  return api_.pitchcraftEndThread();
+  return api_.pitchcraftEndThread(api_.context);
 }
 
 void MatchDriver::writeInputs(uint32_t keys) {
@@ -167,7 +167,7 @@ void MatchDriver::writeInputs(uint32_t keys) {
 void MatchDriver::runStep(FrameInfo& info) {
   if (setup_.mode == DriveMode::Direct) {
     auto t0 = Clock::now();
-    info.stepCode = api_.pitchcraftUpdate();
+    info.stepCode = api_.pitchcraftUpdate(api_.context);
     info.stepNanoseconds = nanosSince(t0);
     info.stepCodeKnown = true;
     return;

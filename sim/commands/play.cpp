@@ -158,7 +158,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       folder->keepOnFailure();  // from here on its log tells what went wrong
       try {
         // Before the seed and the set-up, as a game script records: one call before the match.
-        if (!recording.empty() && api.pitchcraftRecordInputs(recordingText.c_str()) != 0) {
+        if (!recording.empty() && api.pitchcraftRecordInputs(api.context, recordingText.c_str()) != 0) {
           throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
         }
         driver.start();
@@ -189,7 +189,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
         throw RunError("pitchcraftEndThread returned " + std::to_string(ended));
       }
       // And one after it, which says whether every step could be written.
-      recorded = recording.empty() || api.pitchcraftRecordInputs(nullptr) == 0;
+      recorded = recording.empty() || api.pitchcraftRecordInputs(api.context, nullptr) == 0;
       if (replay) replay->close();
       lib.reset();  // the library's unload entry goes into the log too
     }

@@ -204,7 +204,7 @@ Outcome rerunSteps(pitchhost::RecordingReader& reader, const pitchhost::EngineAp
   using Source = pitchhost::RecordingReader::Source;
   Outcome o;
   pitchhost::startRerun(api, reader.header());
-  const void* record = api.getGameAdr();
+  const void* record = api.getGameAdr(api.context);
   recording::Step step;
   Words previous, before, after;
   for (;;) {
@@ -215,7 +215,7 @@ Outcome rerunSteps(pitchhost::RecordingReader& reader, const pitchhost::EngineAp
     o.lastState = wordOf(before, pitchhost::rec::state.offset);
     if (progress) progress->at('S', reader.stepsRead());
     const auto t0 = std::chrono::steady_clock::now();
-    const int32_t code = api.pitchcraftUpdate();
+    const int32_t code = api.pitchcraftUpdate(api.context);
     const int64_t ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     std::memcpy(after, record, sizeof after);
@@ -313,7 +313,7 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
       if (!api.pitchcraftSetRandomState) {
         throw RunError("the library " + library + " does not export pitchcraftSetRandomState, which a re-run needs");
       }
-      if (!api.getGameAdr()) throw RunError("getGameAdr returned no address");
+      if (!api.getGameAdr(api.context)) throw RunError("getGameAdr returned no address");
       started = true;
       folder->keepOnFailure();
       outcome = rerunSteps(*reader, api, feed, progress ? &*progress : nullptr);

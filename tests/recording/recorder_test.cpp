@@ -114,7 +114,7 @@ protected:
 
 TEST_F(RecorderTest, EveryStepIsRecordedAsItRan) {
   pitchhost::EngineApi api = inProcessEngine();
-  api.pitchcraftUpdate = seenUpdate;
+  api.pitchcraftUpdate = [](void*) { return seenUpdate(); };
   std::vector<uint8_t> atStart(sizeof game);
   std::memcpy(atStart.data(), &game, sizeof game);
   const uint32_t generator = randomState();

@@ -53,14 +53,14 @@ Played recordInProcess(const fs::path& dir, const fs::path& recording, int32_t s
   setup.fps = 10;
   setup.seed = seed;  // 0: the set-up seeds from the clock
   pitchhost::MatchDriver driver(api, setup);
-  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(recording.string().c_str()), 0); };
+  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(api.context, recording.string().c_str()), 0); };
   if (before == 0) startRecording();  // before the set-up, as a game script records
   driver.start();
   for (int64_t i = 0; i < before + recorded && !driver.finished(); ++i) {
     if (i == before && before > 0) startRecording();
     driver.playFrame();
   }
-  EXPECT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+  EXPECT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
   const pitchhost::StepOutputs& out = driver.lastFrame().out;
   return {driver.framesPlayed() - before, Json::array({out.goals[0], out.goals[1]})};
 }
@@ -133,14 +133,14 @@ TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
     sim::DirectoryScope in(scratch());
     sim::Library lib(PITCHCRAFT_LIBRARY);
     pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
-    ASSERT_EQ(api.pitchcraftRecordInputs("wild.rec"), 0);
-    api.pitchcraftInit(3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
-    auto* timer = static_cast<int32_t*>(api.getGameAdr()) + 44 / 4;
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, "wild.rec"), 0);
+    api.pitchcraftInit(api.context, 3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* timer = static_cast<int32_t*>(api.getGameAdr(api.context)) + 44 / 4;
     for (const int32_t t : {0, INT32_MAX, INT32_MIN, INT32_MAX - 1, 5, INT32_MIN + 1, INT32_MAX}) {
       *timer = t;
-      api.pitchcraftUpdate();
+      api.pitchcraftUpdate(api.context);
     }
-    ASSERT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
   }
   SimRun r = runSim(rerun("wild.rec", "rerun"), scratch());
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
