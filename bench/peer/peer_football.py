@@ -23,6 +23,9 @@ def parse_args() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--scenario", default="11_vs_11_stochastic")
     parser.add_argument("--envs", type=int, default=1, help="environments, one step of all at a time")
+    parser.add_argument("--batch", type=int, default=0,
+                        help="environments a step waits for (EnvPool's asynchronous mode when fewer than --envs; "
+                             "default all)")
     parser.add_argument("--threads", type=int, default=1, help="EnvPool's worker threads")
     parser.add_argument("--seconds", type=float, default=20.0, help="measured wall time")
     parser.add_argument("--warmup", type=int, default=50, help="steps before the measurement")
@@ -54,14 +57,15 @@ def main() -> None:
     except Exception as error:  # an absent or broken install, reported rather than raised
         fail(f"the peer is not installed: {type(error).__name__}: {error}")
 
+    batch = args.batch or args.envs
     task = f"gfootball/{args.scenario}-v1"
     if task not in envpool.list_all_envs():
         fail(f"EnvPool {envpool.__version__} has no {task}")
     try:
         env = envpool.make_gymnasium(
-            task, num_envs=args.envs, batch_size=args.envs, num_threads=args.threads, seed=1
+            task, num_envs=args.envs, batch_size=batch, num_threads=args.threads, seed=1
         )
-        env.reset()
+        env.async_reset()
     except Exception as error:
         fail(f"the peer does not start: {type(error).__name__}: {error}")
 
@@ -70,8 +74,11 @@ def main() -> None:
     rng = np.random.default_rng(1)
     actions = env.action_space.n
 
+    # Asynchronous stepping: each call takes the first `batch` environments that are done and
+    # sends them their next actions, so that no thread waits for the slowest of all.
     def step() -> None:
-        env.step(rng.integers(0, actions, size=args.envs, dtype=np.int32))
+        info = env.recv()[-1]
+        env.send(rng.integers(0, actions, size=batch, dtype=np.int32), info["env_id"])
 
     for _ in range(args.warmup):
         step()
@@ -80,7 +87,7 @@ def main() -> None:
     cpu_start = time.process_time()
     while True:
         step()
-        steps += args.envs
+        steps += batch
         elapsed = time.perf_counter() - start
         if elapsed >= args.seconds:
             break
@@ -90,6 +97,7 @@ def main() -> None:
     print(f"observation {'x'.join(map(str, env.observation_space.shape))} {env.observation_space.dtype}")
     print(f"actions {actions}")
     print(f"envs {args.envs}")
+    print(f"batch {batch}")
     print(f"threads {args.threads}")
     print(f"players_per_step {config.max_num_players}")
     print(f"seconds_of_play_per_step {seconds_per_step:g}")

@@ -1,0 +1,142 @@
+"""The table of scripts/bench_agents.sh: the agents' figures beside their goals and the peer.
+
+Reads the folder that the script filled: cpp.json (Google Benchmark's JSON of
+pitchcraft_agents_bench), python.txt (bench/agents_python.py) and peer_*.txt
+(bench/peer/peer_football.py). Standard library only; a part that is missing or failed is
+named with its error instead of its figures.
+"""
+
+from __future__ import annotations
+
+import json
+import sys
+from pathlib import Path
+
+FPS = 30  # host frames per second of match time: a match frame is 1/30 s of play
+GOAL_PER_CORE = 350_000  # agent steps a second per core
+GOAL_EFFICIENCY = 0.9  # of the one-thread rate per core, on every core
+GOAL_OVERHEAD = 0.25  # of the match frame
+GOAL_PEER = 1000  # times the peer's seconds of play per core
+
+
+def medians(path: Path) -> dict[str, dict]:
+    data = json.loads(path.read_text())
+    return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name", "median") == "median"}
+
+
+def key_values(path: Path) -> dict[str, str]:
+    values = {}
+    for line in path.read_text().splitlines():
+        key, _, value = line.partition(" ")
+        values[key] = value
+    return values
+
+
+def runs(path: Path, kind: str) -> list[dict[str, str]]:
+    found = []
+    for line in path.read_text().splitlines():
+        words = line.split()
+        if words and words[0] == kind:
+            found.append(dict(w.split("=", 1) for w in words[1:]))
+    return found
+
+
+def ns(seconds: float) -> str:
+    return f"{seconds * 1e9:,.0f} ns".replace(",", " ")
+
+
+def count(value: float) -> str:
+    return f"{value:,.0f}".replace(",", " ")
+
+
+def met(ok: bool) -> str:
+    return "met" if ok else "not met"
+
+
+def main() -> None:
+    folder = Path(sys.argv[1])
+    rows: list[tuple[str, str, str]] = []
+    frame = None
+    best_per_core = None  # seconds of play a second per core, at the most threads measured
+
+    cpp = folder / "cpp.json"
+    if cpp.exists():
+        m = medians(cpp)
+        frame_run = m.get("BM_MatchFrame")
+        step_run = m.get("BM_MatchEngineStep/manual_time")
+        if frame_run:
+            frame = frame_run["real_time"] * 1e-9
+            rows.append(("a match frame, one in-process match, 11 a side (engine step, host physics)", ns(frame), "-"))
+        if step_run:
+            rows.append(("  of which the engine's step", ns(step_run["real_time"] * 1e-9), "-"))
+        env_runs = sorted((b for name, b in m.items() if name.startswith("BM_VectorEnvStep/")),
+                          key=lambda b: (int(b["agents"]), int(b["threads"])))
+        one: dict[int, float] = {}
+        for b in env_runs:
+            agents, threads, matches = int(b["agents"]), int(b["threads"]), int(b["matches"])
+            seconds = b["real_time"] * 1e-9
+            per_core = matches * agents / seconds / threads
+            frame_per_core = seconds * threads / matches
+            if threads == 1:
+                one[agents] = per_core
+            what = f"vector env, {agents} agents a match, {matches} matches on {threads} threads"
+            figure = f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, {ns(frame_per_core)} a match frame per core"
+            goal = f"{count(GOAL_PER_CORE)} per core: {met(per_core >= GOAL_PER_CORE)}"
+            if threads > 1 and agents in one:
+                efficiency = per_core / one[agents]
+                figure += f", {efficiency:.2f} of one thread's per core"
+                goal += f"; {GOAL_EFFICIENCY}: {met(efficiency >= GOAL_EFFICIENCY)}"
+            elif threads == 1 and frame:
+                overhead = (frame_per_core - frame) / frame
+                figure += f", the environment {overhead:+.2f} of the match frame"
+                goal += f"; overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
+            rows.append((what, figure, goal))
+            if agents == max(int(x["agents"]) for x in env_runs):
+                best_per_core = per_core / agents / FPS
+    else:
+        rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()
+                     if (folder / "cpp.error").exists() else "not run", "-"))
+
+    python = folder / "python.txt"
+    if python.exists():
+        text = python.read_text()
+        if text.startswith("error"):
+            rows.append(("the pitchcraft package", text.strip(), "-"))
+        for kind, label in (("core", "Python, pitchcraft._core.VectorEnv"), ("gymnasium", "Python, MatchVectorEnv")):
+            for r in runs(python, kind):
+                threads, matches, agents = int(r["threads"]), int(r["matches"]), int(r["agents"])
+                per_core = float(r["agent_steps_per_second"]) / threads
+                frame_per_core = float(r["ns_per_match_frame"]) * 1e-9 * threads
+                figure = (f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, "
+                          f"{ns(frame_per_core)} a match frame per core")
+                goal = "-"
+                if threads == 1 and frame and kind == "core":
+                    overhead = (frame_per_core - frame) / frame
+                    figure += f", the environment and the call {overhead:+.2f} of the match frame"
+                    goal = f"overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
+                rows.append((f"{label}, {agents} agent(s) a match, {matches} matches on {threads} threads", figure, goal))
+    else:
+        rows.append(("the pitchcraft package", "not measured", "-"))
+
+    for path in sorted(folder.glob("peer_*.txt")):
+        v = key_values(path)
+        if "error" in v:
+            rows.append((f"the peer ({path.stem})", "error: " + v["error"], "-"))
+            continue
+        threads = int(v["threads"])
+        play_per_core = float(v["play_seconds_per_second"]) / threads
+        rows.append((f"the peer, {v['peer']}, {v['envs']} env(s) on {threads} thread(s), obs {v['observation']}",
+                     f"{float(v['steps_per_second']):.0f} steps/s, {play_per_core:.1f} s of play/s per core "
+                     f"({v['seconds_of_play_per_step']} s a step)", "-"))
+        if best_per_core is not None and threads == 1:
+            ratio = best_per_core / play_per_core
+            rows.append(("  Pitchcraft's vector env at the most threads, s of play/s per core, against it",
+                         f"{best_per_core:.0f} s of play/s per core: {ratio:.0f} times", f"{GOAL_PEER}: {met(ratio >= GOAL_PEER)}"))
+
+    width = max(len(r[0]) for r in rows)
+    for what, figure, goal in rows:
+        print(f"{what:<{width}} | {figure} | {goal}")
+
+
+if __name__ == "__main__":
+    main()
