@@ -24,6 +24,13 @@ def medians(path: Path) -> dict[str, dict]:
     return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name", "median") == "median"}
 
 
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def real_seconds(run: dict) -> float:
+    return run["real_time"] * UNITS[run.get("time_unit", "ns")]
+
+
 def key_values(path: Path) -> dict[str, str]:
     values = {}
     for line in path.read_text().splitlines():
@@ -57,7 +64,8 @@ def main() -> None:
     folder = Path(sys.argv[1])
     rows: list[tuple[str, str, str]] = []
     frame = None
-    best_per_core = None  # seconds of play a second per core, at the most threads measured
+    # Seconds of play a second per core of the most agents a match: on one thread, at the most.
+    play_per_core: dict[str, float] = {}
 
     cpp = folder / "cpp.json"
     if cpp.exists():
@@ -65,21 +73,21 @@ def main() -> None:
         frame_run = m.get("BM_MatchFrame")
         step_run = m.get("BM_MatchEngineStep/manual_time")
         if frame_run:
-            frame = frame_run["real_time"] * 1e-9
+            frame = real_seconds(frame_run)
             rows.append(("a match frame, one in-process match, 11 a side (engine step, host physics)", ns(frame), "-"))
         if step_run:
-            rows.append(("  of which the engine's step", ns(step_run["real_time"] * 1e-9), "-"))
+            rows.append(("  of which the engine's step", ns(real_seconds(step_run)), "-"))
         env_runs = sorted((b for name, b in m.items() if name.startswith("BM_VectorEnvStep/")),
-                          key=lambda b: (int(b["agents"]), int(b["threads"])))
+                          key=lambda b: (int(b["agents"]), int(b["env_threads"])))
         one: dict[int, float] = {}
         for b in env_runs:
-            agents, threads, matches = int(b["agents"]), int(b["threads"]), int(b["matches"])
-            seconds = b["real_time"] * 1e-9
+            agents, threads, matches = int(b["agents"]), int(b["env_threads"]), int(b["matches"])
+            seconds = real_seconds(b)
             per_core = matches * agents / seconds / threads
             frame_per_core = seconds * threads / matches
             if threads == 1:
                 one[agents] = per_core
-            what = f"vector env, {agents} agents a match, {matches} matches on {threads} threads"
+            what = f"vector env, {agents} agents a match, {matches} matches on {threads} thread(s)"
             figure = f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, {ns(frame_per_core)} a match frame per core"
             goal = f"{count(GOAL_PER_CORE)} per core: {met(per_core >= GOAL_PER_CORE)}"
             if threads > 1 and agents in one:
@@ -92,7 +100,7 @@ def main() -> None:
                 goal += f"; overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
             rows.append((what, figure, goal))
             if agents == max(int(x["agents"]) for x in env_runs):
-                best_per_core = per_core / agents / FPS
+                play_per_core["one thread" if threads == 1 else "the most threads"] = per_core / agents / FPS
     else:
         rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()
                      if (folder / "cpp.error").exists() else "not run", "-"))
@@ -114,7 +122,7 @@ def main() -> None:
                     overhead = (frame_per_core - frame) / frame
                     figure += f", the environment and the call {overhead:+.2f} of the match frame"
                     goal = f"overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
-                rows.append((f"{label}, {agents} agent(s) a match, {matches} matches on {threads} threads", figure, goal))
+                rows.append((f"{label}, {agents} agent(s) a match, {matches} matches on {threads} thread(s)", figure, goal))
     else:
         rows.append(("the pitchcraft package", "not measured", "-"))
 
@@ -124,14 +132,16 @@ def main() -> None:
             rows.append((f"the peer ({path.stem})", "error: " + v["error"], "-"))
             continue
         threads = int(v["threads"])
-        play_per_core = float(v["play_seconds_per_second"]) / threads
+        peer_per_core = float(v["play_seconds_per_second"]) / threads
         rows.append((f"the peer, {v['peer']}, {v['envs']} env(s) on {threads} thread(s), obs {v['observation']}",
-                     f"{float(v['steps_per_second']):.0f} steps/s, {play_per_core:.1f} s of play/s per core "
+                     f"{float(v['steps_per_second']):.0f} steps/s, {peer_per_core:.1f} s of play/s per core "
                      f"({v['seconds_of_play_per_step']} s a step)", "-"))
-        if best_per_core is not None and threads == 1:
-            ratio = best_per_core / play_per_core
-            rows.append(("  Pitchcraft's vector env at the most threads, s of play/s per core, against it",
-                         f"{best_per_core:.0f} s of play/s per core: {ratio:.0f} times", f"{GOAL_PEER}: {met(ratio >= GOAL_PEER)}"))
+        if threads == 1:
+            for where, ours in play_per_core.items():
+                ratio = ours / peer_per_core
+                rows.append((f"  the vector env on {where} against it, s of play/s per core",
+                             f"{ours:.0f} against {peer_per_core:.1f}: {ratio:.0f} times",
+                             f"{GOAL_PEER}: {met(ratio >= GOAL_PEER)}"))
 
     width = max(len(r[0]) for r in rows)
     for what, figure, goal in rows:
