@@ -9,6 +9,7 @@ declare -A PITCHCRAFT_PACKAGES=(
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
   [browser]="nodejs npm chromium"
+  [python]="python3 python3-venv python3-dev"
   [wasm]="clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc"
 )
 

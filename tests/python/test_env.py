@@ -1,0 +1,168 @@
+"""MatchEnv, the Gymnasium environment of the person's player."""
+
+import json
+
+import gymnasium
+import numpy as np
+import pitchcraft
+import pytest
+from gymnasium.utils.env_checker import check_env
+
+
+def test_check_env_passes_on_every_scenario(scenario):
+    for form in ("vector", "dict"):
+        env = pitchcraft.MatchEnv(scenario, observation_form=form, max_steps=50)
+        check_env(env, skip_render_check=True)
+
+
+def test_registered_for_make_with_its_options():
+    env = gymnasium.make("pitchcraft/Match-v0", scenario=pitchcraft.scenario_names()[-1], frame_skip=2, max_steps=3)
+    obs, _ = env.reset(seed=5)
+    assert obs.shape == (pitchcraft.OBSERVATION_SIZE,) and obs.dtype == np.float32
+    assert env.action_space == gymnasium.spaces.MultiDiscrete([9, 5])
+    for _ in range(3):
+        _, _, terminated, truncated, _ = env.step(env.action_space.sample())
+        if terminated:
+            break
+    assert terminated or truncated
+
+
+def episode(env, seed, steps=200):
+    """Observations and rewards of an episode, the actions drawn from a generator seeded alike."""
+    rng = np.random.default_rng(seed)
+    obs, _ = env.reset(seed=seed)
+    out = [obs.tobytes()]
+    for _ in range(steps):
+        obs, reward, terminated, truncated, _ = env.step(rng.integers(0, (9, 5)))
+        out.append(obs.tobytes() + np.float32(reward).tobytes())
+        if terminated or truncated:
+            break
+    return out
+
+
+def test_a_seed_replays_the_same_episode(scenario):
+    env = pitchcraft.MatchEnv(scenario)
+    first = episode(env, 7)
+    assert episode(env, 7) == first
+    assert episode(pitchcraft.MatchEnv(scenario), 7) == first
+    assert episode(env, 8) != first
+
+
+def test_terminated_and_truncated_are_kept_apart():
+    env = pitchcraft.MatchEnv(pitchcraft.scenario_names()[0], max_steps=4)
+    env.reset(seed=1)
+    flags = [env.step((0, 0))[2:4] for _ in range(4)]
+    assert flags[:3] == [(False, False)] * 3 and flags[3] == (False, True)
+
+
+def test_dict_form_holds_the_vector_by_field():
+    vector_env = pitchcraft.MatchEnv(observation_form="vector")
+    dict_env = pitchcraft.MatchEnv(observation_form="dict")
+    v, _ = vector_env.reset(seed=3)
+    d, _ = dict_env.reset(seed=3)
+    for f in pitchcraft.observation_fields():
+        np.testing.assert_array_equal(d[f.name], v[f.offset:f.offset + f.size])
+    assert sum(f.size for f in pitchcraft.observation_fields()) == pitchcraft.OBSERVATION_SIZE
+
+
+BAD_ACTIONS = [
+    ((9, 0), ValueError, "direction 9 is out of range 0 to 8"),
+    ((-1, 0), ValueError, "direction -1"),
+    ((0, 5), ValueError, "kick 5 is out of range 0 to 4"),
+    ((0, 0, 0), ValueError, "shape (2,); got (3,)"),
+    ([[0, 0]], ValueError, "shape (2,); got (1, 2)"),
+    ((0.5, 1.0), TypeError, "float64"),
+    (("a", "b"), TypeError, "whole numbers"),
+    (None, TypeError, "whole numbers"),
+    ([[0], [0, 1]], TypeError, "not an array"),
+]
+
+
+@pytest.mark.parametrize("action, error, words", BAD_ACTIONS, ids=[repr(c[0]) for c in BAD_ACTIONS])
+def test_a_bad_action_names_the_value(action, error, words):
+    env = pitchcraft.MatchEnv()
+    env.reset(seed=0)
+    with pytest.raises(error) as e:
+        env.step(action)
+    assert words in str(e.value)
+    env.step((3, 1))  # the environment goes on
+
+
+def test_step_without_reset_and_after_the_end_raise():
+    env = pitchcraft.MatchEnv(max_steps=1)
+    with pytest.raises(gymnasium.error.ResetNeeded):
+        env.step((0, 0))
+    env.reset(seed=0)
+    assert env.step((0, 0))[3]
+    with pytest.raises(gymnasium.error.ResetNeeded, match="reset"):
+        env.step((0, 0))
+
+
+@pytest.mark.parametrize("kwargs, words", [
+    (dict(scenario="world_cup"), "unknown scenario 'world_cup'"),
+    (dict(render_mode="human"), "render_mode"),
+    (dict(observation_form="image"), "observation_form"),
+    (dict(max_steps=-1), "max_steps"),
+    (dict(frame_skip=0), "rame"),
+])
+def test_bad_options_raise(kwargs, words):
+    with pytest.raises(ValueError, match=words):
+        pitchcraft.MatchEnv(**kwargs)
+
+
+def test_render_draws_the_pitch(scenario):
+    env = pitchcraft.MatchEnv(scenario, render_mode="rgb_array")
+    env.reset(seed=2)
+    image = env.render()
+    view = env.match_view()
+    assert image.dtype == np.uint8 and image.ndim == 3 and image.shape[2] == 3
+    # Four pixels a metre, four metres of ground around the lines.
+    assert image.shape[:2] == (round(8 * (view["half_width"] + 4)), round(8 * (view["half_length"] + 4)))
+    colours = {tuple(c) for c in image.reshape(-1, 3)}
+    for colour in pitchcraft.render.TEAM_COLOURS:
+        assert colour in colours
+    assert pitchcraft.render.BALL in colours and pitchcraft.render.LINE in colours
+    assert pitchcraft.MatchEnv(scenario).render() is None
+
+
+def test_shaped_reward_adds_its_terms_to_the_goals():
+    env = pitchcraft.ShapedReward(pitchcraft.MatchEnv(max_steps=300), ball_progress=1.0, possession=0.01)
+    plain = pitchcraft.MatchEnv(max_steps=300)
+    env.reset(seed=4)
+    plain.reset(seed=4)
+    rng = np.random.default_rng(0)
+    for _ in range(300):
+        action = rng.integers(0, (9, 5))
+        _, shaped, terminated, truncated, info = env.step(action)
+        _, reward, *_ = plain.step(action)
+        terms = info["shaped"]
+        assert shaped == pytest.approx(reward + terms["ball_progress"] + terms["possession"])
+        assert abs(terms["possession"]) in (0.0, 0.01)
+        if terminated or truncated:
+            break
+
+
+def test_a_saved_replay_is_a_replay_file(tmp_path):
+    env = pitchcraft.MatchEnv(keep_replay=True, max_steps=60)
+    with pytest.raises(RuntimeError, match="reset"):
+        env.save_replay(tmp_path / "none.jsonl")
+    env.reset(seed=9)
+    done = False
+    while not done:
+        _, _, terminated, truncated, _ = env.step((1, 0))
+        done = terminated or truncated
+    path = tmp_path / "replay.jsonl"
+    env.save_replay(path)
+    lines = path.read_text().splitlines()
+    header = json.loads(lines[0])
+    assert isinstance(header, dict)
+    frames = [json.loads(line) for line in lines[1:]]
+    assert len(frames) >= 60
+    for frame in frames:
+        assert {"f", "t", "s", "g", "b", "p"} <= frame.keys()
+    assert [f["f"] for f in frames] == sorted(f["f"] for f in frames)
+
+    with pytest.raises(RuntimeError, match="keep_replay=True"):
+        pitchcraft.MatchEnv().save_replay(tmp_path / "x.jsonl")
+    with pytest.raises(ValueError):
+        env.save_replay(tmp_path / "no-such-folder" / "replay.jsonl")

@@ -1,0 +1,57 @@
+// A replay saved by the Python package (MatchEnv.save_replay) opens in the replay viewer: every
+// frame of the file is rebuilt, the end shows the episode's score, and the page reports nothing.
+//
+// Environment: PITCHCRAFT_VENV_PYTHON (the interpreter of the venv with the package installed,
+// build/venv/bin/python) and PITCHCRAFT_VIEWER (the viewer without a replay).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { openBrowser } from "./browser.mjs";
+
+const python = process.env.PITCHCRAFT_VENV_PYTHON;
+const viewer = process.env.PITCHCRAFT_VIEWER;
+assert.ok(python && viewer, "PITCHCRAFT_VENV_PYTHON and PITCHCRAFT_VIEWER must be set");
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-python-replay-"));
+test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+test("a replay saved by MatchEnv.save_replay plays in the viewer", async () => {
+  const file = path.join(dir, "replay.jsonl");
+  // A seeded minute of an 11-a-side match, the agent running at the goal and shooting now and then.
+  const script = `
+import sys, pitchcraft
+env = pitchcraft.MatchEnv(keep_replay=True, max_steps=900)
+env.reset(seed=21)
+done, step = False, 0
+while not done:
+    _, _, terminated, truncated, _ = env.step((1, 4 if step % 90 == 0 else 0))
+    done, step = terminated or truncated, step + 1
+env.save_replay(sys.argv[1])
+print(*env.match_view()["score"])
+`;
+  const score = execFileSync(python, ["-c", script, file], { encoding: "utf8" }).trim().split(" ").map(Number);
+  const lines = fs.readFileSync(file, "utf8").trim().split("\n");
+  assert.ok(lines.length > 900, `${lines.length} lines`);
+
+  const browser = await openBrowser();
+  try {
+    const { page, problems } = await browser.newPage();
+    await page.goto("file://" + viewer);
+    await page.setInputFiles("#file", file);
+    await page.waitForFunction(() => !["empty", "loading"].includes(document.body.dataset.state));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "ready");
+    const frames = JSON.parse(await page.evaluate(() =>
+      JSON.stringify(Array.from({ length: window.pitchcraftReplay.frames }, (_, i) => window.pitchcraftReplay.frame(i)))));
+    assert.equal(frames.length, lines.length - 1);
+    const first = frames.findIndex((f, i) => JSON.stringify(f) !== JSON.stringify(JSON.parse(lines[i + 1])));
+    assert.equal(first, -1, `frame ${first} differs from its line`);
+    await page.keyboard.press("End");
+    assert.equal(await page.textContent("#goals0"), String(score[0]));
+    assert.equal(await page.textContent("#goals1"), String(score[1]));
+    assert.deepEqual(problems, { errors: [], requests: [] });
+  } finally {
+    await browser.close();
+  }
+});
