@@ -7,11 +7,11 @@
 # Prints a table; docs/performance.md keeps the figures. The raw output stays in
 # build/linux-bench/agents/. Extra arguments go to the benchmark program.
 # PITCHCRAFT_PEER_SECONDS: the peer's measured wall time per run (default 20);
-# PITCHCRAFT_PEER_CORE: the core of its one-core run (default the last).
+# PITCHCRAFT_PEER_CORE: the core of its one-core run (default the last); PITCHCRAFT_JOBS: build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build bench
+require_packages build bench python
 
 out=build/linux-bench/agents
 cores=$(nproc)
@@ -20,28 +20,25 @@ mkdir -p "$out"
 rm -f "$out"/*.txt "$out"/*.json "$out"/*.error
 
 cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --target pitchcraft_agents_bench --parallel "$cores"
+cmake --build --preset linux-bench --target pitchcraft_agents_bench --parallel "${PITCHCRAFT_JOBS:-$cores}"
 
 echo "==> the vector environment and the match frame it wraps (Google Benchmark, $cores cores)" >&2
 build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/cpp.json" --benchmark_out_format=json "$@"
 
-# A venv of the scripts' own, its package installed from this tree with pip, as a user does.
-# make_venv FOLDER: a fresh venv unless one is there already.
-make_venv() { [[ -x $1/bin/python ]] || "$python" -m venv "$1"; }
-
 echo "==> the pitchcraft package from Python (its own venv: build/agents-venv)" >&2
+# In a subshell: python_package stops its shell when pip fails, and the peer still runs then.
 if [[ ! -f pyproject.toml ]]; then
   echo "error this tree has no Python package (pyproject.toml)" >"$out/python.txt"
-elif make_venv build/agents-venv &&
-     build/agents-venv/bin/pip install --quiet --disable-pip-version-check . >"$out/python-install.log" 2>&1; then
+elif (PITCHCRAFT_VENV=$PWD/build/agents-venv && source scripts/lib/python.sh && python_package); then
   build/agents-venv/bin/python bench/agents_python.py --threads "1,$cores" >"$out/python.txt" || true
 else
-  echo "error pip install . failed: $(tail -n 3 "$out/python-install.log" | tr '\n' ' ')" >"$out/python.txt"
+  echo "error pip install . failed (build/python-install.log)" >"$out/python.txt"
 fi
 cat "$out/python.txt"
 
 echo "==> the peer (bench/peer, its own venv: build/peer-venv)" >&2
+make_venv() { [[ -x $1/bin/python ]] || "$python" -m venv "$1"; }
 peer_seconds=${PITCHCRAFT_PEER_SECONDS:-20}
 if make_venv build/peer-venv &&
    build/peer-venv/bin/pip install --quiet --disable-pip-version-check -r bench/peer/requirements.txt \
