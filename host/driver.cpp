@@ -232,6 +232,24 @@ World worldOf(const RecordView& rec) {
   return w;
 }
 
+void MatchDriver::steer(int team, int player, float x, float y) {
+  if (team < 0 || team >= kTeams || player < 0 || player >= kPlayerSlots) return;
+  steering_[team][player] = Steering{true, x, y};
+}
+
+void MatchDriver::releaseAll() {
+  for (auto& team : steering_) {
+    for (Steering& s : team) s.on = false;
+  }
+}
+
+void MatchDriver::place(const World& world) { world_ = world; }
+
+void MatchDriver::setAfterStep(StepHook hook, void* context) {
+  afterStep_ = hook;
+  afterStepContext_ = context;
+}
+
 const FrameInfo& MatchDriver::playFrame() { return play(nullptr); }
 
 const FrameInfo& MatchDriver::playFrame(const PersonInput& person) { return play(&person); }
@@ -264,6 +282,7 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   info.before = world_;
 
   runStep(info);
+  if (afterStep_) afterStep_(afterStepContext_, rec);
   info.out = readStepOutputs(rec);
 
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
@@ -281,7 +300,10 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < n; ++i) {
       const StepOutputs::Player& o = info.out.players[t][i];
-      if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
+      const Steering& steered = steering_[t][i];
+      if (steered.on) {
+        stepPlayer(world_.players[t][i], steered.x, steered.y, false, setup_.physics, dt);
+      } else if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
         ++info.invalidTargets;
       }
     }

@@ -30,3 +30,8 @@ int32_t matchUpdate(Match&) noexcept { return pitchcraftUpdate(); }
 void matchSeedRandom(Match&, int32_t seed) noexcept { pitchcraftSeedRandom(seed); }
 
 void matchSetRandomState(Match&, int32_t state) noexcept { pitchcraftSetRandomState(state); }
+
+void matchPassBall(Match&, int32_t team, float aimX, float aimY) noexcept {
+  if (team != 0 && team != 1) return;
+  static_cast<Game*>(getGameAdr())->team[team].passBall(aimX, aimY);
+}

@@ -26,3 +26,11 @@ void matchInit(Match& match, int32_t playersPerTeam, int32_t controlMode, int32_
 int32_t matchUpdate(Match& match) noexcept;
 void matchSeedRandom(Match& match, int32_t seed) noexcept;
 void matchSetRandomState(Match& match, int32_t state) noexcept;
+
+// Between two steps, for a host whose agents play team 0 or team 1 (the vector environment):
+// team `team` passes toward (aimX, aimY), as a person's KeyPass makes team 0 pass inside a step:
+// its carrier to the team-mate in that direction or into space, an offside pass ending in
+// StateOffside; the kick order is left in the record for the host to carry out. Nothing happens
+// unless that team holds the ball, nor for a team other than 0 and 1. The host writes the
+// world's positions into the record first, as before a step.
+void matchPassBall(Match& match, int32_t team, float aimX, float aimY) noexcept;
