@@ -19,9 +19,13 @@ GOAL_OVERHEAD = 0.25  # of the match frame
 GOAL_PEER = 1000  # times the peer's seconds of play per core
 
 
-def medians(path: Path) -> dict[str, dict]:
+def medians(path: Path) -> tuple[dict[str, dict], dict[str, str]]:
+    """The medians by run, and the errors of the runs that stopped with one."""
     data = json.loads(path.read_text())
-    return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name", "median") == "median"}
+    errors = {b["run_name"]: b.get("error_message", "") for b in data["benchmarks"] if b.get("error_occurred")}
+    runs = {b["run_name"]: b for b in data["benchmarks"]
+            if b.get("aggregate_name", "median") == "median" and not b.get("error_occurred")}
+    return runs, errors
 
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -69,7 +73,9 @@ def main() -> None:
 
     cpp = folder / "cpp.json"
     if cpp.exists():
-        m = medians(cpp)
+        m, errors = medians(cpp)
+        for name, message in sorted(errors.items()):
+            rows.append((name, "error: " + message, "-"))
         frame_run = m.get("BM_MatchFrame")
         step_run = m.get("BM_MatchEngineStep/manual_time")
         if frame_run:
@@ -78,20 +84,24 @@ def main() -> None:
         if step_run:
             rows.append(("  of which the engine's step", ns(real_seconds(step_run)), "-"))
         env_runs = sorted((b for name, b in m.items() if name.startswith("BM_VectorEnvStep/")),
-                          key=lambda b: (int(b["agents"]), int(b["env_threads"])))
-        one: dict[int, float] = {}
+                          key=lambda b: (int(b["agents"]), int(b["matches"]) // int(b["env_threads"]),
+                                         int(b["env_threads"])))
+        most_agents = max((int(b["agents"]) for b in env_runs), default=0)
+        one: dict[tuple[int, int], float] = {}  # one thread's agent steps a second, by agents and matches
         for b in env_runs:
             agents, threads, matches = int(b["agents"]), int(b["env_threads"]), int(b["matches"])
             seconds = real_seconds(b)
             per_core = matches * agents / seconds / threads
             frame_per_core = seconds * threads / matches
+            key = (agents, matches // threads)
             if threads == 1:
-                one[agents] = per_core
-            what = f"vector env, {agents} agents a match, {matches} matches on {threads} thread(s)"
-            figure = f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, {ns(frame_per_core)} a match frame per core"
+                one[key] = per_core
+            what = f"vector env, {agents} agents a match, {matches} match(es) on {threads} thread(s)"
+            figure = (f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, "
+                      f"{ns(frame_per_core)} a match frame per core")
             goal = f"{count(GOAL_PER_CORE)} per core: {met(per_core >= GOAL_PER_CORE)}"
-            if threads > 1 and agents in one:
-                efficiency = per_core / one[agents]
+            if threads > 1 and key in one:
+                efficiency = per_core / one[key]
                 figure += f", {efficiency:.2f} of one thread's per core"
                 goal += f"; {GOAL_EFFICIENCY}: {met(efficiency >= GOAL_EFFICIENCY)}"
             elif threads == 1 and frame:
@@ -99,7 +109,7 @@ def main() -> None:
                 figure += f", the environment {overhead:+.2f} of the match frame"
                 goal += f"; overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
             rows.append((what, figure, goal))
-            if agents == max(int(x["agents"]) for x in env_runs):
+            if agents == most_agents and matches > 1:
                 play_per_core["one thread" if threads == 1 else "the most threads"] = per_core / agents / FPS
     else:
         rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()

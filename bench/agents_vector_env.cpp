@@ -1,7 +1,8 @@
 // The vector environment's step: agent steps per second at 1, 2, 4 ... threads up to the
 // machine's cores, whole matches of 11 a side, random actions, observations included.
 //
-// Each run steps kMatchesPerThread matches per thread, so that every thread has the same work
+// One match on one thread shows the environment's own cost beside BM_MatchFrame; then each run
+// steps kMatchesPerThread matches per thread, so that every thread has the same work
 // at every count; an iteration is one step call of all of them (one host frame each). The
 // actions are drawn beforehand, kActionSets sets cycled through, so drawing costs nothing inside
 // the timing. Real time is what counts; the process's CPU time shows how many cores did the work.
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -22,13 +24,20 @@ namespace {
 constexpr int kMatchesPerThread = 16;
 constexpr int kActionSets = 64;
 
-void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int threads) {
+void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
   pitchhost::VectorEnvConfig config;
-  config.numMatches = kMatchesPerThread * threads;
+  config.numMatches = matchesPerThread * threads;
   config.threads = threads;
   config.scenario = "11_vs_11";
   config.agents = agents;
-  pitchhost::VectorEnv env(config);
+  std::unique_ptr<pitchhost::VectorEnv> made;
+  try {
+    made = std::make_unique<pitchhost::VectorEnv>(config);
+  } catch (const pitchhost::EnvError& e) {  // a build that cannot take this many: the others still run
+    state.SkipWithError(e.what());
+    return;
+  }
+  pitchhost::VectorEnv& env = *made;
   const size_t matches = static_cast<size_t>(env.numMatches());
   const size_t perMatch = static_cast<size_t>(env.agentsPerMatch());
   const size_t all = matches * perMatch;
@@ -78,14 +87,19 @@ const bool registered = [] {
     const char* name;
     pitchhost::AgentMode mode;
   } modes[] = {{"BothTeams", pitchhost::AgentMode::BothTeams}, {"Team0", pitchhost::AgentMode::Team0}};
-  for (const auto& m : modes)
-    for (int threads : threadCounts())
-      benchmark::RegisterBenchmark(
-          ("BM_VectorEnvStep/" + std::string(m.name) + "/threads:" + std::to_string(threads)).c_str(), BM_VectorEnvStep,
-          m.mode, threads)
-          ->UseRealTime()
-          ->MeasureProcessCPUTime()
-          ->Unit(benchmark::kMicrosecond);
+  auto add = [](const char* mode, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
+    const std::string name = std::string("BM_VectorEnvStep/") + mode +
+                             "/matches:" + std::to_string(threads * matchesPerThread) +
+                             "/threads:" + std::to_string(threads);
+    benchmark::RegisterBenchmark(name.c_str(), BM_VectorEnvStep, agents, threads, matchesPerThread)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMicrosecond);
+  };
+  for (const auto& m : modes) {
+    add(m.name, m.mode, 1, 1);  // one match alone: the environment against the match frame it wraps
+    for (int threads : threadCounts()) add(m.name, m.mode, threads, kMatchesPerThread);
+  }
   return true;
 }();
 
