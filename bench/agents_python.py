@@ -1,7 +1,7 @@
 """Agent steps per second of the pitchcraft package's vector environment, the call from Python
 included, for scripts/bench_agents.sh.
 
-Two ways in: the binding's VectorEnv (pitchcraft._core), whose step takes numpy arrays that the
+One match on one thread first (against the match frame it wraps), then many. Two ways in: the binding's VectorEnv (pitchcraft._core), whose step takes numpy arrays that the
 caller allocated once, with every player of both teams an agent; and the Gymnasium vector
 environment (pitchcraft.MatchVectorEnv, one agent a match: the person's player), which checks
 the actions and copies its results. Random actions, drawn beforehand, observations included.
@@ -95,10 +95,13 @@ def main() -> None:
         print(f"error the pitchcraft package cannot be imported: {type(error).__name__}: {error}")
         sys.exit(2)
     print(f"python {sys.version.split()[0]} numpy {np.__version__} cores {os.cpu_count()}")
-    for threads in (int(t) for t in args.threads.split(",")):
-        matches = threads * args.matches_per_thread
-        core_run(np, pitchcraft, threads, matches, args.seconds)
-        gymnasium_run(np, pitchcraft, threads, matches, args.seconds)
+    counts = [(1, 1)] + [(int(t), int(t) * args.matches_per_thread) for t in args.threads.split(",")]
+    for threads, matches in counts:
+        for run in (core_run, gymnasium_run):
+            try:
+                run(np, pitchcraft, threads, matches, args.seconds)
+            except pitchcraft.EnvError as error:  # a build that cannot take this many: the others still run
+                print(f"failed {run.__name__} threads={threads} matches={matches}: {error}")
 
 
 if __name__ == "__main__":

@@ -115,11 +115,30 @@ def main() -> None:
         rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()
                      if (folder / "cpp.error").exists() else "not run", "-"))
 
+    instructions = folder / "instructions.txt"
+    if instructions.exists():
+        counts = {}
+        for line in instructions.read_text().splitlines():
+            function, total, steps = line.rsplit(" ", 2)
+            counts[function.split("(")[0].split("::")[-1]] = int(total) / int(steps)
+        step, frame_i, engine = counts.get("step"), counts.get("playFrame"), counts.get("matchUpdate")
+        if step and frame_i:
+            share = (step - frame_i) / frame_i
+            rows.append(("instructions a step, one match, 22 agents (callgrind)",
+                         f"the environment's step {count(step)}, its match frame {count(frame_i)}"
+                         + (f" (the engine's step {count(engine)})" if engine else "")
+                         + f": the environment {share:+.2f} of the frame",
+                         f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
+
     python = folder / "python.txt"
     if python.exists():
         text = python.read_text()
         if text.startswith("error"):
             rows.append(("the pitchcraft package", text.strip(), "-"))
+        for line in text.splitlines():
+            if line.startswith("failed "):
+                what, _, message = line.partition(": ")
+                rows.append((what, "error: " + message, "-"))
         for kind, label in (("core", "Python, pitchcraft._core.VectorEnv"), ("gymnasium", "Python, MatchVectorEnv")):
             for r in runs(python, kind):
                 threads, matches, agents = int(r["threads"]), int(r["matches"]), int(r["agents"])

@@ -2,7 +2,8 @@
 # Measures what agents get from Pitchcraft, and the peer beside it, in one run: the vector
 # environment's agent steps per second at 1, 2, 4 ... threads up to the machine's cores (11 a
 # side, random actions, observations included) beside the bare match frame it wraps (Google
-# Benchmark, median of 5 repetitions); the same through the pitchcraft package from Python; and
+# Benchmark, median of 5 repetitions), and the instructions of the environment's step against
+# the frame's (callgrind, a split that does not drift with the load); the same through the pitchcraft package from Python; and
 # the peer football environment (bench/peer), one process on one core, then one thread per core.
 # Prints a table; docs/performance.md keeps the figures. The raw output stays in
 # build/linux-bench/agents/. Extra arguments go to the benchmark program.
@@ -20,11 +21,20 @@ mkdir -p "$out"
 rm -f "$out"/*.txt "$out"/*.json "$out"/*.error
 
 cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --target pitchcraft_agents_bench --parallel "${PITCHCRAFT_JOBS:-$cores}"
+cmake --build --preset linux-bench --target pitchcraft_agents_bench pitchcraft_agents_instructions --parallel "${PITCHCRAFT_JOBS:-$cores}"
 
 echo "==> the vector environment and the match frame it wraps (Google Benchmark, $cores cores)" >&2
 build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/cpp.json" --benchmark_out_format=json "$@"
+
+echo "==> instructions per agent step (callgrind, one seeded match, 22 agents, random actions)" >&2
+# Inside the environment's step, inside the match frames it plays, inside the engine's step:
+# what the environment itself adds is the first less the second.
+for function in 'pitchhost::VectorEnv::step(*' 'pitchhost::MatchDriver::playFrame(*' 'matchUpdate(*'; do
+  steps=$(valgrind --tool=callgrind --toggle-collect="$function" --callgrind-out-file="$out/callgrind.out" \
+            build/linux-bench/bench/pitchcraft_agents_instructions BothTeams 7 2>/dev/null | awk '/^steps/ {print $2}')
+  echo "$function $(awk '/^summary:/ {print $2}' "$out/callgrind.out") $steps" | tee -a "$out/instructions.txt"
+done
 
 echo "==> the pitchcraft package from Python (its own venv: build/agents-venv)" >&2
 # In a subshell: python_package stops its shell when pip fails, and the peer still runs then.
