@@ -23,17 +23,19 @@ class MatchEnv(gymnasium.Env):
     mode for the person, 1 to 4), frame_skip (host frames per step, the action held), max_steps
     (None: no limit), players_per_team (0: the scenario's own), observation_form ("vector" or
     "dict"), render_mode (None or "rgb_array"), keep_replay (keep every frame of each episode for
-    save_replay), fps (host frames per second of match time).
+    save_replay), fps (host frames per second of match time), end_mode (whole matches: the
+    engine's end rule, 0 to 5 as gameEndMode, 6 never), drill_seconds (drills: the time limit).
     """
 
     metadata = {"render_modes": ["rgb_array"], "render_fps": 30}
 
     def __init__(self, scenario="11_vs_11", *, control_mode=3, frame_skip=1, max_steps=None, players_per_team=0,
-                 observation_form="vector", render_mode=None, keep_replay=False, fps=30):
+                 observation_form="vector", render_mode=None, keep_replay=False, fps=30, end_mode=0, drill_seconds=20.0):
         self._core = _core.VectorEnv(
             num_matches=1, threads=1, scenario=_common.check_scenario(scenario), players_per_team=players_per_team,
             agents=_core.AgentMode.Person, control_mode=control_mode, frame_skip=frame_skip,
-            max_steps=_common.check_max_steps(max_steps), fps=fps)
+            max_steps=_common.check_max_steps(max_steps), fps=fps,
+            game_end_mode=end_mode, drill_seconds=drill_seconds)
         self.scenario = scenario
         self.render_mode = _common.check_render_mode(render_mode, self.metadata["render_modes"])
         self.metadata = {**self.metadata, "render_fps": fps / frame_skip}

@@ -28,11 +28,12 @@ class MatchParallelEnv(ParallelEnv):
                 "is_parallelizable": True}
 
     def __init__(self, scenario="11_vs_11", *, both_teams=False, frame_skip=1, max_steps=None, players_per_team=0,
-                 engine_hints=True, observation_form="vector", render_mode=None, fps=30):
+                 engine_hints=True, observation_form="vector", render_mode=None, fps=30, end_mode=0, drill_seconds=20.0):
         mode = _core.AgentMode.BothTeams if both_teams else _core.AgentMode.Team0
         self._core = _core.VectorEnv(
             num_matches=1, threads=1, scenario=_common.check_scenario(scenario), players_per_team=players_per_team,
             agents=mode, frame_skip=frame_skip, max_steps=_common.check_max_steps(max_steps), fps=fps,
+            game_end_mode=end_mode, drill_seconds=drill_seconds,
             engine_hints=bool(engine_hints))
         self.scenario = scenario
         self.render_mode = _common.check_render_mode(render_mode, self.metadata["render_modes"])

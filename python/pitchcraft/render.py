@@ -55,7 +55,7 @@ class _Canvas:
 
 def draw_match(view, scale=4.0):
     """The picture of `view` (VectorEnv.view(match): half_length, half_width, goal_width,
-    ball, players (team, player, x/y/heading), holder); `scale` pixels per metre."""
+    ball, players (team, player, x/y/heading), parked, holder); `scale` pixels per metre."""
     hl, hw = float(view["half_length"]), float(view["half_width"])
     c = _Canvas(hl, hw, scale)
     c.image[:] = GRASS
@@ -77,9 +77,12 @@ def draw_match(view, scale=4.0):
         c.outline(-gw / 2, gw / 2, goal_line, goal_line + side * 2.0, LINE, lw * 1.5)
 
     players = np.asarray(view["players"], np.float64)
+    parked = np.asarray(view.get("parked", np.zeros(players.shape[:2], bool)))
     holder = view.get("holder")
     for team in range(players.shape[0]):
         for p in range(players.shape[1]):
+            if parked[team, p]:  # a drill's unused players, off the pitch
+                continue
             x, y = players[team, p, 0], players[team, p, 1]
             if holder is not None and tuple(holder) == (team, p):
                 c.disc(x, y, 1.6, HOLDER_RING)

@@ -26,13 +26,14 @@ class MatchVectorEnv(VectorEnv):
     metadata = {"render_modes": ["rgb_array"], "render_fps": 30, "autoreset_mode": AutoresetMode.NEXT_STEP}
 
     def __init__(self, num_envs=1, scenario="11_vs_11", *, threads=0, control_mode=3, frame_skip=1, max_steps=None,
-                 players_per_team=0, render_mode=None, copy=True, fps=30):
+                 players_per_team=0, render_mode=None, copy=True, fps=30, end_mode=0, drill_seconds=20.0):
         if isinstance(num_envs, bool) or not isinstance(num_envs, (int, np.integer)) or num_envs < 1:
             raise ValueError(f"num_envs must be a whole number, 1 or more; got {num_envs!r}")
         self._core = _core.VectorEnv(
             num_matches=int(num_envs), threads=threads, scenario=_common.check_scenario(scenario),
             players_per_team=players_per_team, agents=_core.AgentMode.Person, control_mode=control_mode,
-            frame_skip=frame_skip, max_steps=_common.check_max_steps(max_steps), fps=fps)
+            frame_skip=frame_skip, max_steps=_common.check_max_steps(max_steps), fps=fps,
+            game_end_mode=end_mode, drill_seconds=drill_seconds)
         self.num_envs = int(num_envs)
         self.scenario = scenario
         self.render_mode = _common.check_render_mode(render_mode, self.metadata["render_modes"])

@@ -10,14 +10,15 @@
 #include <nanobind/stl/tuple.h>
 #include <nanobind/stl/vector.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/physics.h"
 #include "host/vector_env.h"
-#include "python/src/match_view.h"
 
 namespace nb = nanobind;
 using pitchhost::VectorEnv;
@@ -87,31 +88,28 @@ std::string shapeText(const Py_ssize_t* shape, int ndim) {
 class Array {
 public:
   Array(nb::handle obj, const char* fn, const char* arg, Elem elem, std::vector<Py_ssize_t> shape, bool writable) {
-    const std::string expected = std::string(elemName(elem)) + " array of shape " +
-                                 shapeText(shape.data(), static_cast<int>(shape.size()));
+    const std::string expected =
+        std::string(elemName(elem)) + " array of shape " + shapeText(shape.data(), static_cast<int>(shape.size()));
     const std::string what = std::string(fn) + "(): " + arg;
     if (PyObject_GetBuffer(obj.ptr(), &view_, PyBUF_RECORDS_RO) != 0) {
       PyErr_Clear();
-      throw nb::type_error((what + " must be a numpy " + expected + "; got an object of type " +
-                            nb::type_name(obj.type()).c_str())
-                               .c_str());
+      throw nb::type_error(
+          (what + " must be a numpy " + expected + "; got an object of type " + nb::type_name(obj.type()).c_str())
+              .c_str());
     }
     held_ = true;
     if (!matches(view_, elem))
-      throw nb::type_error((what + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected + "; got " +
-                            givenName(view_))
-                               .c_str());
-    const bool sameShape = view_.ndim == static_cast<int>(shape.size()) &&
-                           std::equal(shape.begin(), shape.end(), view_.shape);
+      throw nb::type_error(
+          (what + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected + "; got " + givenName(view_)).c_str());
+    const bool sameShape =
+        view_.ndim == static_cast<int>(shape.size()) && std::equal(shape.begin(), shape.end(), view_.shape);
     if (!sameShape)
-      throw nb::value_error(
-          (what + " must have the shape " + shapeText(shape.data(), static_cast<int>(shape.size())) + "; got " +
-           shapeText(view_.shape, view_.ndim))
-              .c_str());
+      throw nb::value_error((what + " must have the shape " + shapeText(shape.data(), static_cast<int>(shape.size())) +
+                             "; got " + shapeText(view_.shape, view_.ndim))
+                                .c_str());
     if (!PyBuffer_IsContiguous(&view_, 'C'))
       throw nb::value_error((what + " must be C-contiguous; got a strided view (use numpy.ascontiguousarray)").c_str());
-    if (writable && view_.readonly)
-      throw nb::value_error((what + " must be writable; got a read-only array").c_str());
+    if (writable && view_.readonly) throw nb::value_error((what + " must be writable; got a read-only array").c_str());
   }
   ~Array() {
     if (held_) PyBuffer_Release(&view_);
@@ -145,9 +143,18 @@ void requireDisjoint(const char* fn, std::initializer_list<std::pair<const char*
 // The environment with a lock: the GIL is released during a step, so another Python thread
 // could otherwise call into the same environment at once.
 struct PyVectorEnv {
-  explicit PyVectorEnv(const pitchhost::VectorEnvConfig& config) : env(config) {}
+  explicit PyVectorEnv(const pitchhost::VectorEnvConfig& config)
+      : env(config), started(static_cast<size_t>(env.numMatches()), false) {}
   VectorEnv env;
   std::mutex lock;
+  std::vector<bool> started;  // reset at least once: a match steps only from a start
+
+  void requireStarted(const char* fn) const {
+    for (size_t i = 0; i < started.size(); ++i)
+      if (!started[i])
+        throw nb::value_error(
+            (std::string(fn) + "(): match " + std::to_string(i) + " was never reset; call reset() first").c_str());
+  }
 
   Py_ssize_t n() const { return env.numMatches(); }
   Py_ssize_t a() const { return env.agentsPerMatch(); }
@@ -174,6 +181,7 @@ void reset(PyVectorEnv& self, nb::handle seeds, nb::handle obs) {
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.reset(s.data<uint32_t>(), o.data<float>());
+  self.started.assign(self.started.size(), true);
 }
 
 void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
@@ -182,6 +190,7 @@ void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.resetMatch(match, seed, o.data<float>());
+  self.started[static_cast<size_t>(match)] = true;
 }
 
 void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewards, nb::handle terminated,
@@ -191,6 +200,7 @@ void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewa
   Array r(rewards, "step", "rewards", Elem::Float32, {self.n(), self.a()}, true);
   Array te(terminated, "step", "terminated", Elem::Flag, {self.n()}, true);
   Array tr(truncated, "step", "truncated", Elem::Flag, {self.n()}, true);
+  self.requireStarted("step");
   requireDisjoint("step", {{"actions", &act}, {"obs", &o}, {"rewards", &r}, {"terminated", &te}, {"truncated", &tr}});
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
@@ -228,29 +238,38 @@ nb::tuple hints(PyVectorEnv& self) {
   return nb::make_tuple(target, role, decision);
 }
 
-// What a picture of the match needs, copied out: the pitch, the ball, the players, the score.
+// What a picture of the match needs, copied out: the pitch, the ball, the players (x, y,
+// heading; a drill's parked players left out), the holder, the score, the clock.
 nb::dict view(PyVectorEnv& self, int match) {
   self.checkMatch("view", match);
   std::lock_guard<std::mutex> guard(self.lock);
   const VectorEnv::MatchView& v = self.env.view(match);
-  const size_t ppt = static_cast<size_t>(v.playersPerTeam);
+  const size_t ppt = static_cast<size_t>(std::clamp(v.playersPerTeam, 0, 11));
   auto players = newArray<float>({2, ppt, 3});
+  auto parked = newArray<bool>({2, ppt});
   for (size_t t = 0; t < 2; ++t)
     for (size_t p = 0; p < ppt; ++p) {
       float* out = players.data() + (t * ppt + p) * 3;
-      out[0] = v.x[t][p];
-      out[1] = v.y[t][p];
-      out[2] = v.heading[t][p];
+      out[0] = v.players[t][p].x;
+      out[1] = v.players[t][p].y;
+      out[2] = v.players[t][p].heading;
+      parked.data()[t * ppt + p] = v.parked[t][p];
     }
+  const pitchhost::Pitch pitch;
   nb::dict d;
-  d["half_length"] = v.halfLength;
-  d["half_width"] = v.halfWidth;
-  d["goal_width"] = v.goalWidth;
-  d["ball"] = nb::make_tuple(v.ballX, v.ballY, v.ballZ);
+  d["half_length"] = pitch.halfLength;
+  d["half_width"] = pitch.halfWidth;
+  d["goal_width"] = pitch.goalWidth;
+  d["ball"] = nb::make_tuple(v.ball.x, v.ball.y, v.ball.z);
   d["players"] = players;
-  d["holder"] = v.holderTeam < 0 ? nb::none() : nb::object(nb::make_tuple(v.holderTeam, v.holderPlayer));
-  d["score"] = nb::make_tuple(v.score[0], v.score[1]);
-  d["clock_ms"] = v.clockMs;
+  d["parked"] = parked;
+  const bool held = v.teamIdxWithBall >= 0 && v.teamIdxWithBall < 2 && v.playerIdxWithBall >= 0;
+  d["holder"] = held ? nb::object(nb::make_tuple(v.teamIdxWithBall, v.playerIdxWithBall)) : nb::none();
+  d["score"] = nb::make_tuple(v.goals[0], v.goals[1]);
+  d["state"] = v.state;
+  d["clock_ms"] = v.timer;
+  d["episode_steps"] = v.episodeSteps;
+  d["seed"] = v.seed;
   return d;
 }
 
@@ -286,39 +305,47 @@ NB_MODULE(_core, m) {
   m.attr("KICKS") = pitchhost::kKicks;
   m.attr("OBSERVATION_SIZE") = pitchhost::observationSize();
   m.def("scenario_names", &pitchhost::scenarioNames);
-  m.def("observation_fields", [] {
-    nb::list fields;
-    for (const auto& f : pitchhost::observationFields())
-      fields.append(nb::make_tuple(f.name, f.offset, f.size, f.meaning));
-    return fields;
-  }, "(name, offset, size, meaning) of each field of an agent's observation vector");
+  m.def(
+      "observation_fields",
+      [] {
+        nb::list fields;
+        for (const auto& f : pitchhost::observationFields())
+          fields.append(nb::make_tuple(f.name, f.offset, f.size, f.meaning));
+        return fields;
+      },
+      "(name, offset, size, meaning) of each field of an agent's observation vector");
 
   nb::class_<PyVectorEnv>(m, "VectorEnv")
-      .def("__init__",
-           [](PyVectorEnv* self, int numMatches, int threads, const std::string& scenario, int playersPerTeam,
-              pitchhost::AgentMode agents, int32_t controlMode, int frameSkip, int64_t maxSteps, int fps,
-              bool engineHints) {
-             pitchhost::VectorEnvConfig c;
-             c.numMatches = numMatches;
-             c.threads = threads;
-             c.scenario = scenario;
-             c.playersPerTeam = playersPerTeam;
-             c.agents = agents;
-             c.controlMode = controlMode;
-             c.frameSkip = frameSkip;
-             c.maxSteps = maxSteps;
-             c.fps = fps;
-             c.engineHints = engineHints;
-             new (self) PyVectorEnv(c);
-           },
-           nb::kw_only(), nb::arg("num_matches") = 1, nb::arg("threads") = 0, nb::arg("scenario") = "11_vs_11",
-           nb::arg("players_per_team") = 0, nb::arg("agents") = pitchhost::AgentMode::Person,
-           nb::arg("control_mode") = 3, nb::arg("frame_skip") = 1, nb::arg("max_steps") = 0, nb::arg("fps") = 30,
-           nb::arg("engine_hints") = false)
+      .def(
+          "__init__",
+          [](PyVectorEnv* self, int numMatches, int threads, const std::string& scenario, int playersPerTeam,
+             pitchhost::AgentMode agents, int32_t controlMode, int frameSkip, int64_t maxSteps, int fps,
+             bool engineHints, int32_t gameEndMode, float drillSeconds) {
+            pitchhost::VectorEnvConfig c;
+            c.numMatches = numMatches;
+            c.threads = threads;
+            c.scenario = scenario;
+            c.playersPerTeam = playersPerTeam;
+            c.agents = agents;
+            c.controlMode = controlMode;
+            c.frameSkip = frameSkip;
+            c.maxSteps = maxSteps;
+            c.fps = fps;
+            c.engineHints = engineHints;
+            c.gameEndMode = gameEndMode;
+            c.drillSeconds = drillSeconds;
+            new (self) PyVectorEnv(c);
+          },
+          nb::kw_only(), nb::arg("num_matches") = 1, nb::arg("threads") = 0, nb::arg("scenario") = "11_vs_11",
+          nb::arg("players_per_team") = 0, nb::arg("agents") = pitchhost::AgentMode::Person,
+          nb::arg("control_mode") = 3, nb::arg("frame_skip") = 1, nb::arg("max_steps") = 0, nb::arg("fps") = 30,
+          nb::arg("engine_hints") = false, nb::arg("game_end_mode") = 0, nb::arg("drill_seconds") = 20.0f)
       .def_prop_ro("num_matches", [](const PyVectorEnv& s) { return s.env.numMatches(); })
       .def_prop_ro("agents_per_match", [](const PyVectorEnv& s) { return s.env.agentsPerMatch(); })
-      .def("agent_team", [](const PyVectorEnv& s, int agent) { return s.env.agentTeam(s.checkAgent("agent_team", agent)); })
-      .def("agent_player", [](const PyVectorEnv& s, int agent) { return s.env.agentPlayer(s.checkAgent("agent_player", agent)); })
+      .def("agent_team",
+           [](const PyVectorEnv& s, int agent) { return s.env.agentTeam(s.checkAgent("agent_team", agent)); })
+      .def("agent_player",
+           [](const PyVectorEnv& s, int agent) { return s.env.agentPlayer(s.checkAgent("agent_player", agent)); })
       .def("view", &view, nb::arg("match"),
            "The match as a picture needs it (a dict of the pitch, ball, players, holder, score, clock)")
       .def("reset", &reset, nb::arg("seeds"), nb::arg("obs"),

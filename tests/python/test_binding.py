@@ -58,6 +58,7 @@ def test_a_bad_array_is_an_exception_naming_it(core, arg, value, error, words):
 
 def test_read_only_outputs_and_shared_memory_are_refused(core):
     a = arrays()
+    core.reset(np.array([1, 2], np.uint32), a["obs"])
     a["obs"].flags.writeable = False
     with pytest.raises(ValueError, match="obs must be writable"):
         core.step(**a)
@@ -79,11 +80,17 @@ def test_out_of_range_actions_are_env_errors_and_move_no_match(core):
     with pytest.raises(_core.EnvError) as e:
         core.step(**a)
     assert isinstance(e.value, ValueError)
-    assert "1" in str(e.value) and str(_core.DIRECTIONS) in str(e.value)
+    assert "match 1" in str(e.value) and f"direction {_core.DIRECTIONS}" in str(e.value)
     np.testing.assert_array_equal(a["obs"], obs)
 
 
 def test_indices_and_config_are_checked():
+    core = _core.VectorEnv(num_matches=2)
+    with pytest.raises(ValueError, match="match 0 was never reset"):
+        core.step(**arrays())
+    core.reset_match(0, 5, np.zeros((1, O), np.float32))
+    with pytest.raises(ValueError, match="match 1 was never reset"):
+        core.step(**arrays())
     core = _core.VectorEnv(num_matches=1)
     with pytest.raises(IndexError, match="match 1"):
         core.view(1)

@@ -11,14 +11,14 @@ DOC = pathlib.Path(__file__).resolve().parents[2] / "docs" / "agents.md"
 def table_rows(heading):
     text = DOC.read_text()
     section = text.split(f"## {heading}\n", 1)[1].split("\n## ", 1)[0]
-    rows = [line for line in section.splitlines() if line.startswith("| ")][2:]  # past the head and rule
+    rows = [line for line in section.splitlines() if line.startswith("| ")][1:]  # past the head
     return [[cell.strip().strip("`") for cell in row.strip("|").split("|")] for row in rows]
 
 
 def test_observation_table_is_observation_fields():
     rows = table_rows("Observations")
     expected = [[f.name, str(f.offset), str(f.size), f.meaning] for f in pitchcraft.observation_fields()]
-    assert rows == expected, "regenerate it: python -m pitchcraft.docs"
+    assert rows == expected, "regenerate it: python -m pitchcraft._doc_tables"
 
 
 def test_scenario_list_is_scenario_names():

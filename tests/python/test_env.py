@@ -119,27 +119,33 @@ def test_render_draws_the_pitch(scenario):
     # Four pixels a metre, four metres of ground around the lines.
     assert image.shape[:2] == (round(8 * (view["half_width"] + 4)), round(8 * (view["half_length"] + 4)))
     colours = {tuple(c) for c in image.reshape(-1, 3)}
-    for colour in pitchcraft.render.TEAM_COLOURS:
-        assert colour in colours
+    for team, colour in enumerate(pitchcraft.render.TEAM_COLOURS):
+        assert (colour in colours) == (not view["parked"][team].all())  # a drill parks players off the picture
     assert pitchcraft.render.BALL in colours and pitchcraft.render.LINE in colours
     assert pitchcraft.MatchEnv(scenario).render() is None
 
 
 def test_shaped_reward_adds_its_terms_to_the_goals():
-    env = pitchcraft.ShapedReward(pitchcraft.MatchEnv(max_steps=300), ball_progress=1.0, possession=0.01)
-    plain = pitchcraft.MatchEnv(max_steps=300)
-    env.reset(seed=4)
-    plain.reset(seed=4)
+    env = pitchcraft.ShapedReward(pitchcraft.MatchEnv("counter_attack", max_steps=300), ball_progress=1.0,
+                                  possession=0.01)
+    fields = {f.name: f for f in pitchcraft.observation_fields()}
+    ball_y = fields["ball"].offset + 1
+    holder = slice(fields["holder"].offset, fields["holder"].offset + 3)
+    obs, _ = env.reset(seed=4)
     rng = np.random.default_rng(0)
-    for _ in range(300):
-        action = rng.integers(0, (9, 5))
-        _, shaped, terminated, truncated, info = env.step(action)
-        _, reward, *_ = plain.step(action)
+    seen = set()
+    for step in range(300):
+        last = obs
+        obs, reward, terminated, truncated, info = env.step(rng.integers(0, (9, 5)) if step else (1, 0))
         terms = info["shaped"]
-        assert shaped == pytest.approx(reward + terms["ball_progress"] + terms["possession"])
-        assert abs(terms["possession"]) in (0.0, 0.01)
+        assert terms["ball_progress"] == pytest.approx(obs[ball_y] - last[ball_y])
+        nobody, own, other = obs[holder]
+        assert terms["possession"] == pytest.approx(0.01 * (own - other))
+        assert reward - terms["ball_progress"] - terms["possession"] == pytest.approx(round(reward - sum(terms.values())))
+        seen.add(terms["possession"])
         if terminated or truncated:
             break
+    assert 0.01 in seen  # the attackers start with the ball and keep it in the first step
 
 
 def test_a_saved_replay_is_a_replay_file(tmp_path):
