@@ -109,8 +109,10 @@ def main() -> None:
                 figure += f", the environment {overhead:+.2f} of the match frame"
                 goal += f"; overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
             rows.append((what, figure, goal))
-            if agents == most_agents and matches > 1:
-                play_per_core["one thread" if threads == 1 else "the most threads"] = per_core / agents / FPS
+            if agents == most_agents:
+                where = ("one match on one thread" if matches == 1 else "one thread" if threads == 1
+                         else "the most threads")
+                play_per_core[where] = per_core / agents / FPS
     else:
         rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()
                      if (folder / "cpp.error").exists() else "not run", "-"))
