@@ -132,6 +132,26 @@ def main() -> None:
                          + f": the environment {share:+.2f} of the frame",
                          f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
 
+    perf = folder / "perf.txt"
+    if perf.exists():
+        shares = {}
+        for line in perf.read_text().splitlines():
+            words = line.split()
+            if len(words) >= 4 and words[0].endswith("%"):
+                name = " ".join(words[3:]).split(" -")[0].strip()
+                for key in ("BM_VectorEnvStep", "MatchDriver::play", "Game::gameUpdate", "VectorEnv::Impl::observe"):
+                    if name.endswith(key):
+                        shares[key] = float(words[0].rstrip("%"))
+        total, frame_share = shares.get("BM_VectorEnvStep"), shares.get("MatchDriver::play")
+        if total and frame_share:
+            share = (total - frame_share) / frame_share
+            rows.append(("time of a step, one match, 22 agents (perf samples)",
+                         f"the match frame {frame_share:.0f} % (the engine's step {shares.get('Game::gameUpdate', 0):.0f} %), "
+                         f"the environment {total - frame_share:.0f} % (observations {shares.get('VectorEnv::Impl::observe', 0):.0f} %): "
+                         f"{share:+.2f} of the frame", f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
+        else:
+            rows.append(("time of a step (perf)", perf.read_text().strip() or "no samples", "-"))
+
     python = folder / "python.txt"
     if python.exists():
         text = python.read_text()

@@ -3,7 +3,8 @@
 # environment's agent steps per second at 1, 2, 4 ... threads up to the machine's cores (11 a
 # side, random actions, observations included) beside the bare match frame it wraps (Google
 # Benchmark, median of 5 repetitions), and the instructions of the environment's step against
-# the frame's (callgrind, a split that does not drift with the load); the same through the pitchcraft package from Python; and
+# the frame's (callgrind, a split that does not drift with the load) and of its time (perf);
+# the same through the pitchcraft package from Python; and
 # the peer football environment (bench/peer), one process on one core, then one thread per core.
 # Prints a table; docs/performance.md keeps the figures. The raw output stays in
 # build/linux-bench/agents/. Extra arguments go to the benchmark program.
@@ -12,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build bench python
+require_packages build bench profile python
 
 out=build/linux-bench/agents
 cores=$(nproc)
@@ -35,6 +36,19 @@ for function in 'pitchhost::VectorEnv::step(*' 'pitchhost::MatchDriver::playFram
             build/linux-bench/bench/pitchcraft_agents_instructions BothTeams 7 2>/dev/null | awk '/^steps/ {print $2}')
   echo "$function $(awk '/^summary:/ {print $2}' "$out/callgrind.out") $steps" | tee -a "$out/instructions.txt"
 done
+
+echo "==> where the time of an agent step goes (perf, cpu-clock samples with their call stacks)" >&2
+# One match, 22 agents, one thread: the share of the samples inside the benchmark's step calls,
+# inside the match frames they play (MatchDriver::play) and inside the engine's step.
+if perf record -q -e cpu-clock -F 2000 --call-graph dwarf,16384 -o "$out/perf.data" -- \
+     build/linux-bench/bench/pitchcraft_agents_bench --benchmark_filter='BM_VectorEnvStep/BothTeams/matches:1/' \
+     --benchmark_min_time=2 >/dev/null 2>"$out/perf.log"; then
+  perf report -i "$out/perf.data" --children --stdio --sort symbol -g none 2>/dev/null |
+    grep -E 'BM_VectorEnvStep|MatchDriver::play|Game::gameUpdate|VectorEnv::Impl::observe' | tee "$out/perf.txt"
+  rm -f "$out/perf.data"
+else
+  echo "perf could not sample: $(tail -n 1 "$out/perf.log")" | tee "$out/perf.txt"
+fi
 
 echo "==> the pitchcraft package from Python (its own venv: build/agents-venv)" >&2
 # In a subshell: python_package stops its shell when pip fails, and the peer still runs then.
