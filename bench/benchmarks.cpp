@@ -15,7 +15,6 @@
 
 #include "allocation_counter.h"
 #include "bridge/exports.h"
-#include "common/random.h"
 #include "scenarios.h"
 #include "support/in_process_engine.h"
 
@@ -43,7 +42,7 @@ const std::vector<StepSnapshot>& snapshots(int32_t state) {
 
 void restore(const StepSnapshot& s, int32_t logLevel) {
   std::memcpy(static_cast<void*>(&game), &s.record, sizeof game);
-  seedRandom(s.randomState);
+  setGenerator(s.randomState);
   setLogThresholds(logLevel);
   game.timer += kFrameMillis;
 }
@@ -111,7 +110,7 @@ void BM_TeamUpdate(benchmark::State& state) {
     const StepSnapshot& s = saved[i++ % saved.size()];
     restore(s, 0);
     int possessing = game.teamIdxWithBall == 1 ? 1 : 0;
-    benchmark::DoNotOptimize(game.team[withBall ? possessing : 1 - possessing].teamUpdate());
+    benchmark::DoNotOptimize(updateTeam(game.team[withBall ? possessing : 1 - possessing]));
   }
   reportAllocations(state, before);
 }

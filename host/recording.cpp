@@ -16,11 +16,6 @@ std::string number(uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string utf8Text(const std::filesystem::path& p) {
-  const std::u8string text = p.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 const char* platformName(uint8_t platform) {
   switch (platform) {
     case kPlatformWindows: return "Windows";

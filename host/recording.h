@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"  // utf8Text
 #include "src/recording/codec.h"
 
 namespace pitchhost {
@@ -42,9 +43,6 @@ struct RecordingHeader {
 
 // "Windows", "Linux", or "another platform".
 const char* platformName(uint8_t platform);
-
-// A path as UTF-8 for messages (path::string() is the ANSI code page on Windows).
-std::string utf8Text(const std::filesystem::path& p);
 
 class RecordingReader {
 public:

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "bridge/matches.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "host/replay.h"
+#include "host/replay_page.h"
 
 namespace pitchhost {
 
@@ -136,6 +139,8 @@ constexpr int kDirY[kDirections] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 constexpr float kKickPower[kKicks] = {0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 uint32_t aimBits(int dx, int dy) {
   uint32_t keys = 0;
   if (dx > 0) keys |= kKeyAimPlusX;
@@ -161,12 +166,14 @@ int observationSize() { return kObservationSize; }
 
 namespace {
 
-// The record before a step, for taking back a kick that the engine ordered for an agent.
+// The record before a step (the team modes), for taking back a kick that the engine orders for
+// an agent's player.
 struct BeforeStep {
-  int holderTeam = -1;  // an agent's player held the ball in open play
-  int holder = -1;
-  int32_t roles[kPlayerSlots] = {};
+  bool valid = false;
+  int32_t roles[kTeams][kPlayerSlots] = {};
+  int32_t kickBall = 0;
   float kick[3] = {};
+  int32_t holder = -1;
 };
 
 struct MatchSlot {
@@ -189,6 +196,11 @@ struct MatchSlot {
   bool keepReplay = false;
   std::vector<FrameInfo> replay;
   mutable VectorEnv::MatchView view{};
+
+  MatchSlot() = default;
+  MatchSlot(const MatchSlot&) = delete;
+  MatchSlot& operator=(const MatchSlot&) = delete;
+  ~MatchSlot();
 };
 
 }  // namespace
@@ -199,7 +211,8 @@ struct VectorEnv::Impl {
   int playersPerTeam = 0;
   int agents = 0;
   MatchSetup setup;
-  std::vector<MatchSlot> matches;
+  std::unique_ptr<MatchSlot[]> matches;
+  int count = 0;
   std::vector<EngineHint> hintRows;
   bool everReset = false;
 
@@ -231,7 +244,8 @@ struct VectorEnv::Impl {
   void startEpisode(MatchSlot& s);
   void stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc);
   void prepareFrame(MatchSlot& s, const int32_t* act, bool first);
-  void hostKick(MatchSlot& s, int team, int player, int direction, int kick);
+  void hostKick(MatchSlot& s, const int32_t* act, int team, int player);
+  void captureBefore(MatchSlot& s) const;
   static void afterStep(void* context, const RecordView& rec);
   bool ended(const MatchSlot& s) const;
   void observe(const MatchSlot& s, float* out) const;
@@ -247,6 +261,24 @@ struct VectorEnv::Impl {
 };
 
 namespace {
+
+// The matches in use by some environment. An engine that hands out one match for all (the
+// stand-in over the library's shared record) would have two environments, or two matches of
+// one, write one record: refused.
+std::mutex claimedLock;
+std::vector<const Match*> claimedMatches;
+
+bool claim(const Match* match) {
+  std::lock_guard<std::mutex> lock(claimedLock);
+  if (std::find(claimedMatches.begin(), claimedMatches.end(), match) != claimedMatches.end()) return false;
+  claimedMatches.push_back(match);
+  return true;
+}
+
+void release(const Match* match) {
+  std::lock_guard<std::mutex> lock(claimedLock);
+  claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
+}
 
 void requireConfig(bool ok, const std::string& message) {
   if (!ok) throw EnvError("VectorEnvConfig: " + message);
@@ -292,17 +324,18 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   setup.fps = c.fps;
   setup.mode = DriveMode::Direct;
 
-  matches.resize(static_cast<size_t>(c.numMatches));
+  matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
+  count = c.numMatches;
   if (c.engineHints) hintRows.resize(static_cast<size_t>(c.numMatches) * static_cast<size_t>(agents));
-  for (size_t m = 0; m < matches.size(); ++m) {
+  for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     MatchSlot& s = matches[m];
-    s.match = matchCreate();
-    if (!s.match) throw EnvError("out of memory for match " + std::to_string(m));
-    for (size_t k = 0; k < m; ++k) {
-      if (matches[k].match == s.match) {
-        throw EnvError("this build's engine steps one match at a time; numMatches must be 1");
-      }
+    Match* match = matchCreate();
+    if (!match) throw EnvError("out of memory for match " + std::to_string(m));
+    if (!claim(match)) {
+      matchDestroy(match);
+      throw EnvError("this build's engine steps one match at a time: numMatches must be 1, one environment at a time");
     }
+    s.match = match;
     s.api = matchEngine(*s.match);
     s.driver = std::make_unique<MatchDriver>(s.api, setup);
     s.driver->setAfterStep(&Impl::afterStep, &s);
@@ -326,9 +359,13 @@ VectorEnv::Impl::~Impl() {
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
   for (std::thread& t : workers) t.join();
-  for (MatchSlot& s : matches) {
-    s.driver.reset();
-    if (s.match) matchDestroy(s.match);
+}
+
+MatchSlot::~MatchSlot() {
+  driver.reset();
+  if (match) {
+    release(match);
+    matchDestroy(match);
   }
 }
 
@@ -344,7 +381,7 @@ void VectorEnv::Impl::worker(int shard) {
 }
 
 void VectorEnv::Impl::runShard(int shard) {
-  const int n = static_cast<int>(matches.size());
+  const int n = count;
   const int from = static_cast<int>(static_cast<int64_t>(n) * shard / shards);
   const int to = static_cast<int>(static_cast<int64_t>(n) * (shard + 1) / shards);
   const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
@@ -389,21 +426,24 @@ void VectorEnv::Impl::resetOne(int m, uint32_t seed, float* out) {
   s.baseSeed = seed;
   s.episode = 0;
   s.seed = seed;
-  s.replay.clear();
   startEpisode(s);
   observe(s, out);
 }
 
 void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   MatchDriver& driver = *s.driver;
+  // Every episode from a record as a created match has it, so that a seed replays its episode
+  // (a set-up leaves the targets and some counters as the last match left them).
+  Game& game = matchRecord(*s.match);
+  std::memset(static_cast<void*>(&game), 0, kRecordSize);
+  const RecordView fresh(&game);
+  fresh.set(rec::infoLevel, int32_t{0});
+  fresh.set(rec::warningLevel, int32_t{0});
+  fresh.set(rec::errorLevel, int32_t{0});
   driver.setSeed(engineSeed(s.seed));
   driver.releaseAll();
   driver.start();
   RecordView rec = driver.record();
-  // A created match keeps no log: with every threshold at 0 an entry costs one comparison.
-  rec.set(rec::infoLevel, int32_t{0});
-  rec.set(rec::warningLevel, int32_t{0});
-  rec.set(rec::errorLevel, int32_t{0});
   s.steps = 0;
   s.needsReset = false;
   s.started = true;
@@ -413,6 +453,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
 
   const Pitch& pitch = setup.pitch;
   if (!scenario->drill) {
+    captureBefore(s);
     driver.playFrame(PersonInput{});  // the set-up step: the kick-off placement follows
     record(s, driver.lastFrame());
     s.startFrame = 0;
@@ -453,11 +494,13 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
     }
   }
   driver.place(world);
+  captureBefore(s);
   driver.playFrame(PersonInput{});  // the set-up step
   record(s, driver.lastFrame());
   // The reset key: open play, the ball at the attacker's feet, from this very step.
   driver.place(world);
   rec.set(rec::controlledActor, int32_t{kDrillAttacker});
+  captureBefore(s);
   driver.playFrame(PersonInput{kKeyReset, 0.0f});
   record(s, driver.lastFrame());
   s.startFrame = driver.framesPlayed();
@@ -477,7 +520,7 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 // Steps.
 
 void VectorEnv::Impl::validate(const int32_t* act) const {
-  for (size_t m = 0; m < matches.size(); ++m) {
+  for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
       const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
       auto who = [&] {
@@ -581,38 +624,52 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
     const int32_t team = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
     if ((team == 0 || team == 1) && holder >= 0 && holder < playersPerTeam) {
       const int a = s.agentOf[team][holder];
-      if (a >= 0 && act[a * kActionSize + 1] > 0)
-        hostKick(s, team, holder, act[a * kActionSize], act[a * kActionSize + 1]);
+      if (a >= 0 && !s.parked[team][holder] && act[a * kActionSize + 1] > 0) hostKick(s, act, team, holder);
     }
   }
-  // What the engine's step may take from an agent: its carrier's ball.
+  captureBefore(s);
+}
+
+void VectorEnv::Impl::captureBefore(MatchSlot& s) const {
   BeforeStep& b = s.before;
   b = BeforeStep{};
-  const int32_t team = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
-  if (openPlay && (team == 0 || team == 1) && holder >= 0 && holder < playersPerTeam && s.agentOf[team][holder] >= 0) {
-    b.holderTeam = team;
-    b.holder = holder;
-    for (int i = 0; i < playersPerTeam; ++i) b.roles[i] = rec.player(team, i, playerRec::role);
-    b.kick[0] = rec.get(rec::kickX);
-    b.kick[1] = rec.get(rec::kickY);
-    b.kick[2] = rec.get(rec::kickZ);
+  if (config.agents == AgentMode::Person) return;  // the engine leaves the person's player alone
+  const RecordView rec = s.driver->record();
+  b.valid = true;
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) b.roles[t][i] = rec.player(t, i, playerRec::role);
   }
+  b.kickBall = rec.get(rec::kickBall);
+  b.kick[0] = rec.get(rec::kickX);
+  b.kick[1] = rec.get(rec::kickY);
+  b.kick[2] = rec.get(rec::kickZ);
+  b.holder = rec.get(rec::playerIdxWithBall);
 }
 
 // The agent's kick: the library's pass for his team toward his direction, charged by its power.
-void VectorEnv::Impl::hostKick(MatchSlot& s, int team, int player, int direction, int kick) {
+void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int player) {
   MatchDriver& d = *s.driver;
   const RecordView rec = d.record();
   const World& w = d.world();
-  // The world as the next step will see it, so that the pass starts from where the ball is.
+  const int direction = act[s.agentOf[team][player] * kActionSize];
+  const int kick = act[s.agentOf[team][player] * kActionSize + 1];
+  // The world as the next step will see it, so that the pass starts from where the ball is, and
+  // the agents' own targets (where they run), since a pass leads its receiver by his.
   rec.set(rec::ballX, w.ball.x);
   rec.set(rec::ballY, w.ball.y);
   rec.set(rec::ballZ, w.ball.z);
   for (int t = 0; t < kTeams; ++t) {
+    const float sign = t == 0 ? 1.0f : -1.0f;
     for (int i = 0; i < playersPerTeam; ++i) {
-      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
-      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
-      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
+      const PlayerBody& p = w.players[t][i];
+      rec.setPlayer(t, i, playerRec::x, p.x);
+      rec.setPlayer(t, i, playerRec::y, p.y);
+      rec.setPlayer(t, i, playerRec::heading, p.heading);
+      const int a = s.agentOf[t][i];
+      if (a < 0 || s.parked[t][i]) continue;
+      const int dir = act[a * kActionSize];
+      rec.setPlayer(t, i, playerRec::targetX, p.x + sign * kAim * static_cast<float>(kDirX[dir]));
+      rec.setPlayer(t, i, playerRec::targetY, p.y + sign * kAim * static_cast<float>(kDirY[dir]));
     }
   }
   const float sign = team == 0 ? 1.0f : -1.0f;
@@ -638,37 +695,52 @@ void VectorEnv::Impl::hostKick(MatchSlot& s, int team, int player, int direction
 void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
   MatchSlot& s = *static_cast<MatchSlot*>(context);
   const BeforeStep& b = s.before;
+  if (!b.valid) return;
+  const int n = std::clamp(rec.get(rec::playersPerTeam), 1, kPlayerSlots);
+  const int32_t team = rec.get(rec::teamIdxWithBall);
+  int kickerTeam = -1, kicker = -1;
   int32_t decision = 0;
-  int kicker = -1;
-  if (b.holderTeam >= 0) {
-    const int t = b.holderTeam;
-    if (rec.get(rec::state) == kStateHasBall && rec.get(rec::teamIdxWithBall) == t && rec.get(rec::kickBall) == 1) {
-      // Only the carrier kicks, and a carrier's step starts with the kick flag down: the engine
-      // kicked for him in this step.
-      kicker = b.holder;
-      const int n = std::clamp(rec.get(rec::playersPerTeam), 1, kPlayerSlots);
-      decision = 2;
+  if (rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1) && rec.get(rec::kickBall) == 1) {
+    // A kick ordered in this step: the flag was down, or a player held the ball at the step's
+    // start (which puts it down), or the vector is another. Its kicker is the one player of the
+    // team in possession marked as having passed (a kick first clears that mark from the rest).
+    const bool fresh = b.kickBall != 1 || b.holder >= 0 || !sameBits(rec.get(rec::kickX), b.kick[0]) ||
+                       !sameBits(rec.get(rec::kickY), b.kick[1]) || !sameBits(rec.get(rec::kickZ), b.kick[2]);
+    if (fresh) {
       for (int i = 0; i < n; ++i) {
-        const int32_t role = rec.player(t, i, playerRec::role);
-        if (role == kRoleReceiveBall && b.roles[i] != kRoleReceiveBall) decision = 1;
-        if ((role == kRoleReceiveBall || role == kRolePassedBall) && role != b.roles[i]) {
-          rec.setPlayer(t, i, playerRec::role, b.roles[i]);
+        if (rec.player(team, i, playerRec::role) == kRolePassedBall) kicker = i;
+      }
+    }
+    if (kicker >= 0 && s.agentOf[team][kicker] >= 0) {
+      kickerTeam = team;
+      decision = 2;
+      // Taken back: he keeps the ball, as after a dribble; the pass roles as they were.
+      for (int i = 0; i < n; ++i) {
+        const int32_t role = rec.player(team, i, playerRec::role);
+        if (role == kRoleReceiveBall && b.roles[team][i] != kRoleReceiveBall) decision = 1;
+        if ((role == kRoleReceiveBall || role == kRolePassedBall) && role != b.roles[team][i]) {
+          rec.setPlayer(team, i, playerRec::role, b.roles[team][i]);
         }
       }
-      rec.set(rec::playerIdxWithBall, int32_t{b.holder});
+      rec.set(rec::playerIdxWithBall, int32_t{kicker});
       rec.set(rec::ballControlled, int32_t{1});
       rec.set(rec::kickBall, int32_t{0});
       rec.set(rec::kickX, b.kick[0]);
       rec.set(rec::kickY, b.kick[1]);
       rec.set(rec::kickZ, b.kick[2]);
-    } else if (rec.get(rec::playerIdxWithBall) == b.holder && rec.get(rec::teamIdxWithBall) == t) {
-      decision = 3;  // he kept the ball: the engine dribbled
-      kicker = b.holder;
     }
   }
-  s.before = BeforeStep{};
+  if (kickerTeam < 0 && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1)) {
+    const int32_t holder = rec.get(rec::playerIdxWithBall);
+    if (holder >= 0 && holder < n) {
+      kickerTeam = team;  // he keeps the ball: the engine dribbles
+      kicker = holder;
+      decision = 3;
+    }
+  }
+  s.before.valid = false;
   if (!s.hints) return;
-  // The hints of the team modes: every agent's player is the engine's own.
+  // The hints: every agent's player is the engine's own.
   const float cx = rec.get(rec::fieldCenterX), cy = rec.get(rec::fieldCenterY);
   const float hw = rec.get(rec::fieldHalfWidth), hl = rec.get(rec::fieldHalfLength);
   for (int t = 0; t < kTeams; ++t) {
@@ -680,7 +752,7 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
       h.targetX = sign * (rec.player(t, i, playerRec::targetX) - cx) / hw;
       h.targetY = sign * (rec.player(t, i, playerRec::targetY) - cy) / hl;
       h.role = rec.player(t, i, playerRec::role);
-      h.decision = t == b.holderTeam && i == kicker ? decision : 0;
+      h.decision = t == kickerTeam && i == kicker ? decision : 0;
     }
   }
 }
@@ -765,7 +837,7 @@ VectorEnv::VectorEnv(const VectorEnvConfig& config) : impl_(std::make_unique<Imp
 
 VectorEnv::~VectorEnv() = default;
 
-int VectorEnv::numMatches() const { return static_cast<int>(impl_->matches.size()); }
+int VectorEnv::numMatches() const { return impl_->count; }
 
 int VectorEnv::agentsPerMatch() const { return impl_->agents; }
 
@@ -795,7 +867,7 @@ void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
 
 void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t* terminated, uint8_t* truncated) {
   if (!actions || !obs || !rewards || !terminated || !truncated) throw EnvError("step: every array must be given");
-  for (size_t m = 0; m < impl_->matches.size(); ++m) {
+  for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
     if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
   }
   impl_->validate(actions);
@@ -835,6 +907,46 @@ const VectorEnv::MatchView& VectorEnv::view(int match) const {
   v.seed = s.seed;
   v.record = static_cast<const unsigned char*>(rec.base());
   return v;
+}
+
+void VectorEnv::saveReplay(int match, const std::string& path) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  if (!s.keepReplay) throw EnvError("match " + std::to_string(match) + ": keepReplay was not called");
+  const std::filesystem::path target(path);
+  const bool page = target.extension() == ".html";
+  const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
+  const char* modes[] = {"person", "team0", "both_teams"};
+  Json options = {{"scenario", impl_->config.scenario},
+                  {"agents", modes[static_cast<int>(impl_->config.agents)]},
+                  {"frameSkip", impl_->config.frameSkip},
+                  {"seed", s.baseSeed}};
+  try {
+    ReplayWriter writer(lines, replayHeader(impl_->setup, options));
+    // Episodes one after another: frames and clock run on across each reset.
+    int64_t frameOffset = 0, lastFrame = -1;
+    int32_t timeOffset = 0, lastTimer = 0, lastDt = 0;
+    for (const FrameInfo& kept : s.replay) {
+      FrameInfo f = kept;
+      if (f.frame + frameOffset <= lastFrame) {
+        frameOffset = lastFrame + 1 - f.frame;
+        timeOffset = lastTimer + lastDt - f.timer;
+      }
+      f.frame += frameOffset;
+      f.timer += timeOffset;
+      writer.frame(f, impl_->playersPerTeam, impl_->setup.pitch.centerZ);
+      lastFrame = f.frame;
+      lastTimer = f.timer;
+      lastDt = f.dtMs;
+    }
+    writer.close();
+    if (page) writeViewerPage(lines, target);
+  } catch (const OutputError& e) {
+    throw EnvError("match " + std::to_string(match) + ": " + e.what());
+  }
+  s.replay.clear();
+  s.replay.shrink_to_fit();
+  s.keepReplay = false;
 }
 
 void VectorEnv::keepReplay(int match) {

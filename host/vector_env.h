@@ -179,9 +179,11 @@ public:
   };
   const MatchView& view(int match) const;
 
-  // Replays: from now on the frames of match i are kept, until saveReplay writes them as a
-  // replay file that replay.html opens (and forgets them). Keeping frames is the one thing that
-  // allocates in step().
+  // Replays: from now on the frames of match i are kept (across its resets, one episode after
+  // the other), until saveReplay writes them as a replay file (replay.jsonl) that
+  // viewer/replay.html opens, and forgets them. A path ending in .html writes the viewer page with
+  // the replay in it, and the .jsonl file beside it. Keeping frames is the one thing that
+  // allocates in step(). saveReplay throws EnvError when the files cannot be written.
   void keepReplay(int match);
   void saveReplay(int match, const std::string& path);
 

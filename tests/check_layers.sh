@@ -8,7 +8,34 @@
 #     folders define, so a call can run upward without an include).
 # Usage: check_layers.sh DIR INCLUDE_PREFIX OBJECT_FILE...   (src/ is included as "folder/...",
 # so its prefix is ""; sim/ as "sim/folder/...")
+#
+# check_layers.sh --front-ends ROOT keeps the trees one-way: src <- host <- {sim, web, python}.
+# The library includes none of the others, the host no front end, and no front end another:
+# what two of them need belongs in host/.
 set -eu
+
+if [ "$1" = "--front-ends" ]; then
+  root=$2
+  failed=0
+  front_ends="sim web python"
+  for tree in src host $front_ends; do
+    [ -d "$root/$tree" ] || continue
+    case $tree in
+      src) banned="host $front_ends" ;;
+      host) banned=$front_ends ;;
+      *) banned=$(echo $front_ends | tr ' ' '\n' | grep -vx "$tree" | tr '\n' ' ') ;;
+    esac
+    for other in $banned; do
+      found=$(find "$root/$tree" -type f \( -name '*.cpp' -o -name '*.h' \) -exec grep -l "^#include \"$other/" {} + || true)
+      for file in $found; do
+        echo "${file#"$root"/} includes a header of $other/" >&2
+        failed=1
+      done
+    done
+  done
+  [ "$failed" -eq 0 ] && echo "src/, host/ and the front ends include one way: src <- host <- {$front_ends}"
+  exit "$failed"
+fi
 src=$1
 prefix=$2
 shift 2

@@ -30,10 +30,10 @@
 #include "bridge/exports.h"
 #include "bridge/worker.h"
 #include "host/driver.h"
+#include "host/end_rules.h"
 #include "host/record_view.h"
-#include "sim/library/end_rules.h"
-#include "sim/output/replay.h"
-#include "sim/output/report.h"
+#include "host/replay.h"
+#include "host/report.h"
 
 // The loader entry of this module (src/platform/loader_wasm.cpp).
 extern "C" void pitchcraftUnload();
@@ -46,11 +46,11 @@ constexpr int kFps = 30;
 
 struct Session {
   pitchhost::MatchSetup setup;
-  sim::Json options;
-  sim::Json header;
+  pitchhost::Json options;
+  pitchhost::Json header;
   std::unique_ptr<pitchhost::MatchDriver> driver;
-  std::unique_ptr<sim::ReplayWriter> replay;
-  std::unique_ptr<sim::ReportBuilder> report;
+  std::unique_ptr<pitchhost::ReplayWriter> replay;
+  std::unique_ptr<pitchhost::ReportBuilder> report;
   int64_t limitMs = 0;
   bool keyboard = false;  // the page's keys, not the scripted person's, go into the record
   bool ended = false;     // by the end rule or the host's limit
@@ -82,12 +82,12 @@ int32_t fail(const std::string& why) {
   return -1;
 }
 
-sim::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limitMinutes) {
+pitchhost::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limitMinutes) {
   const std::string mode = std::to_string(s.controlMode);
-  sim::Json j;
+  pitchhost::Json j;
   j["players"] = s.playersPerTeam;
   j["gameEndMode"] = s.gameEndMode;
-  j["endRule"] = sim::endRuleText(s.gameEndMode);
+  j["endRule"] = pitchhost::endRuleText(s.gameEndMode);
   j["controlMode"] = s.controlMode;
   j["teams"] = s.controlMode == 0 ? "computer against computer"
                : keyboard         ? "a person at the keyboard (control mode " + mode + ") in team 0 against computer"
@@ -123,18 +123,18 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.fps = kFps;
   s->setup.pitch.halfLength = halfLength;
   s->setup.pitch.halfWidth = halfWidth;
-  const double limitMinutes = sim::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
+  const double limitMinutes = pitchhost::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
   s->keyboard = keyboard != 0;
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
-  s->header = sim::replayHeader(s->setup, s->options);
+  s->header = pitchhost::replayHeader(s->setup, s->options);
   std::FILE* probe = std::fopen("replay.jsonl", "wb");
   if (!probe) return fail("the module cannot write into its current directory");
   std::fclose(probe);
 
   played = true;
-  s->replay = std::make_unique<sim::ReplayWriter>("replay.jsonl", s->header);
-  s->report = std::make_unique<sim::ReportBuilder>(s->setup);
+  s->replay = std::make_unique<pitchhost::ReplayWriter>("replay.jsonl", s->header);
+  s->report = std::make_unique<pitchhost::ReportBuilder>(s->setup);
   s->driver = std::make_unique<pitchhost::MatchDriver>(engine(), s->setup);
   s->driver->start();
   session = std::move(s);
@@ -179,9 +179,9 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   }
   std::unique_ptr<Session> s = std::move(session);
   std::string reason;
-  const std::string where = sim::stateLabel(s->driver->lastFrame().out.state);
+  const std::string where = pitchhost::stateLabel(s->driver->lastFrame().out.state);
   if (s->finished) {
-    reason = "the end rule: " + sim::endRuleText(s->setup.gameEndMode);
+    reason = "the end rule: " + pitchhost::endRuleText(s->setup.gameEndMode);
   } else if (s->ended) {
     reason =
         "the host's limit of " + std::to_string(s->limitMs / 60000) + " minutes of match time was reached in " + where;
@@ -192,16 +192,16 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   s->replay->close();
   pitchcraftUnload();  // the library's unload entry goes into the log, as when pitchcraft-sim unloads it
   s->report->finish(s->finished, reason);
-  s->report->setLog(sim::summarizeLog("Pitchcraft.log"));
-  const sim::Json files = {{"replay", "replay.jsonl"}, {"log", "Pitchcraft.log"}, {"report", "report.json"}};
-  const sim::Json result = s->report->json(s->options, files);
+  s->report->setLog(pitchhost::summarizeLog("Pitchcraft.log"));
+  const pitchhost::Json files = {{"replay", "replay.jsonl"}, {"log", "Pitchcraft.log"}, {"report", "report.json"}};
+  const pitchhost::Json result = s->report->json(s->options, files);
   const std::string json = result.dump(2) + "\n";
   std::FILE* out = std::fopen("report.json", "wb");
   if (out) {
     std::fwrite(json.data(), 1, json.size(), out);
     std::fclose(out);
   }
-  text = sim::reportText(result);
+  text = pitchhost::reportText(result);
   return text.c_str();
 }
 

@@ -22,6 +22,13 @@ namespace fs = std::filesystem;
 
 namespace sim {
 
+using pitchhost::clockText;
+using pitchhost::endRuleText;
+using pitchhost::Json;
+using pitchhost::kKnownTransitions;
+using pitchhost::Transition;
+using pitchhost::transitionName;
+
 namespace {
 
 std::string matchFolderName(int index, int32_t seed) {

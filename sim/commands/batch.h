@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "host/report.h"
 #include "sim/commands/options.h"
-#include "sim/output/report.h"
 
 namespace sim {
 
 struct MatchOutcome {
   int index = 0;
   int32_t seed = 0;
-  bool ran = false;     // the process ended normally and wrote its report
-  std::string failure;  // why not: its exit code or signal, the first line of its errors
-  Json report;          // when it ran
+  bool ran = false;        // the process ended normally and wrote its report
+  std::string failure;     // why not: its exit code or signal, the first line of its errors
+  pitchhost::Json report;  // when it ran
 };
 
 // Open play longer than this, or any other state (but the end) longer than the second value,
@@ -25,8 +25,8 @@ inline constexpr int64_t kLongOpenPlayMs = 180000;
 inline constexpr int64_t kLongRestartMs = 20000;
 
 // The summary over the outcomes, in the order of their index.
-Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcomes);
-std::string summaryText(const Json& summary);
+pitchhost::Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcomes);
+std::string summaryText(const pitchhost::Json& summary);
 
 // The arguments of one match's `play` process.
 std::vector<std::string> matchArguments(const BatchOptions& b, int32_t seed, const std::string& folder);

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace sim {
 
+using pitchhost::defaultHostLimitMinutes;
+
 namespace {
 
 int64_t parseInteger(const std::string& option, const std::string& text, int64_t lo, int64_t hi) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/driver.h"
-#include "sim/library/end_rules.h"
+#include "host/end_rules.h"
 
 namespace sim {
 

@@ -6,14 +6,25 @@
 #include <memory>
 #include <random>
 
+#include "host/replay.h"
+#include "host/replay_page.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
-#include "sim/output/replay.h"
 #include "sim/output/run_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace sim {
+
+using pitchhost::endRuleText;
+using pitchhost::Json;
+using pitchhost::replayHeader;
+using pitchhost::ReplayWriter;
+using pitchhost::ReportBuilder;
+using pitchhost::reportText;
+using pitchhost::stateLabel;
+using pitchhost::summarizeLog;
+using pitchhost::writeViewerPage;
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <ostream>
 #include <string>
 
+#include "host/report.h"
 #include "sim/commands/options.h"
-#include "sim/output/report.h"
 #include "sim/output/run_folder.h"
 
 namespace sim {
 
 // The options' deterministic part, as the report and the replay header show them.
-Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup);
+pitchhost::Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup);
 pitchhost::MatchSetup matchSetupFor(const PlayOptions& o);
 
 // The library a run loads: the option's path, or the one beside this program, as an absolute
@@ -28,8 +28,8 @@ void noteUnfinishedRunsBeside(const RunFolder& folder, std::ostream& err);
 
 // The end of a run whose library is unloaded: replay.html (when a replay was written),
 // report.json, the folder renamed to its final name. Returns the report. Throws RunError.
-Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
-                 bool replay);
+pitchhost::Json completeRun(RunFolder& folder, const pitchhost::ReportBuilder& report, const pitchhost::Json& options,
+                            const std::string& library, bool replay);
 
 // Plays one match; prints the report on `out` (unless quiet) and errors on `err`. Returns the
 // exit code: 0 after a match that was played (finished or given up by the host), 1 after an

@@ -16,17 +16,29 @@
 #include <thread>
 
 #include "host/recording.h"
+#include "host/replay.h"
+#include "host/replay_page.h"
+#include "host/report.h"
 #include "host/rerun.h"
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
-#include "sim/output/replay.h"
-#include "sim/output/report.h"
 #include "sim/output/run_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace sim {
+
+using pitchhost::clockText;
+using pitchhost::endRuleText;
+using pitchhost::Json;
+using pitchhost::replayHeader;
+using pitchhost::ReplayWriter;
+using pitchhost::ReportBuilder;
+using pitchhost::reportText;
+using pitchhost::stateLabel;
+using pitchhost::summarizeLog;
+using pitchhost::writeViewerPage;
 
 namespace {
 
@@ -498,7 +510,7 @@ int rerunInProcess(std::vector<uint8_t> recording, const pitchhost::EngineApi& a
   out << reportText(feed.report().json(feed.options(), Json::object()));
   try {
     writeViewerPage("replay.jsonl", "replay.html");
-  } catch (const RunError&) {
+  } catch (const pitchhost::OutputError&) {
     // a replay whose values the page cannot hold: rerun says so and leaves the run unfinished
   }
   return status;

@@ -13,11 +13,12 @@ constexpr float kNoAngle = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
 int Game::init() {
-  logInfo(1, "Game::init() called\n");
-  seedRandomForMatch();
+  Game& game = *this;
+  logInfo(game, 1, "Game::init() called\n");
+  seedRandomForMatch(game);
   if (playersPerTeam != playerCount()) {
     // Every loop over a team is bounded by the clamped count; say so once per match.
-    logWarning(1, "Game::init playersPerTeam=", playersPerTeam, " is outside 1 to 11; the teams play with ",
+    logWarning(game, 1, "Game::init playersPerTeam=", playersPerTeam, " is outside 1 to 11; the teams play with ",
                playerCount());
   }
 
@@ -38,9 +39,9 @@ int Game::init() {
 
   const float teamAngles[kTeams] = {fieldAngle, static_cast<float>(static_cast<double>(fieldAngle) + 180.0)};
   for (int t = 0; t < kTeams; ++t) {
-    int code = team[t].init(t, team[1 - t], teamAngles[t]);
+    int code = team[t].init(game, t, team[1 - t], teamAngles[t]);
     if (code != 0) {
-      logError(1, "Game::init() failed:", code, "\n");
+      logError(game, 1, "Game::init() failed:", code, "\n");
       return code;
     }
   }
@@ -59,7 +60,7 @@ int Game::init() {
   return 0;
 }
 
-int Team::init(int idx, Team& other, float teamAngle) {
+int Team::init(Game& game, int idx, Team& other, float teamAngle) {
   teamIdx = idx;
   angle = teamAngle;
   opponent = static_cast<uint32_t>(&other - game.team) + 1;
@@ -76,8 +77,8 @@ int Team::init(int idx, Team& other, float teamAngle) {
   return 0;
 }
 
-bool Team::isBallInGoal() const {
-  if (hasBall() && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
+bool Team::isBallInGoal(Game& game) const {
+  if (hasBall(game) && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
   // The team's frame changes only with its angle: its sine and cosine are kept.
   static float frameAngle[kTeams] = {kNoAngle, kNoAngle};
@@ -101,6 +102,6 @@ bool Team::isBallInGoal() const {
          -game.goalWidth * 0.5f < across && across < game.goalWidth * 0.5f && dz >= 0.0f && dz <= game.goalHeight;
 }
 
-bool Team::isGoalKeeperInGoal() const {
+bool Team::isGoalKeeperInGoal(Game& game) const {
   return distance2D(goalX, goalY, players[0].x, players[0].y) <= game.goalWidth * 0.5f;
 }

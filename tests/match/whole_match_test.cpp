@@ -120,7 +120,7 @@ protected:
   void freshLibrary() {
     game = Game{};
     game.infoLevel = game.warningLevel = game.errorLevel = 3;
-    logOpen();
+    logOpen(game);
   }
 
   bool loggedFetchDeadline() const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_support.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
 #include "sim/output/run_folder.h"
@@ -40,8 +41,7 @@ inline Json readJson(const fs::path& p) {
   return Json::parse(in);
 }
 
-// The replay that replay.html embeds (gzip-compressed columns in base64), as JSON.
-Json embeddedReplay(const std::string& page);
+using hosttest::embeddedReplay;
 
 // The report without what differs between runs of the same match: timings and paths.
 inline Json deterministicPart(Json report) {

@@ -38,7 +38,7 @@ void RecordTest::SetUp() {
 
   game = Game{};
   game.infoLevel = game.warningLevel = game.errorLevel = 3;
-  logOpen();
+  logOpen(game);
 }
 
 void RecordTest::TearDown() {

@@ -1,6 +1,6 @@
-#include "sim/library/end_rules.h"
+#include "host/end_rules.h"
 
-namespace sim {
+namespace pitchhost {
 
 int endRuleMinutes(int32_t endMode) {
   switch (endMode) {
@@ -28,4 +28,4 @@ double defaultHostLimitMinutes(int32_t endMode) {
   return minutes > 0 ? minutes + 2.0 : 30.0;
 }
 
-}  // namespace sim
+}  // namespace pitchhost

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sim {
+namespace pitchhost {
 
 // The gameEndMode's minutes of match time, or 0 for an end by goals or never.
 int endRuleMinutes(int32_t endMode);
@@ -16,4 +16,4 @@ std::string endRuleText(int32_t endMode);
 // plus 2 minutes, or 30 minutes for an end by goals.
 double defaultHostLimitMinutes(int32_t endMode);
 
-}  // namespace sim
+}  // namespace pitchhost

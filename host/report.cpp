@@ -1,13 +1,13 @@
-#include "sim/output/report.h"
+#include "host/report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-#include "sim/os/os.h"
+#include "host/files.h"
 
-namespace sim {
+namespace pitchhost {
 
 using pitchhost::FrameInfo;
 
@@ -52,16 +52,10 @@ std::string clockText(int64_t ms) {
 
 LogSummary summarizeLog(const std::filesystem::path& logFile) {
   LogSummary s;
-  // Read with C stdio: the C++ library of the WebAssembly build, which links this too, has no
-  // file streams.
-  std::FILE* file = os::openFileForReading(logFile);
-  if (!file) return s;
+  const std::optional<std::string> content = readWholeFile(logFile);
+  if (!content) return s;
   s.found = true;
-  std::string content;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) content.append(chunk, n);
-  std::fclose(file);
-  std::istringstream in(content);
+  std::istringstream in(*content);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -614,4 +608,4 @@ std::string reportText(const Json& r) {
   return s.str();
 }
 
-}  // namespace sim
+}  // namespace pitchhost

@@ -9,27 +9,25 @@
 // list of 6 columns per player (x, y, heading, targetX, targetY, role). A value is the column's
 // scale (100 for the numbers written with two decimals, else 1) times the field, and each entry
 // is its difference to the last value of the column, or null for a null or absent field.
+#include "host/replay_page.h"
+
 #include <zlib.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
-#include "sim/os/os.h"
-#include "sim/output/replay.h"
+#include "host/files.h"
+#include "host/replay.h"
 
-namespace sim {
+namespace pitchhost {
 
 namespace {
 
 std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RunError("cannot read " + pathText(file));
-  std::ostringstream data;
-  data << in.rdbuf();
-  return data.str();
+  std::optional<std::string> content = readWholeFile(file);
+  if (!content) throw OutputError("cannot read " + utf8Text(file));
+  return std::move(*content);
 }
 
 class Column {
@@ -46,7 +44,7 @@ public:
     const auto scaled = static_cast<int64_t>(std::llround(v * scale_));
     // The page divides by the scale: that must give back the very number of the line.
     if (static_cast<double>(scaled) / scale_ != v)
-      throw RunError("a value the page cannot hold exactly: " + value.dump());
+      throw OutputError("a value the page cannot hold exactly: " + value.dump());
     text_ += std::to_string(scaled - last_);
     last_ = scaled;
   }
@@ -72,10 +70,10 @@ std::string columnsOf(std::string_view jsonl) {
     if (end > from) lines.push_back(jsonl.substr(from, end - from));
     from = end + 1;
   }
-  if (lines.empty()) throw RunError("the replay is empty");
+  if (lines.empty()) throw OutputError("the replay is empty");
   const Json header = Json::parse(lines[0]);
   const int n = header.at("playersPerTeam").get<int>();
-  if (n < 1 || n > 11) throw RunError("the replay's header has no valid playersPerTeam");
+  if (n < 1 || n > 11) throw OutputError("the replay's header has no valid playersPerTeam");
 
   const char* const names[] = {"f", "t", "s", "g0", "g1", "bx", "by", "bz", "w0", "w1", "k", "c"};
   std::vector<Column> columns;
@@ -102,7 +100,7 @@ std::string columnsOf(std::string_view jsonl) {
     for (size_t i = 0; i < columns.size(); ++i) columns[i].add(fields[i]);
     for (int t = 0; t < 2; ++t) {
       const Json& team = f.at("p").at(t);
-      if (team.size() != static_cast<size_t>(6 * n)) throw RunError("a frame's team has the wrong number of values");
+      if (team.size() != static_cast<size_t>(6 * n)) throw OutputError("a frame's team has the wrong number of values");
       for (int i = 0; i < 6 * n; ++i) players[static_cast<size_t>(t * 6 * n + i)].add(team[static_cast<size_t>(i)]);
     }
   }
@@ -135,7 +133,7 @@ std::string gzip(std::string_view data) {
   // 15 + 16: a window of 32 KiB and the gzip wrapper, which DecompressionStream("gzip") reads.
   // The default level: the best one would make the page 4 % smaller in five times the time.
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw RunError("zlib could not start compressing");
+    throw OutputError("zlib could not start compressing");
   std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -144,7 +142,7 @@ std::string gzip(std::string_view data) {
   const int result = deflate(&z, Z_FINISH);
   out.resize(z.total_out);
   deflateEnd(&z);
-  if (result != Z_STREAM_END) throw RunError("zlib could not compress the replay");
+  if (result != Z_STREAM_END) throw OutputError("zlib could not compress the replay");
   return out;
 }
 
@@ -172,16 +170,17 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   try {
     columns = columnsOf(readFile(replayFile));
   } catch (const Json::exception& e) {
-    throw RunError(pathText(replayFile) + " is not a replay of pitchcraft-sim: " + e.what());
+    throw OutputError(utf8Text(replayFile) + " is not a replay of pitchcraft-sim: " + e.what());
   }
   const std::string data = base64(gzip(columns));
   const std::string_view text = kViewerTemplate;
   const size_t marker = text.find(kReplayMarker);
-  if (marker == std::string::npos) throw RunError("the viewer template has no place for the replay");
-  std::ofstream out(page, std::ios::binary);
-  out << text.substr(0, marker) << data << text.substr(marker + std::string_view(kReplayMarker).size());
-  out.flush();
-  if (!out) throw RunError("cannot write " + pathText(page));
+  if (marker == std::string::npos) throw OutputError("the viewer template has no place for the replay");
+  OutputFile out(page);
+  out.write(text.substr(0, marker));
+  out.write(data);
+  out.write(text.substr(marker + std::string_view(kReplayMarker).size()));
+  out.close();
 }
 
-}  // namespace sim
+}  // namespace pitchhost

@@ -1,22 +1,22 @@
 // The replay: replay.jsonl, one JSON object per line: a header (pitch, options, names of states
-// and roles), then one line per host frame. replay.html is the viewer page with the replay
-// embedded, a single file that opens in any browser (written by replay_page.cpp).
+// and roles), then one line per host frame. viewer/replay.html opens it; replay_page.h writes
+// the viewer page with a replay embedded.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "host/driver.h"
-#include "sim/output/report.h"
+#include "host/files.h"
+#include "host/report.h"
 
-namespace sim {
+namespace pitchhost {
 
 class ReplayWriter {
 public:
-  // Throws RunError when the file cannot be written.
+  // Throws OutputError when the file cannot be written.
   ReplayWriter(const std::filesystem::path& file, const Json& header);
-  ~ReplayWriter();
   ReplayWriter(const ReplayWriter&) = delete;
   ReplayWriter& operator=(const ReplayWriter&) = delete;
 
@@ -27,23 +27,15 @@ public:
   void frame(const pitchhost::FrameInfo& f, int playersPerTeam, float groundZ);
   // The last frame line written, without its line end.
   std::string_view lastLine() const;
-  // Throws RunError when something could not be written.
+  // Throws OutputError when something could not be written.
   void close();
 
 private:
-  std::FILE* file_ = nullptr;
-  std::filesystem::path path_;
+  OutputFile file_;
   std::string line_;
 };
 
 // The header line's content.
 Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options);
 
-// Writes the viewer page with the replay file embedded, compressed. Throws RunError.
-void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page);
-
-// The viewer page's template, with the marker that the replay replaces.
-extern const char* const kViewerTemplate;
-inline constexpr const char* kReplayMarker = "@@PITCHCRAFT_REPLAY@@";
-
-}  // namespace sim
+}  // namespace pitchhost

@@ -1,11 +1,11 @@
-#include "sim/output/replay.h"
+#include "host/replay.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "sim/os/os.h"
+#include "host/files.h"
 
-namespace sim {
+namespace pitchhost {
 
 namespace {
 
@@ -53,15 +53,8 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
   return h;
 }
 
-ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : path_(file) {
-  file_ = os::openFileForWriting(file);
-  if (!file_) throw RunError("cannot write " + pathText(file));
-  std::string text = header.dump() + "\n";
-  std::fwrite(text.data(), 1, text.size(), file_);
-}
-
-ReplayWriter::~ReplayWriter() {
-  if (file_) std::fclose(file_);
+ReplayWriter::ReplayWriter(const std::filesystem::path& file, const Json& header) : file_(file) {
+  file_.write(header.dump() + "\n");
 }
 
 void ReplayWriter::frame(const pitchhost::FrameInfo& f, int n, float groundZ) {
@@ -123,7 +116,7 @@ void ReplayWriter::frame(const pitchhost::FrameInfo& f, int n, float groundZ) {
     s += ']';
   }
   s += "]}\n";
-  std::fwrite(s.data(), 1, s.size(), file_);
+  file_.write(s);
 }
 
 std::string_view ReplayWriter::lastLine() const {
@@ -132,12 +125,6 @@ std::string_view ReplayWriter::lastLine() const {
   return line;
 }
 
-void ReplayWriter::close() {
-  if (!file_) return;
-  bool failed = std::ferror(file_) != 0;
-  failed = std::fclose(file_) != 0 || failed;
-  file_ = nullptr;
-  if (failed) throw RunError("cannot write " + pathText(path_));
-}
+void ReplayWriter::close() { file_.close(); }
 
-}  // namespace sim
+}  // namespace pitchhost

@@ -1,14 +1,14 @@
 // The report's figures from what the host sees: frames made up by hand, step by step.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
-#include "sim/output/report.h"
-#include "sim_support.h"
+#include "host/output_support.h"
+#include "host/report.h"
 
 using namespace pitchhost;
-using sim::ReportBuilder;
 
 namespace {
 
@@ -79,12 +79,11 @@ public:
     for (auto& team : out.players)
       for (auto& p : team) p.role = kRoleNoRole;
   }
-  sim::Json report() {
+  Json report() {
     builder.finish(true, "test");
-    const sim::Json options = {
-        {"players", 6}, {"endRule", "3 minutes"}, {"teams", "test"}, {"mode", "direct"}, {"seed", 1},
-        {"fps", 10},    {"formationOnly", false}};
-    return builder.json(options, sim::Json::object());
+    const Json options = {{"players", 6}, {"endRule", "3 minutes"}, {"teams", "test"}, {"mode", "direct"}, {"seed", 1},
+                          {"fps", 10},    {"formationOnly", false}};
+    return builder.json(options, Json::object());
   }
 
   ReportBuilder builder;
@@ -120,7 +119,7 @@ TEST(Report, PassesCompletedAndIntercepted) {
   EXPECT_EQ(t[1].passesIntercepted, 1);
   EXPECT_EQ(t[1].tackles, 0);
   EXPECT_EQ(t[0].tackles, 0);
-  sim::Json r = m.report();
+  Json r = m.report();
   EXPECT_DOUBLE_EQ(r["teams"][0]["passCompletion"].get<double>(), 0.5);
 }
 
@@ -150,7 +149,7 @@ TEST(Report, ShotsOnGoalGoalsAndCatches) {
   EXPECT_EQ(t[1].shots, 0);
   EXPECT_EQ(t[1].passes, 1);
   ASSERT_EQ(m.builder.goals().size(), 1u);
-  const sim::Goal& g = m.builder.goals()[0];
+  const Goal& g = m.builder.goals()[0];
   EXPECT_EQ(g.team, 0);
   EXPECT_EQ(g.scorer, 2);
   EXPECT_EQ(g.scorerTeam, 0);
@@ -219,7 +218,7 @@ TEST(Report, StatesTransitionsAndPossession) {
   for (int i = 0; i < 2; ++i) m.hold(1, 1);
   m.state(4);  // a value that names no state
   m.state(kStateFinished);
-  sim::Json r = m.report();
+  Json r = m.report();
   EXPECT_EQ(r["states"]["StateHasBall"]["timeMs"].get<int>(), 800);
   EXPECT_EQ(r["states"]["StateHasBall"]["longestMs"].get<int>(), 800);
   EXPECT_EQ(r["states"]["state 4"]["timeMs"].get<int>(), 100);
@@ -234,7 +233,7 @@ TEST(Report, StatesTransitionsAndPossession) {
 }
 
 TEST(Report, ReadsTheLogsNumberedEntries) {
-  simtest::fs::path file = simtest::fs::temp_directory_path() / ("pitchcraft-report-log-" + simtest::uniqueSuffix());
+  const std::filesystem::path file = hosttest::scratchPath("report-log");
   {
     std::ofstream out(file, std::ios::binary);
     out << "1: Pitchcraft 1.0 banner\r\n\r\n"
@@ -244,8 +243,8 @@ TEST(Report, ReadsTheLogsNumberedEntries) {
            "6: ERROR Assertion failed:Team::updateTargets invalid game.controlledActor.\r\n\r\n"
            "7: a message\r\nof two lines\r\n\r\n";
   }
-  sim::LogSummary s = sim::summarizeLog(file);
-  simtest::fs::remove(file);
+  LogSummary s = summarizeLog(file);
+  std::filesystem::remove(file);
   EXPECT_TRUE(s.found);
   EXPECT_EQ(s.entries, 6);
   EXPECT_EQ(s.warnings, 1);
@@ -253,7 +252,7 @@ TEST(Report, ReadsTheLogsNumberedEntries) {
   EXPECT_EQ(s.assertions, 1);
   EXPECT_EQ(s.stepCodes.at(12), 2);
   EXPECT_EQ(s.problems.at("WARNING Pitchcraft::pitchcraftUpdate unknown state:4"), 1);
-  EXPECT_FALSE(sim::summarizeLog("/nonexistent/Pitchcraft.log").found);
+  EXPECT_FALSE(summarizeLog("/nonexistent/Pitchcraft.log").found);
 }
 
 // A kick is a shot or a pass by where the ball goes. The computer's shot is aimed at the goal
@@ -290,8 +289,8 @@ TEST(Report, KicksAreShotsOrPassesByWhereTheBallGoes) {
       m.personKick(c.x, c.y, c.tx, c.ty, c.factor, c.toTeamMate ? 5 : -1);
     else
       m.kick(0, 2, c.x, c.y, c.tx, c.ty, c.factor, c.toTeamMate ? 5 : -1);
-    const sim::TeamStats& team = m.builder.teams()[0];
-    const sim::PersonStats& person = m.builder.person();
+    const TeamStats& team = m.builder.teams()[0];
+    const PersonStats& person = m.builder.person();
     EXPECT_EQ(team.shots, c.shot ? 1 : 0);
     EXPECT_EQ(team.passes, c.shot ? 0 : 1);
     EXPECT_EQ(person.kicks, c.byPerson ? 1 : 0);
@@ -364,7 +363,7 @@ TEST(Report, ThePersonsFiguresStandBesideTheComputers) {
   m.out.goals[0] = 2;
   m.state(kStateMadeGoal);
 
-  const sim::PersonStats& person = m.builder.person();
+  const PersonStats& person = m.builder.person();
   EXPECT_TRUE(person.played);
   EXPECT_EQ(person.kicks, 3);
   EXPECT_EQ(person.passes, 2);
@@ -380,9 +379,9 @@ TEST(Report, ThePersonsFiguresStandBesideTheComputers) {
   EXPECT_TRUE(m.builder.goals()[1].byPerson);
   EXPECT_EQ(m.builder.goals()[1].kind, "dribble");
 
-  sim::Json r = m.report();
+  Json r = m.report();
   EXPECT_EQ(r["person"]["shotsOnGoal"], 1);
-  const std::string text = sim::reportText(r);
+  const std::string text = reportText(r);
   EXPECT_NE(text.find("#5 (the person), shot"), std::string::npos) << text;
   EXPECT_TRUE(
       std::regex_search(text, std::regex("\n  Shots +1 \\(1 on goal\\) +0 \\(0 on goal\\) +0 \\(0 on goal\\)\n")))
@@ -395,11 +394,11 @@ TEST(Report, TheBallToYourPlayerKeyIsReported) {
   Match m;
   m.out.state = kStateHasBall;
   m.hold(1, 2);
-  sim::Json none = m.report();
+  Json none = m.report();
   EXPECT_EQ(none["result"]["ballToPlayerKey"]["presses"], 0);
   EXPECT_TRUE(none["result"]["ballToPlayerKey"]["firstAtMs"].is_null());
-  EXPECT_EQ(sim::reportText(none).find("ball to your player"), std::string::npos);
-  EXPECT_EQ(sim::reportText(none).find("Kicks of the person"), std::string::npos) << "no person played";
+  EXPECT_EQ(reportText(none).find("ball to your player"), std::string::npos);
+  EXPECT_EQ(reportText(none).find("Kicks of the person"), std::string::npos) << "no person played";
 
   Match used;
   used.out.state = kStateHasBall;
@@ -410,9 +409,9 @@ TEST(Report, TheBallToYourPlayerKeyIsReported) {
   used.hold(0, 1);
   used.keys = kKeyReset | kKeyAimPlusX;
   used.hold(0, 1);
-  sim::Json r = used.report();
+  Json r = used.report();
   EXPECT_EQ(r["result"]["ballToPlayerKey"]["presses"], 2);
   EXPECT_EQ(r["result"]["ballToPlayerKey"]["firstAtMs"], 100);
-  EXPECT_NE(sim::reportText(r).find("The \"ball to your player\" key was used 2 times, first at 00:00.1"),
+  EXPECT_NE(reportText(r).find("The \"ball to your player\" key was used 2 times, first at 00:00.1"),
             std::string::npos);
 }

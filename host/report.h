@@ -25,7 +25,7 @@
 
 #include "host/driver.h"
 
-namespace sim {
+namespace pitchhost {
 
 using Json = nlohmann::ordered_json;
 
@@ -160,4 +160,4 @@ std::string reportText(const Json& report);
 // "03:12.4" for 192400 ms.
 std::string clockText(int64_t ms);
 
-}  // namespace sim
+}  // namespace pitchhost

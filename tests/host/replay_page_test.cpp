@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
-#include "sim/library/library.h"
-#include "sim/output/replay.h"
-#include "sim_support.h"
+#include "host/files.h"
+#include "host/output_support.h"
+#include "host/replay_page.h"
 
-namespace simtest {
+namespace hosttest {
 
 Json embeddedReplay(const std::string& page) {
   const std::string open = "<script id=\"replay-data\" type=\"application/octet-stream\">";
@@ -46,18 +47,26 @@ namespace {
 
 const std::string kHeader = R"({"replay":"pitchcraft-sim","version":1,"playersPerTeam":1,"pitch":{"centerX":0}})";
 
-class ReplayPageTest : public ScratchTest {
+class ReplayPageTest : public ::testing::Test {
 protected:
-  // Writes `lines` as replay.jsonl and the page of it; returns the page's columns.
+  void TearDown() override {
+    fs::remove(replay_);
+    fs::remove(page_);
+  }
+  // Writes `lines` as the replay and the page of it; returns the page's columns.
   Json pageOf(const std::vector<std::string>& lines) {
-    std::ofstream(scratch() / "replay.jsonl") << [&] {
+    std::ofstream(replay_, std::ios::binary) << [&] {
       std::string text;
       for (const std::string& l : lines) text += l + "\n";
       return text;
     }();
-    sim::writeViewerPage(scratch() / "replay.jsonl", scratch() / "replay.html");
-    return embeddedReplay(readFile(scratch() / "replay.html"));
+    pitchhost::writeViewerPage(replay_, page_);
+    return embeddedReplay(readFile(page_));
   }
+
+private:
+  const fs::path replay_ = scratchPath("replay.jsonl");
+  const fs::path page_ = scratchPath("replay.html");
 };
 
 TEST_F(ReplayPageTest, EachFieldIsAColumnOfStepsScaledToWholeNumbers) {
@@ -108,11 +117,11 @@ TEST_F(ReplayPageTest, AReplayItCannotHoldIsAnErrorThatSaysWhy) {
     try {
       pageOf(c.lines);
       ADD_FAILURE() << "accepted: " << (c.lines.empty() ? "" : c.lines[0]);
-    } catch (const sim::RunError& e) {
+    } catch (const pitchhost::OutputError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace hosttest
