@@ -3,7 +3,8 @@
 // The frame benchmarks play one in-process match (bridge/matches.h, the kind the vector
 // environment steps) with the simulated host, 11 a side, computer against computer, one host
 // frame per iteration, a new seeded match when one ends: the whole frame (the engine's step, the
-// host's physics and reading the record), and the engine's step alone inside it. Against them,
+// host's physics and reading the record), and the engine's step alone inside it. Logging is
+// off, as in the environment's matches. Against them,
 // the environment's own cost per match frame: actions, observations and rewards.
 //
 // Sections: helpers | match frames.
@@ -13,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "allocation_counter.h"
 #include "bridge/matches.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "record/game.h"
 
 namespace {
 
@@ -47,6 +50,9 @@ private:
     driver_.reset();
     match_.reset(matchCreate());
     if (!match_) throw pitchhost::HostError("out of memory for a match");
+    // Logging off, as the vector environment has it for its matches.
+    Game& record = matchRecord(*match_);
+    record.infoLevel = record.warningLevel = record.errorLevel = 0;
     driver_ =
         std::make_unique<pitchhost::MatchDriver>(api_(*match_), matchSetup(kSeed + static_cast<int32_t>(played_)));
     driver_->start();
@@ -78,8 +84,12 @@ pitchhost::EngineApi timedEngine(Match& match) {
 
 void BM_MatchFrame(benchmark::State& state) {
   Matches matches(pitchhost::matchEngine);
+  const uint64_t before = allocationsSoFar();
   for (auto _ : state) benchmark::DoNotOptimize(matches.driver().playFrame().stepCode);
   state.counters["matches"] = static_cast<double>(matches.matchesPlayed());
+  // Over whole matches: each new match's set-up allocates.
+  state.counters["allocations/frame"] =
+      benchmark::Counter(static_cast<double>(allocationsSoFar() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MatchFrame);
 

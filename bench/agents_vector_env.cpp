@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "host/vector_env.h"
 
 namespace {
@@ -59,6 +60,7 @@ void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int 
   }
 
   size_t set = 0;
+  const uint64_t before = allocationsSoFar();
   for (auto _ : state) {
     env.step(actions.data() + set * all * pitchhost::kActionSize, obs.data(), rewards.data(), terminated.data(),
              truncated.data());
@@ -69,6 +71,8 @@ void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int 
   state.counters["agents"] = static_cast<double>(perMatch);
   state.counters["matches"] = static_cast<double>(matches);
   state.counters["env_threads"] = threads;
+  state.counters["allocations/call"] =
+      benchmark::Counter(static_cast<double>(allocationsSoFar() - before), benchmark::Counter::kAvgIterations);
   state.counters["agent_steps/s"] =
       benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
