@@ -70,6 +70,8 @@ def main() -> None:
     frame = None
     # Seconds of play a second per core of the most agents a match: on one thread, at the most.
     play_per_core: dict[str, float] = {}
+    one_match_step = None  # the C++ step of one match, 22 agents, on one thread
+    frame_share = None  # the share of that step's time inside its match frame (perf)
 
     cpp = folder / "cpp.json"
     if cpp.exists():
@@ -105,9 +107,9 @@ def main() -> None:
                 figure += f", {efficiency:.2f} of one thread's per core"
                 goal += f"; {GOAL_EFFICIENCY}: {met(efficiency >= GOAL_EFFICIENCY)}"
             elif threads == 1 and frame:
-                overhead = (frame_per_core - frame) / frame
-                figure += f", the environment {overhead:+.2f} of the match frame"
-                goal += f"; overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
+                figure += f", {(frame_per_core - frame) / frame:+.2f} against BM_MatchFrame's"
+            if matches == 1 and agents == 22:
+                one_match_step = seconds
             rows.append((what, figure, goal))
             if agents == most_agents:
                 where = ("one match on one thread" if matches == 1 else "one thread" if threads == 1
@@ -142,12 +144,14 @@ def main() -> None:
                 for key in ("BM_VectorEnvStep", "MatchDriver::play", "Game::gameUpdate", "VectorEnv::Impl::observe"):
                     if name.endswith(key):
                         shares[key] = float(words[0].rstrip("%"))
-        total, frame_share = shares.get("BM_VectorEnvStep"), shares.get("MatchDriver::play")
-        if total and frame_share:
-            share = (total - frame_share) / frame_share
+        total, inside = shares.get("BM_VectorEnvStep"), shares.get("MatchDriver::play")
+        if total and inside:
+            frame_share = inside / total
+            share = (total - inside) / inside
+            frame_share_pct = inside
             rows.append(("time of a step, one match, 22 agents (perf samples)",
-                         f"the match frame {frame_share:.0f} % (the engine's step {shares.get('Game::gameUpdate', 0):.0f} %), "
-                         f"the environment {total - frame_share:.0f} % (observations {shares.get('VectorEnv::Impl::observe', 0):.0f} %): "
+                         f"the match frame {frame_share_pct:.0f} % (the engine's step {shares.get('Game::gameUpdate', 0):.0f} %), "
+                         f"the environment {total - inside:.0f} % (observations {shares.get('VectorEnv::Impl::observe', 0):.0f} %): "
                          f"{share:+.2f} of the frame", f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
         else:
             rows.append(("time of a step (perf)", perf.read_text().strip() or "no samples", "-"))
@@ -169,10 +173,16 @@ def main() -> None:
                 figure = (f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, "
                           f"{ns(frame_per_core)} a match frame per core")
                 goal = "-"
-                if threads == 1 and frame and kind == "core":
-                    overhead = (frame_per_core - frame) / frame
-                    figure += f", the environment and the call {overhead:+.2f} of the match frame"
-                    goal = f"overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
+                if matches == 1 and kind == "core" and agents == 22 and one_match_step:
+                    call = frame_per_core - one_match_step
+                    figure += f", the call from Python {ns(call)}"
+                    if frame_share:
+                        # The environment's own time (its step less the frame inside it) and the
+                        # call, against the frame.
+                        inside = one_match_step * frame_share
+                        overhead = (frame_per_core - inside) / inside
+                        figure += f"; with the environment's own time: {overhead:+.2f} of the frame inside"
+                        goal = f"overhead {GOAL_OVERHEAD}: {met(overhead <= GOAL_OVERHEAD)}"
                 rows.append((f"{label}, {agents} agent(s) a match, {matches} matches on {threads} thread(s)", figure, goal))
     else:
         rows.append(("the pitchcraft package", "not measured", "-"))
