@@ -178,6 +178,7 @@ struct BeforeStep {
 
 struct MatchSlot {
   Match* match = nullptr;
+  Match* shadow = nullptr;  // AgentMode::Person with engineHints: the step tried without the person
   EngineApi api;
   std::unique_ptr<MatchDriver> driver;
   uint32_t baseSeed = 0;
@@ -246,6 +247,7 @@ struct VectorEnv::Impl {
   void prepareFrame(MatchSlot& s, const int32_t* act, bool first);
   void hostKick(MatchSlot& s, const int32_t* act, int team, int player);
   void captureBefore(MatchSlot& s) const;
+  void personHint(MatchSlot& s) const;
   static void afterStep(void* context, const RecordView& rec);
   bool ended(const MatchSlot& s) const;
   void observe(const MatchSlot& s, float* out) const;
@@ -278,6 +280,16 @@ bool claim(const Match* match) {
 void release(const Match* match) {
   std::lock_guard<std::mutex> lock(claimedLock);
   claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
+}
+
+constexpr int kSpins = 20000;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
 }
 
 void requireConfig(bool ok, const std::string& message) {
@@ -336,6 +348,10 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
       throw EnvError("this build's engine steps one match at a time: numMatches must be 1, one environment at a time");
     }
     s.match = match;
+    if (c.engineHints && c.agents == AgentMode::Person) {
+      s.shadow = matchCreate();
+      if (!s.shadow) throw EnvError("out of memory for match " + std::to_string(m));
+    }
     s.api = matchEngine(*s.match);
     s.driver = std::make_unique<MatchDriver>(s.api, setup);
     s.driver->setAfterStep(&Impl::afterStep, &s);
@@ -363,16 +379,25 @@ VectorEnv::Impl::~Impl() {
 
 MatchSlot::~MatchSlot() {
   driver.reset();
+  if (shadow) matchDestroy(shadow);
   if (match) {
     release(match);
     matchDestroy(match);
   }
 }
 
+// Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
+// sleeper's wake-up costs more than a step of a shard.
+template <typename T>
+void awaitChange(const std::atomic<T>& word, T old) {
+  for (int spin = 0; spin < kSpins && word.load(std::memory_order_acquire) == old; ++spin) spinPause();
+  while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
+}
+
 void VectorEnv::Impl::worker(int shard) {
   uint32_t seen = 0;
   for (;;) {
-    generation.wait(seen, std::memory_order_acquire);
+    awaitChange(generation, seen);
     seen = generation.load(std::memory_order_acquire);
     if (stopping) return;
     runShard(shard);
@@ -407,7 +432,7 @@ void VectorEnv::Impl::runAll(Job j) {
   generation.notify_all();
   runShard(0);
   for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
-    pending.wait(left, std::memory_order_acquire);
+    awaitChange(pending, left);
   }
   for (std::exception_ptr& e : failures) {
     if (e) {
@@ -570,6 +595,7 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
         person.keys |= kKeyPass;
         person.kickPower = kKickPower[kick];
       }
+      if (s.shadow) personHint(s);
     } else {
       prepareFrame(s, act, f == 0);
     }
@@ -586,16 +612,6 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
   *term = over ? 1 : 0;
   *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
   s.needsReset = *term != 0 || *trunc != 0;
-  if (s.hints && config.agents == AgentMode::Person) {
-    const int me = rec.get(rec::controlledActor);
-    EngineHint& h = s.hints[0];
-    h = EngineHint{0.0f, 0.0f, 0, 0};
-    if (me >= 0 && me < playersPerTeam) {
-      h.targetX = (rec.player(0, me, playerRec::targetX) - setup.pitch.centerX) / setup.pitch.halfWidth;
-      h.targetY = (rec.player(0, me, playerRec::targetY) - setup.pitch.centerY) / setup.pitch.halfLength;
-      h.role = rec.player(0, me, playerRec::role);
-    }
-  }
   observe(s, out);
 }
 
@@ -644,6 +660,56 @@ void VectorEnv::Impl::captureBefore(MatchSlot& s) const {
   b.kick[1] = rec.get(rec::kickY);
   b.kick[2] = rec.get(rec::kickZ);
   b.holder = rec.get(rec::playerIdxWithBall);
+}
+
+// What the engine would do in the coming step with the person's player as its own: the step
+// tried on a copy of the match, with the world written as the driver will write it, no keys, and
+// the engine playing him (control mode 0 for that step).
+void VectorEnv::Impl::personHint(MatchSlot& s) const {
+  const MatchDriver& d = *s.driver;
+  const World& w = d.world();
+  const RecordView real = d.record();
+  EngineHint& h = s.hints[0];
+  h = EngineHint{0.0f, 0.0f, 0, 0};
+  const int32_t me = real.get(rec::controlledActor);
+  if (me < 0 || me >= playersPerTeam) return;
+  matchCopyState(*s.shadow, *s.match);
+  const RecordView rec(&matchRecord(*s.shadow));
+  rec.set(rec::ballX, w.ball.x);
+  rec.set(rec::ballY, w.ball.y);
+  rec.set(rec::ballZ, w.ball.z);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) {
+      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
+      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
+      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
+    }
+  }
+  rec.set(rec::timer, static_cast<int32_t>(d.framesPlayed() * 1000 / config.fps));
+  rec.set(rec::keyFlags, uint32_t{0});
+  rec.set(rec::controlMode, int32_t{0});
+  const int32_t heldBefore = rec.get(rec::playerIdxWithBall);
+  const int32_t kickBefore = rec.get(rec::kickBall);
+  const float kickXBefore = rec.get(rec::kickX), kickYBefore = rec.get(rec::kickY);
+  matchUpdate(*s.shadow);
+  h.targetX = (rec.player(0, me, playerRec::targetX) - setup.pitch.centerX) / setup.pitch.halfWidth;
+  h.targetY = (rec.player(0, me, playerRec::targetY) - setup.pitch.centerY) / setup.pitch.halfLength;
+  h.role = rec.player(0, me, playerRec::role);
+  if (rec.get(rec::state) != kStateHasBall || rec.get(rec::teamIdxWithBall) != 0) return;
+  const bool kicked = rec.get(rec::kickBall) == 1 &&
+                      (kickBefore != 1 || heldBefore >= 0 || !sameBits(rec.get(rec::kickX), kickXBefore) ||
+                       !sameBits(rec.get(rec::kickY), kickYBefore));
+  if (kicked && h.role == kRolePassedBall) {
+    h.decision = 2;
+    for (int i = 1; i < playersPerTeam; ++i) {
+      if (rec.player(0, i, playerRec::role) == kRoleReceiveBall &&
+          real.player(0, i, playerRec::role) != kRoleReceiveBall) {
+        h.decision = 1;
+      }
+    }
+  } else if (rec.get(rec::playerIdxWithBall) == me) {
+    h.decision = 3;
+  }
 }
 
 // The agent's kick: the library's pass for his team toward his direction, charged by its power.

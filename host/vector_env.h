@@ -119,10 +119,11 @@ const std::vector<ObservationField>& observationFields();
 int observationSize();
 
 // What the engine would have done for an agent's player in the last frame of the last step
-// (engineHints). The engine plays every agent's player as its own in every step (the host only
-// declines to carry it out), so these are its choices for the world as the agents made it. In
-// AgentMode::Person the person's player is the one the engine leaves to the keys: his target is
-// the one the keys gave, and his decision 0.
+// (engineHints). In the team modes the engine plays every agent's player as its own in every step
+// (the host only declines to carry it out), so these are its choices for the world as the agents
+// made it. In AgentMode::Person the engine leaves the person's player to the keys: each frame is
+// tried first on a copy of the match with the engine playing him (which doubles the engine's
+// work), and the hint is what it did there.
 struct EngineHint {
   float targetX, targetY;  // the engine's target, in the agent's frame (normalised as positions)
   int32_t role;            // the record's role

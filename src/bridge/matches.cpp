@@ -73,3 +73,9 @@ void matchPassBall(Match& match, int32_t team, float aimX, float aimY) noexcept 
   if (team != 0 && team != 1) return;
   match.game.team[team].passBall(match.game, aimX, aimY);
 }
+
+void matchCopyState(Match& to, const Match& from) noexcept {
+  if (&to == &from) return;
+  to.game = from.game;
+  to.random = from.random;
+}

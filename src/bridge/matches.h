@@ -45,3 +45,8 @@ void matchSetLogSink(Match& match, LogSink sink, void* context) noexcept;
 // unless that team holds the ball, nor for a team other than 0 and 1. The host writes the
 // world's positions into the record first, as before a step.
 void matchPassBall(Match& match, int32_t team, float aimX, float aimY) noexcept;
+
+// Makes `to` the match `from` is now: its record and its random generator (its log and its
+// recording stay its own), so that a host can try a step on the copy (the vector environment asks
+// what the engine would do for the person's player).
+void matchCopyState(Match& to, const Match& from) noexcept;

@@ -1,7 +1,6 @@
 // Match set-up and the referee's goal tests.
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "common/geometry.h"
 #include "common/random.h"
@@ -9,7 +8,25 @@
 #include "record/game.h"
 
 namespace {
-constexpr float kNoAngle = std::numeric_limits<float>::quiet_NaN();
+
+// The cosine and sine of a team's frame, of -angle. The two angles that a set-up gives the teams
+// are taken once: matches on other threads read them too, so nothing is cached that a step writes.
+struct FrameTrig {
+  float c, s;
+};
+
+FrameTrig trigOfAngle(float angle) {
+  const float radians = -angle * kDegToRad;
+  return {cosOf(radians), sinOf(radians)};
+}
+
+FrameTrig frameTrigOf(float angle) {
+  static const FrameTrig ahead = trigOfAngle(0.0f), behind = trigOfAngle(180.0f);
+  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(0.0f)) return ahead;
+  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(180.0f)) return behind;
+  return trigOfAngle(angle);
+}
+
 }  // namespace
 
 int Game::init() {
@@ -80,19 +97,9 @@ int Team::init(Game& game, int idx, Team& other, float teamAngle) {
 bool Team::isBallInGoal(Game& game) const {
   if (hasBall(game) && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
-  // The team's frame changes only with its angle: its sine and cosine are kept.
-  static float frameAngle[kTeams] = {kNoAngle, kNoAngle};
-  static float frameCos[kTeams];
-  static float frameSin[kTeams];
-  const int t = this == &game.team[1] ? 1 : 0;
-  if (std::bit_cast<uint32_t>(frameAngle[t]) != std::bit_cast<uint32_t>(angle)) {
-    float radians = -angle * kDegToRad;
-    frameCos[t] = cosOf(radians);
-    frameSin[t] = sinOf(radians);
-    frameAngle[t] = angle;
-  }
-  const float c = frameCos[t];
-  const float s = frameSin[t];
+  const FrameTrig frame = frameTrigOf(angle);
+  const float c = frame.c;
+  const float s = frame.s;
   float dx = game.ballX - game.fieldCenterX;
   float dy = game.ballY - game.fieldCenterY;
   float dz = game.ballZ - game.fieldCenterZ;

@@ -2,11 +2,14 @@
 // reset, frame skip, the scenarios, the agents' kicks under the engine's referee, and bad input.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,22 @@
 #include "host/vector_env.h"
 
 using namespace pitchhost;
+
+// This program counts its heap allocations: step() makes none.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -125,6 +144,35 @@ TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
         ASSERT_EQ(many.truncated[m], one.truncated[0]);
       }
     }
+  }
+}
+
+// No allocation in a step, the next-step resets, the pool's threads and the person's hints
+// included.
+TEST(VectorEnvTest, AStepAllocatesNothing) {
+  for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
+    VectorEnvConfig c;
+    c.numMatches = manyMatchesServed() ? 4 : 1;
+    c.threads = 2;
+    c.scenario = "counter_attack";
+    c.agents = mode;
+    c.engineHints = true;
+    c.drillSeconds = 0.5f;
+    Env env(c);
+    env.reset(std::vector<uint32_t>(static_cast<size_t>(c.numMatches), 9));
+    std::mt19937 random(6);
+    std::vector<std::vector<int32_t>> actions(16, env.actions);
+    for (auto& a : actions) randomActions(a, random);
+    int resets = 0;
+    const uint64_t before = allocations.load();
+    for (int step = 0; step < 200; ++step) {
+      env.actions.swap(actions[step % actions.size()]);
+      env.step();
+      env.actions.swap(actions[step % actions.size()]);
+      resets += env.terminated[0];
+    }
+    EXPECT_EQ(allocations.load() - before, 0u);
+    EXPECT_GT(resets, 5);
   }
 }
 
@@ -313,27 +361,58 @@ TEST(VectorEnvTest, AScriptedAttackerScoresInTheEmptyGoal) {
 }
 
 // The engine never kicks for an agent: an attacker 25 m out who does nothing keeps the ball
-// (the engine's own carrier would shoot from there), and the hints say what it would have done.
+// (the engine's own carrier would shoot from there), and the hints say what it would have done:
+// in the team modes its own choice, for the person the step tried on a copy of the match.
 TEST(VectorEnvTest, TheEngineDoesNotKickForAnAgentAndSaysWhatItWouldHaveDone) {
-  VectorEnvConfig c;
-  c.scenario = "run_at_keeper";
-  c.agents = AgentMode::Team0;
-  c.engineHints = true;
-  c.drillSeconds = 3.0f;
-  Env env(c);
-  env.reset({21});
-  std::vector<EngineHint> hints(static_cast<size_t>(env.env.agentsPerMatch()));
-  bool shotHinted = false;
-  while (!env.terminated[0]) {
-    env.step();
-    EXPECT_EQ(env.observation(0, 0)[fieldOffset("holder_slot") + 1], 1.0f);
-    env.env.hints(hints.data());
-    shotHinted |= hints[1].decision == 2;
-    EXPECT_EQ(hints[0].decision, 0);  // the goalkeeper holds no ball
+  for (AgentMode mode : {AgentMode::Team0, AgentMode::Person}) {
+    SCOPED_TRACE(mode == AgentMode::Person ? "person" : "team0");
+    VectorEnvConfig c;
+    c.scenario = "run_at_keeper";
+    c.agents = mode;
+    c.engineHints = true;
+    c.drillSeconds = 3.0f;
+    Env env(c);
+    env.reset({21});
+    const int attacker = mode == AgentMode::Person ? 0 : 1;
+    std::vector<EngineHint> hints(static_cast<size_t>(env.env.agentsPerMatch()));
+    bool shotHinted = false;
+    while (!env.terminated[0]) {
+      env.step();
+      EXPECT_EQ(env.observation(0, 0)[fieldOffset("holder_slot") + 1], 1.0f);
+      env.env.hints(hints.data());
+      shotHinted |= hints[attacker].decision == 2;
+      EXPECT_TRUE(std::isfinite(hints[attacker].targetX) && std::isfinite(hints[attacker].targetY));
+      if (mode == AgentMode::Team0) {
+        EXPECT_EQ(hints[0].decision, 0);  // the goalkeeper holds no ball
+      }
+    }
+    EXPECT_TRUE(shotHinted);
+    EXPECT_EQ(env.env.view(0).goals[0], 0);
+    EXPECT_EQ(env.env.view(0).state, 3);  // ended by the time limit, still in open play
   }
-  EXPECT_TRUE(shotHinted);
-  EXPECT_EQ(env.env.view(0).goals[0], 0);
-  EXPECT_EQ(env.rewards[0], 0.0f);
+}
+
+// Asking for the hints changes nothing of the matches.
+TEST(VectorEnvTest, HintsChangeNothing) {
+  for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
+    auto play = [mode](bool hints) {
+      VectorEnvConfig c;
+      c.scenario = "5_vs_5";
+      c.agents = mode;
+      c.engineHints = hints;
+      Env env(c);
+      env.reset({13});
+      std::vector<float> trace;
+      std::mt19937 random(4);
+      for (int step = 0; step < 400; ++step) {
+        randomActions(env.actions, random);
+        env.step();
+        trace.insert(trace.end(), env.obs.begin(), env.obs.end());
+      }
+      return trace;
+    };
+    EXPECT_EQ(play(true), play(false));
+  }
 }
 
 // An agent's kick is the library's own pass: in 3 against 1 a tap toward a team-mate makes him
