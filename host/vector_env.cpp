@@ -1017,7 +1017,10 @@ void VectorEnv::saveReplay(int match, const std::string& path) {
 
 void VectorEnv::keepReplay(int match) {
   if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
-  impl_->matches[static_cast<size_t>(match)].keepReplay = true;
+  // From now on: frames kept before and not saved are dropped.
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  s.replay.clear();
+  s.keepReplay = true;
 }
 
 }  // namespace pitchhost

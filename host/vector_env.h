@@ -181,7 +181,7 @@ public:
   const MatchView& view(int match) const;
 
   // Replays: from now on the frames of match i are kept (across its resets, one episode after
-  // the other), until saveReplay writes them as a replay file (replay.jsonl) that
+  // the other; frames kept before and not saved are dropped), until saveReplay writes them as a replay file (replay.jsonl) that
   // viewer/replay.html opens, and forgets them. A path ending in .html writes the viewer page with
   // the replay in it, and the .jsonl file beside it. Keeping frames is the one thing that
   // allocates in step(). saveReplay throws EnvError when the files cannot be written.

@@ -6,12 +6,15 @@ environment in which every player of a team is an agent.
     env = gymnasium.make("pitchcraft/Match-v0", scenario="11_vs_11")
 """
 
+from importlib import metadata
 from typing import NamedTuple
 
 import gymnasium
 
 from . import _core
 from ._core import EnvError
+
+__version__ = metadata.version("pitchcraft")
 
 ACTION_SIZE: int = _core.ACTION_SIZE
 DIRECTIONS: int = _core.DIRECTIONS  # 0 none, 1 to 8 clockwise from +Y (toward the goal attacked)

@@ -82,8 +82,9 @@ class MatchEnv(gymnasium.Env):
         return self._core.view(0)
 
     def save_replay(self, path):
-        """Writes the episode so far as a replay file that replay.html opens (replay.jsonl) and
-        forgets its frames (the next reset keeps them again); the environment must have been
+        """Writes the episode so far as a replay file that replay.html opens (replay.jsonl; for
+        a path ending in .html, the viewer page with the replay in it and the .jsonl beside it)
+        and forgets its frames (the next reset keeps them again); the environment must have been
         made with keep_replay=True."""
         if not self._keep_replay:
             raise RuntimeError("save_replay(): this environment keeps no replay; make it with keep_replay=True")

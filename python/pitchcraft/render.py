@@ -1,6 +1,6 @@
 """A top-down picture of a match as an (H, W, 3) uint8 image, drawn with numpy alone: the pitch
 with its lines and goals, team 0's players blue, team 1's red, the holder ringed, the ball.
-The pitch's length (its Y axis, team 0's goal at -Y) runs left to right."""
+The pitch's length (the world's Y axis) runs left to right, +Y on the right."""
 
 import numpy as np
 

@@ -83,5 +83,9 @@ class MatchVectorEnv(VectorEnv):
             return tuple(render.draw_match(self._core.view(i)) for i in range(self.num_envs))
         return None
 
+    def match_view(self, i):
+        """Match i now (as MatchEnv.match_view), its episode's seed among it."""
+        return self._core.view(i)
+
     def _out(self, array):
         return array.copy() if self.copy else array

@@ -19,11 +19,18 @@
 
 using namespace pitchhost;
 
-// This program counts its heap allocations: step() makes none.
+// This program counts its heap allocations: step() makes none. AddressSanitizer keeps operator
+// new for itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define PITCHCRAFT_COUNTS_ALLOCATIONS 0
+#else
+#define PITCHCRAFT_COUNTS_ALLOCATIONS 1
+#endif
 namespace {
 std::atomic<uint64_t> allocations{0};
 }  // namespace
 
+#if PITCHCRAFT_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -34,6 +41,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -150,6 +158,7 @@ TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
 // No allocation in a step, the next-step resets, the pool's threads and the person's hints
 // included.
 TEST(VectorEnvTest, AStepAllocatesNothing) {
+  if (!PITCHCRAFT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "AddressSanitizer counts the allocations itself";
   for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
     VectorEnvConfig c;
     c.numMatches = manyMatchesServed() ? 4 : 1;

@@ -1,6 +1,8 @@
 """The binding's checks of the caller's arrays: every mistake a Python exception that names the
 argument, what was expected and what was given; nothing reaches C++ unchecked."""
 
+import threading
+
 import numpy as np
 import pytest
 from pitchcraft import _core
@@ -102,3 +104,27 @@ def test_indices_and_config_are_checked():
         _core.VectorEnv(num_matches=0)
     with pytest.raises(ValueError):
         _core.VectorEnv(frame_skip=0)
+
+
+def test_threads_stepping_one_environment_take_turns():
+    """The GIL is released during a step, so the binding itself keeps two at once apart."""
+    core = _core.VectorEnv(num_matches=N, threads=2)
+    core.reset(np.array([1, 2], np.uint32), np.zeros((N, 1, O), np.float32))
+    errors = []
+
+    def run():
+        a = arrays()
+        try:
+            for _ in range(300):
+                core.step(**a)
+                core.view(0)
+            assert np.isfinite(a["obs"]).all()
+        except Exception as e:  # noqa: BLE001 - reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=run) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert errors == []

@@ -31,3 +31,14 @@ def test_action_table_has_every_direction_and_kick():
     assert [r[0] for r in rows] == [f"direction {d}" for d in range(pitchcraft.DIRECTIONS)] + [
         f"kick {k}" for k in range(pitchcraft.KICKS)]
     assert re.search(r"MultiDiscrete\(\[9, 5\]\)", DOC.read_text())
+
+
+def test_the_guides_examples_run(tmp_path, monkeypatch):
+    """Every Python block of the guide, in order, in a scratch folder: the quick start's whole
+    match and its replay, the registry, the vector and the PettingZoo loops."""
+    blocks = re.findall(r"```python\n(.*?)```", DOC.read_text(), re.S)
+    assert len(blocks) >= 4
+    monkeypatch.chdir(tmp_path)
+    for block in blocks:
+        exec(compile(block, str(DOC), "exec"), {})
+    assert (tmp_path / "replay.html").stat().st_size > 0 and (tmp_path / "replay.jsonl").stat().st_size > 0

@@ -9,10 +9,13 @@ import pytest
 from gymnasium.utils.env_checker import check_env
 
 
+# The observation's bounds are left open on purpose (positions of players off the pitch, speeds).
+@pytest.mark.filterwarnings("ignore:.*Box observation space (minimum|maximum) value is")
 def test_check_env_passes_on_every_scenario(scenario):
     for form in ("vector", "dict"):
-        env = pitchcraft.MatchEnv(scenario, observation_form=form, max_steps=50)
-        check_env(env, skip_render_check=True)
+        # Made by the registry, so that the checker can make it again with other render modes.
+        check_env(gymnasium.make("pitchcraft/Match-v0", scenario=scenario, observation_form=form, max_steps=50,
+                                 render_mode="rgb_array").unwrapped)
 
 
 def test_registered_for_make_with_its_options():
@@ -148,27 +151,41 @@ def test_shaped_reward_adds_its_terms_to_the_goals():
     assert 0.01 in seen  # the attackers start with the ball and keep it in the first step
 
 
-def test_a_saved_replay_is_a_replay_file(tmp_path):
-    env = pitchcraft.MatchEnv(keep_replay=True, max_steps=60)
-    with pytest.raises(RuntimeError, match="reset"):
-        env.save_replay(tmp_path / "none.jsonl")
-    env.reset(seed=9)
-    done = False
+def run_episode(env, seed):
+    env.reset(seed=seed)
+    steps, done = 0, False
     while not done:
         _, _, terminated, truncated, _ = env.step((1, 0))
-        done = terminated or truncated
+        steps, done = steps + 1, terminated or truncated
+    return steps
+
+
+def test_a_saved_replay_is_the_episodes_replay_file(tmp_path):
+    env = pitchcraft.MatchEnv(keep_replay=True, max_steps=60, frame_skip=2)
+    with pytest.raises(RuntimeError, match="reset"):
+        env.save_replay(tmp_path / "none.jsonl")
+    run_episode(env, 8)  # an episode before: not in the replay
+    assert run_episode(env, 9) == 60
     path = tmp_path / "replay.jsonl"
     env.save_replay(path)
     lines = path.read_text().splitlines()
     header = json.loads(lines[0])
     assert isinstance(header, dict)
     frames = [json.loads(line) for line in lines[1:]]
-    assert len(frames) >= 60
+    assert len(frames) == 120  # two host frames a step
     for frame in frames:
         assert {"f", "t", "s", "g", "b", "p"} <= frame.keys()
     assert [f["f"] for f in frames] == sorted(f["f"] for f in frames)
+    assert frames[-1]["g"] == list(env.match_view()["score"])
+
+    # A page: the viewer with the replay in it, beside its replay.jsonl.
+    run_episode(env, 9)
+    env.save_replay(tmp_path / "match.html")
+    assert (tmp_path / "match.jsonl").read_text() == path.read_text()
+    assert "<html" in (tmp_path / "match.html").read_text()[:2000].lower()
 
     with pytest.raises(RuntimeError, match="keep_replay=True"):
         pitchcraft.MatchEnv().save_replay(tmp_path / "x.jsonl")
-    with pytest.raises(ValueError):
+    run_episode(env, 1)
+    with pytest.raises(ValueError, match="no-such-folder"):
         env.save_replay(tmp_path / "no-such-folder" / "replay.jsonl")

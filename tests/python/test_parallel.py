@@ -66,3 +66,12 @@ def test_bad_actions_name_the_agent(change, error, words):
     with pytest.raises(error) as e:
         env.step(change(actions))
     assert words in str(e.value)
+
+
+def test_players_per_team_sets_the_agents_and_drills_keep_their_own():
+    env = pitchcraft.MatchParallelEnv("11_vs_11", players_per_team=3, both_teams=True)
+    assert env.possible_agents == [f"team_{t}_player_{p}" for t in (0, 1) for p in range(3)]
+    drill = pitchcraft.MatchParallelEnv("counter_attack")
+    assert len(drill.possible_agents) == 5
+    with pytest.raises(ValueError, match="playersPerTeam"):
+        pitchcraft.MatchParallelEnv("counter_attack", players_per_team=3)

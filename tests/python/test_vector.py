@@ -10,25 +10,30 @@ N = 4
 
 
 def test_equal_to_single_envs_stepped_in_a_loop(scenario):
-    vec = pitchcraft.MatchVectorEnv(N, scenario, threads=3, max_steps=40)
-    singles = [pitchcraft.MatchEnv(scenario, max_steps=40) for _ in range(N)]
+    """Several episodes each: a match reset by the next-step rule is the single environment reset
+    with the seed the engine took for it (the view's)."""
+    vec = pitchcraft.MatchVectorEnv(N, scenario, threads=3, max_steps=15)
+    singles = [pitchcraft.MatchEnv(scenario, max_steps=15) for _ in range(N)]
     obs, _ = vec.reset(seed=100)
     for i, env in enumerate(singles):
         assert env.reset(seed=100 + i)[0].tobytes() == obs[i].tobytes()
     rng = np.random.default_rng(1)
-    live = [True] * N
-    for _ in range(40):
+    ended = [False] * N
+    episodes = 0
+    for _ in range(50):
         actions = rng.integers(0, (9, 5), size=(N, 2))
         obs, rewards, terminated, truncated, _ = vec.step(actions)
         for i, env in enumerate(singles):
-            if not live[i]:
-                continue
-            o, r, te, tr, _ = env.step(actions[i])
+            if ended[i]:
+                o, r, te, tr = env.reset(seed=vec.match_view(i)["seed"])[0], 0.0, False, False
+                episodes += 1
+            else:
+                o, r, te, tr, _ = env.step(actions[i])
             assert o.tobytes() == obs[i].tobytes()
             assert np.float32(r).tobytes() == rewards[i].tobytes()
             assert (te, tr) == (terminated[i], truncated[i])
-            live[i] = not (te or tr)
-    assert not any(live)  # every match reached its end within max_steps
+            ended[i] = te or tr
+    assert episodes >= 2 * N
 
 
 def test_next_step_autoreset():

@@ -1,8 +1,9 @@
-// A replay saved by the Python package (MatchEnv.save_replay) opens in the replay viewer: every
-// frame of the file is rebuilt, the end shows the episode's score, and the page reports nothing.
+// A replay saved by the Python package (MatchEnv.save_replay to a .html path) opens in the
+// browser: the page rebuilds every frame of the replay.jsonl written beside it, its end shows
+// the episode's score, and the page reports nothing.
 //
 // Environment: PITCHCRAFT_VENV_PYTHON (the interpreter of the venv with the package installed,
-// build/venv/bin/python) and PITCHCRAFT_VIEWER (the viewer without a replay).
+// build/venv/bin/python).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -12,13 +13,12 @@ import path from "node:path";
 import { openBrowser } from "./browser.mjs";
 
 const python = process.env.PITCHCRAFT_VENV_PYTHON;
-const viewer = process.env.PITCHCRAFT_VIEWER;
-assert.ok(python && viewer, "PITCHCRAFT_VENV_PYTHON and PITCHCRAFT_VIEWER must be set");
+assert.ok(python, "PITCHCRAFT_VENV_PYTHON must be set");
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-python-replay-"));
 test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
 test("a replay saved by MatchEnv.save_replay plays in the viewer", async () => {
-  const file = path.join(dir, "replay.jsonl");
+  const pageFile = path.join(dir, "replay.html");
   // A seeded minute of an 11-a-side match, the agent running at the goal and shooting now and then.
   const script = `
 import sys, pitchcraft
@@ -31,15 +31,14 @@ while not done:
 env.save_replay(sys.argv[1])
 print(*env.match_view()["score"])
 `;
-  const score = execFileSync(python, ["-c", script, file], { encoding: "utf8" }).trim().split(" ").map(Number);
-  const lines = fs.readFileSync(file, "utf8").trim().split("\n");
+  const score = execFileSync(python, ["-c", script, pageFile], { encoding: "utf8" }).trim().split(" ").map(Number);
+  const lines = fs.readFileSync(path.join(dir, "replay.jsonl"), "utf8").trim().split("\n");
   assert.ok(lines.length > 900, `${lines.length} lines`);
 
   const browser = await openBrowser();
   try {
     const { page, problems } = await browser.newPage();
-    await page.goto("file://" + viewer);
-    await page.setInputFiles("#file", file);
+    await page.goto("file://" + pageFile);
     await page.waitForFunction(() => !["empty", "loading"].includes(document.body.dataset.state));
     assert.equal(await page.evaluate(() => document.body.dataset.state), "ready");
     const frames = JSON.parse(await page.evaluate(() =>
