@@ -44,7 +44,7 @@ if perf record -q -e cpu-clock -F 2000 --call-graph dwarf,16384 -o "$out/perf.da
      build/linux-bench/bench/pitchcraft_agents_bench --benchmark_filter='BM_VectorEnvStep/BothTeams/matches:1/' \
      --benchmark_min_time=2 >/dev/null 2>"$out/perf.log"; then
   perf report -i "$out/perf.data" --children --stdio --sort symbol -g none 2>/dev/null |
-    grep -E 'BM_VectorEnvStep|MatchDriver::play|Game::gameUpdate|VectorEnv::Impl::observe' | tee "$out/perf.txt"
+    grep -E 'BM_VectorEnvStep|MatchDriver::play|Game::gameUpdate|VectorEnv::Impl::observe' | tee "$out/perf.txt" || true
   rm -f "$out/perf.data"
 else
   echo "perf could not sample: $(tail -n 1 "$out/perf.log")" | tee "$out/perf.txt"
