@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -77,9 +78,11 @@ void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int 
       benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// 1, 2, 4 ... and the machine's own count of cores when it is no power of two.
+// 1, 2, 4 ... and the count of cores when it is no power of two: PITCHCRAFT_BENCH_CORES (what
+// nproc says, which heeds the process's affinity), else the machine's.
 std::vector<int> threadCounts() {
-  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const char* given = std::getenv("PITCHCRAFT_BENCH_CORES");
+  const int cores = std::max(1, given ? std::atoi(given) : static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<int> counts;
   for (int t = 1; t < cores; t *= 2) counts.push_back(t);
   counts.push_back(cores);

@@ -25,7 +25,7 @@ cmake --preset linux-bench >/dev/null
 cmake --build --preset linux-bench --target pitchcraft_agents_bench pitchcraft_agents_instructions --parallel "${PITCHCRAFT_JOBS:-$cores}"
 
 echo "==> the vector environment and the match frame it wraps (Google Benchmark, $cores cores)" >&2
-build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+PITCHCRAFT_BENCH_CORES=$cores build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/cpp.json" --benchmark_out_format=json "$@"
 
 echo "==> instructions per agent step (callgrind, one seeded match, 22 agents, random actions)" >&2
