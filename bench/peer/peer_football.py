@@ -15,6 +15,7 @@ import argparse
 import os
 import sys
 import time
+from typing import NoReturn
 
 PHYSICS_STEP_SECONDS = 0.010
 
@@ -33,7 +34,7 @@ def parse_args() -> argparse.Namespace:
     return parser.parse_args()
 
 
-def fail(message: str) -> "NoReturn":  # noqa: F821
+def fail(message: str) -> NoReturn:
     print(f"error {message}")
     sys.exit(2)
 
