@@ -89,19 +89,6 @@ void randomActions(std::vector<int32_t>& actions, std::mt19937& random) {
 
 bool sameBytes(const float* a, const float* b, size_t count) { return std::memcmp(a, b, count * sizeof(float)) == 0; }
 
-// Many matches at once need an engine that keeps each match apart; the stand-in over the
-// library's one shared match refuses a second one.
-bool manyMatchesServed() {
-  VectorEnvConfig c;
-  c.numMatches = 2;
-  try {
-    VectorEnv probe(c);
-    return true;
-  } catch (const EnvError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 TEST(VectorEnvTest, ObservationFieldsTileTheVector) {
@@ -116,7 +103,6 @@ TEST(VectorEnvTest, ObservationFieldsTileTheVector) {
 }
 
 TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
-  if (!manyMatchesServed()) GTEST_SKIP() << "this build's engine steps one match at a time";
   struct Case {
     AgentMode mode;
     const char* scenario;
@@ -167,7 +153,7 @@ TEST(VectorEnvTest, AStepAllocatesNothing) {
   if (!PITCHCRAFT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "AddressSanitizer counts the allocations itself";
   for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
     VectorEnvConfig c;
-    c.numMatches = manyMatchesServed() ? 4 : 1;
+    c.numMatches = 4;
     c.threads = 2;
     c.scenario = "counter_attack";
     c.agents = mode;
