@@ -170,6 +170,7 @@ namespace {
 // an agent's player.
 struct BeforeStep {
   bool valid = false;
+  bool openPlay = false;  // the step starts in open play (or the reset key starts it)
   int32_t roles[kTeams][kPlayerSlots] = {};
   int32_t kickBall = 0;
   float kick[3] = {};
@@ -246,7 +247,7 @@ struct VectorEnv::Impl {
   void stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc);
   void prepareFrame(MatchSlot& s, const int32_t* act, bool first);
   void hostKick(MatchSlot& s, const int32_t* act, int team, int player);
-  void captureBefore(MatchSlot& s) const;
+  void captureBefore(MatchSlot& s, bool resetKey = false) const;
   void personHint(MatchSlot& s) const;
   static void afterStep(void* context, const RecordView& rec);
   bool ended(const MatchSlot& s) const;
@@ -525,7 +526,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   // The reset key: open play, the ball at the attacker's feet, from this very step.
   driver.place(world);
   rec.set(rec::controlledActor, int32_t{kDrillAttacker});
-  captureBefore(s);
+  captureBefore(s, true);
   driver.playFrame(PersonInput{kKeyReset, 0.0f});
   record(s, driver.lastFrame());
   s.startFrame = driver.framesPlayed();
@@ -646,12 +647,13 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
   captureBefore(s);
 }
 
-void VectorEnv::Impl::captureBefore(MatchSlot& s) const {
+void VectorEnv::Impl::captureBefore(MatchSlot& s, bool resetKey) const {
   BeforeStep& b = s.before;
   b = BeforeStep{};
   if (config.agents == AgentMode::Person) return;  // the engine leaves the person's player alone
   const RecordView rec = s.driver->record();
   b.valid = true;
+  b.openPlay = resetKey || rec.get(rec::state) == kStateHasBall;
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < playersPerTeam; ++i) b.roles[t][i] = rec.player(t, i, playerRec::role);
   }
@@ -766,7 +768,9 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
   const int32_t team = rec.get(rec::teamIdxWithBall);
   int kickerTeam = -1, kicker = -1;
   int32_t decision = 0;
-  if (rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1) && rec.get(rec::kickBall) == 1) {
+  // Only a kick of open play: a serve is the referee's restart (and a goalkeeper's, taken back,
+  // would send the match back to his restart).
+  if (b.openPlay && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1) && rec.get(rec::kickBall) == 1) {
     // A kick ordered in this step: the flag was down, or a player held the ball at the step's
     // start (which puts it down), or the vector is another. Its kicker is the one player of the
     // team in possession marked as having passed (a kick first clears that mark from the rest).

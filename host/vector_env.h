@@ -24,17 +24,25 @@
 // - it moves an agent's player 3 m along his direction (he brakes to a stop for none), not toward
 //   the engine's target; in every other state (the kick-off, the restarts) the engine's targets
 //   move everybody, so that no agent can hold a restart up;
-// - an agent's kick counts while his player holds the ball: between two steps the host has the
-//   library's own pass run for his team toward that direction (bridge/matches.h matchPassBall,
-//   the person's pass: to the team-mate in that direction or into space; an offside pass gives
-//   the ball away), raises the kick's speed by its power as the person's charged kick, and the
-//   kick order in the record is then carried out as any other;
-// - a kick that the engine orders for an agent's player who held the ball (its automatic pass or
-//   shot) is taken back right after the step, before it is carried out: the record is put as if
+// - an agent's kick counts while his player holds the ball (on the first frame of the step): the
+//   host writes the world into the record as before a step, with the agents' own targets (where
+//   they run: a pass leads its receiver by his target), has the library's own pass run for his
+//   team toward that direction (bridge/matches.h matchPassBall, the person's pass: to the
+//   team-mate in that direction or into space; an offside pass gives the ball away), raises the
+//   kick's speed by its power as the person's charged kick, and the kick order in the record is
+//   carried out as any other; a kick without the ball does nothing;
+// - a kick that the engine orders in open play for an agent's player who held the ball (its
+//   automatic pass or shot; a serve, which ends a restart, stays the engine's) is taken back
+//   right after the step, before it is carried out: the record is put as if
 //   he had kept the ball (he holds it, no kick order, the pass roles as they were), which is the
 //   state the engine leaves when its carrier dribbles. It survives only as the engine's hint.
-// Nothing else of the record is written, so every action of every agent leaves a match that the
-// engine could have reached itself.
+// Nothing else of the record is written (but, to start a drill, controlledActor before the reset
+// key), so every action of every agent leaves a match that the engine could have reached itself,
+// and no action can corrupt it.
+//
+// Episodes start from a record zeroed as a created match's, so that a seed (any value; 0 is not
+// the clock) replays its episode; the next episode's seed is a function of the first seed and the
+// episode's count (view().seed).
 //
 // Frames: each agent sees the pitch in its own team's frame, the goal it attacks at +Y (team 1's
 // view is turned by half a turn), so one policy serves both sides.
@@ -52,8 +60,8 @@
 
 namespace pitchhost {
 
-// A caller's mistake (an action out of range, an unknown scenario, a step after the end without
-// a reset, a wrong size): the message names the match, the agent and the value.
+// A caller's mistake (an action out of range, an unknown scenario, a config out of range, a step
+// before the first reset, a bad index): the message names the match, the agent and the value.
 class EnvError : public std::invalid_argument {
 public:
   using std::invalid_argument::invalid_argument;
@@ -102,8 +110,9 @@ inline constexpr int kActionSize = 2;
 // [0] direction: 0 none, 1 to 8 the eight directions clockwise from +Y (toward the goal the
 // agent attacks): 1 +Y, 2 +X+Y, 3 +X, 4 +X-Y, 5 -Y, 6 -X-Y, 7 -X, 8 -X+Y, in the agent's frame.
 inline constexpr int kDirections = 9;
-// [1] kick: 0 none, 1 a tap (pass toward the direction, or switch player without the ball),
-// 2 to 4 the charged shot at a third, two thirds and full power.
+// [1] kick: 0 none, 1 a tap (pass toward the direction; for the person without the ball, in
+// control modes 3 and 4, the switch to the team-mate that way), 2 to 4 the charged kick at a
+// third, two thirds and full power. Only the step's first frame kicks.
 inline constexpr int kKicks = 5;
 
 // ---------------------------------------------------------------------------------------------
@@ -181,10 +190,11 @@ public:
   const MatchView& view(int match) const;
 
   // Replays: from now on the frames of match i are kept (across its resets, one episode after
-  // the other; frames kept before and not saved are dropped), until saveReplay writes them as a replay file (replay.jsonl) that
-  // viewer/replay.html opens, and forgets them. A path ending in .html writes the viewer page with
-  // the replay in it, and the .jsonl file beside it. Keeping frames is the one thing that
-  // allocates in step(). saveReplay throws EnvError when the files cannot be written.
+  // the other; frames kept before and not saved are dropped), until saveReplay writes them as a
+  // replay file (replay.jsonl) that viewer/replay.html opens, and forgets them. A path ending in
+  // .html writes the viewer page with the replay in it, and the .jsonl file beside it. Keeping
+  // frames is the one thing that allocates in step(). saveReplay throws EnvError when the files
+  // cannot be written or nothing is kept.
   void keepReplay(int match);
   void saveReplay(int match, const std::string& path);
 

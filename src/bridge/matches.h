@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Game;
+class Game;
 struct Match;
 
 // A receiver of a match's log entries (record/match.h): each numbered line as the log file would

@@ -117,10 +117,16 @@ TEST(VectorEnvTest, ObservationFieldsTileTheVector) {
 
 TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
   if (!manyMatchesServed()) GTEST_SKIP() << "this build's engine steps one match at a time";
-  for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
+  struct Case {
+    AgentMode mode;
+    const char* scenario;
+  };
+  for (const Case& k : {Case{AgentMode::Person, "5_vs_5"}, Case{AgentMode::Team0, "5_vs_5"},
+                        Case{AgentMode::BothTeams, "counter_attack"}}) {
+    SCOPED_TRACE(k.scenario);
     VectorEnvConfig c;
-    c.scenario = "5_vs_5";
-    c.agents = mode;
+    c.scenario = k.scenario;
+    c.agents = k.mode;
     c.frameSkip = 2;
     c.maxSteps = 120;  // some matches reset on the way
     c.numMatches = 5;
@@ -424,6 +430,35 @@ TEST(VectorEnvTest, HintsChangeNothing) {
   }
 }
 
+// The restarts are the referee's: every serve (and a goalkeeper's) is kicked as the engine
+// orders it, also by an agent's player, and open play goes on.
+TEST(VectorEnvTest, ServesStayTheEngines) {
+  VectorEnvConfig c;
+  c.scenario = "5_vs_5";
+  c.agents = AgentMode::Team0;  // random agents against the engine, which scores
+  c.gameEndMode = 2;
+  Env env(c);
+  env.reset({17});
+  const int state = fieldOffset("state"), holder = fieldOffset("holder");
+  std::mt19937 random(8);
+  int serves = 0, openPlay = 0, steps = 0;
+  bool serving = false;
+  while (!env.terminated[0]) {
+    randomActions(env.actions, random);
+    env.step();
+    ++steps;
+    const float* o = env.observation(0, 0);
+    if (serving && o[state + 3] == 1.0f) {
+      ++serves;
+      EXPECT_EQ(o[holder], 1.0f) << "step " << steps;  // kicked: nobody holds the ball
+    }
+    serving = o[state + 5] == 1.0f;
+    openPlay += o[state + 3] == 1.0f;
+  }
+  EXPECT_GT(serves, 2);
+  EXPECT_GT(openPlay, steps / 2);  // no restart keeps coming back
+}
+
 // An agent's kick is the library's own pass: in 3 against 1 a tap toward a team-mate makes him
 // the receiver, and the ball leaves the passer.
 TEST(VectorEnvTest, AnAgentsTapPassesToTheTeamMateInItsDirection) {
@@ -533,6 +568,28 @@ TEST(VectorEnvTest, ABadActionIsRefusedBeforeAnythingMoves) {
     }
     EXPECT_EQ(env.env.view(0).frames, frames);
     EXPECT_EQ(env.obs, obs);
+  }
+  {
+    // Any pattern of action words: refused as a whole, or played; the matches go on sound.
+    VectorEnvConfig c;
+    c.scenario = "counter_attack";
+    c.agents = AgentMode::BothTeams;
+    c.drillSeconds = 2.0f;
+    Env env(c);
+    env.reset({1});
+    std::mt19937 random(12);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+      randomActions(env.actions, random);
+      if (round % 3 == 0) env.actions[random() % env.actions.size()] = static_cast<int32_t>(random());
+      try {
+        env.step();
+      } catch (const EnvError&) {
+        ++refused;
+      }
+      for (float v : env.obs) ASSERT_TRUE(std::isfinite(v));
+    }
+    EXPECT_GT(refused, 50);
   }
   VectorEnvConfig c;
   Env never(c);
