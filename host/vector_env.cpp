@@ -13,6 +13,7 @@
 #include "host/match_engine.h"
 #include "host/replay.h"
 #include "host/replay_page.h"
+#include "host/report.h"
 
 namespace pitchhost {
 
@@ -197,6 +198,8 @@ struct MatchSlot {
   int agentOf[kTeams][kPlayerSlots] = {};
   bool keepReplay = false;
   std::vector<FrameInfo> replay;
+  std::unique_ptr<ReportBuilder> report;  // reports: this episode's
+  std::string lastReport;                 // reports: the last ended episode's, as JSON
   mutable VectorEnv::MatchView view{};
 
   MatchSlot() = default;
@@ -317,7 +320,8 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   } else {
     requireConfig(c.playersPerTeam >= 0 && c.playersPerTeam <= kPlayerSlots, "playersPerTeam must be 0 or 1 to 11");
   }
-  requireConfig(c.agents == AgentMode::Person || c.agents == AgentMode::Team0 || c.agents == AgentMode::BothTeams,
+  requireConfig(c.agents == AgentMode::Person || c.agents == AgentMode::Team0 || c.agents == AgentMode::BothTeams ||
+                    c.agents == AgentMode::Engine,
                 "agents is not a mode");
   requireConfig(c.agents != AgentMode::Person || (c.controlMode >= 1 && c.controlMode <= 4),
                 "controlMode must be 1 to 4 for AgentMode::Person");
@@ -328,7 +332,10 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   requireConfig(c.drillSeconds > 0.0f && c.drillSeconds <= 600.0f, "drillSeconds must be above 0, at most 600");
 
   playersPerTeam = c.playersPerTeam != 0 ? c.playersPerTeam : scenario->playersPerTeam;
-  agents = c.agents == AgentMode::Person ? 1 : c.agents == AgentMode::Team0 ? playersPerTeam : 2 * playersPerTeam;
+  agents = c.agents == AgentMode::Person   ? 1
+           : c.agents == AgentMode::Engine ? 0
+           : c.agents == AgentMode::Team0  ? playersPerTeam
+                                           : 2 * playersPerTeam;
 
   setup.playersPerTeam = playersPerTeam;
   setup.controlMode = c.agents == AgentMode::Person ? c.controlMode : 0;
@@ -473,6 +480,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   s.steps = 0;
   s.needsReset = false;
   s.started = true;
+  if (config.reports) s.report = std::make_unique<ReportBuilder>(setup);
   s.before = BeforeStep{};
   for (auto& team : s.parked) std::fill(std::begin(team), std::end(team), false);
   if (s.hints) std::fill(s.hints, s.hints + agents, EngineHint{0.0f, 0.0f, 0, 0});
@@ -613,6 +621,13 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
   *term = over ? 1 : 0;
   *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
   s.needsReset = *term != 0 || *trunc != 0;
+  if (s.needsReset && s.report) {
+    s.report->finish(*term != 0, *term != 0 ? "ended" : "truncated (maxSteps)");
+    Json r = s.report->json({{"scenario", config.scenario}, {"seed", s.seed}, {"steps", s.steps}}, Json::object());
+    r.erase("timing");
+    r.erase("files");
+    s.lastReport = r.dump();
+  }
   observe(s, out);
 }
 
@@ -829,6 +844,7 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
 
 void VectorEnv::Impl::record(MatchSlot& s, const FrameInfo& f) {
   if (s.keepReplay) s.replay.push_back(f);
+  if (s.report) s.report->onFrame(f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -979,6 +995,12 @@ const VectorEnv::MatchView& VectorEnv::view(int match) const {
   return v;
 }
 
+std::string VectorEnv::lastReport(int match) const {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  if (!impl_->config.reports) throw EnvError("lastReport: the environment was made without reports");
+  return impl_->matches[static_cast<size_t>(match)].lastReport;
+}
+
 void VectorEnv::saveReplay(int match, const std::string& path) {
   if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
   MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
@@ -986,7 +1008,7 @@ void VectorEnv::saveReplay(int match, const std::string& path) {
   const std::filesystem::path target(path);
   const bool page = target.extension() == ".html";
   const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
-  const char* modes[] = {"person", "team0", "both_teams"};
+  const char* modes[] = {"person", "team0", "both_teams", "engine"};
   Json options = {{"scenario", impl_->config.scenario},
                   {"agents", modes[static_cast<int>(impl_->config.agents)]},
                   {"frameSkip", impl_->config.frameSkip},

@@ -67,7 +67,9 @@ public:
   using std::invalid_argument::invalid_argument;
 };
 
-enum class AgentMode { Person, Team0, BothTeams };
+// Engine: no agents; the engine plays every player (computer against computer), for baselines
+// and evaluations of the engine itself. Observations and actions have no agent rows.
+enum class AgentMode { Person, Team0, BothTeams, Engine };
 
 struct VectorEnvConfig {
   int numMatches = 1;
@@ -84,6 +86,9 @@ struct VectorEnvConfig {
   // 8, 5 or 3 goals; 6: never, only maxSteps ends it). Drills end by their own rules.
   int32_t gameEndMode = 0;
   float drillSeconds = 20.0f;  // drills: the time limit, seconds of match time (above 0, at most 600)
+  // Keep each episode's match report (host/report.h, as pitchcraft-sim's report.json) for
+  // lastReport(). It allocates in step(), so it is off unless asked for.
+  bool reports = false;
 };
 
 // The scenarios by name: drills with their own start positions and end rules, and whole matches.
@@ -196,6 +201,10 @@ public:
   // frames is the one thing that allocates in step(). saveReplay throws EnvError when the files
   // cannot be written or nothing is kept.
   void keepReplay(int match);
+  // reports: the report of match i's last ended episode (terminated or truncated), as JSON text
+  // in pitchcraft-sim's report.json form (without "timing" and "files"); "" before any ended.
+  // It stays until the match's next episode ends. Throws EnvError without reports.
+  std::string lastReport(int match) const;
   void saveReplay(int match, const std::string& path);
 
 private:
