@@ -14,6 +14,7 @@ import json
 import os
 import time
 
+import gymnasium
 import numpy as np
 import torch
 from stable_baselines3 import PPO
@@ -55,26 +56,51 @@ class ScoringRate(BaseCallback):
         return True
 
 
-def shaped_env(scenario, ball_progress):
+class DribbleProgress(gymnasium.Wrapper):
+    """Adds `scale` times the ball's advance toward the goal (in half-lengths) in a step after
+    which the agent's team still holds it: carrying the ball closer pays, a long shot does not.
+    info["shaped"] holds the term, so the goals' reward stays reward - sum(info["shaped"])."""
+
+    BALL_Y, HOLDER_OWN = 1, 117  # the observation's ball y and "held by the agent's team"
+
+    def __init__(self, env, scale):
+        super().__init__(env)
+        self.scale, self.last = scale, None
+
+    def reset(self, **kwargs):
+        obs, info = self.env.reset(**kwargs)
+        self.last = obs
+        return obs, info
+
+    def step(self, action):
+        obs, reward, terminated, truncated, info = self.env.step(action)
+        term = 0.0
+        if obs[self.HOLDER_OWN] == 1.0 and not terminated:
+            term = self.scale * float(obs[self.BALL_Y] - self.last[self.BALL_Y])
+        self.last = obs
+        info = {**info, "shaped": {"dribble": term}}
+        return obs, reward + term, terminated, truncated, info
+
+
+def shaped_env(scenario, dribble):
     env = pitchcraft.MatchEnv(scenario=scenario, frame_skip=FRAME_SKIP)
-    return pitchcraft.ShapedReward(env, ball_progress=ball_progress, possession=0.0) if ball_progress else env
+    return DribbleProgress(env, dribble) if dribble else env
 
 
-def make_envs(scenario, n, seed, ball_progress=0.0):
-    # Against the keeper a goal is rare at first: the ball's advance is rewarded a little too.
-    return make_vec_env(shaped_env, n_envs=n, seed=seed,
-                        env_kwargs={"scenario": scenario, "ball_progress": ball_progress})
+def make_envs(scenario, n, seed, dribble=0.0):
+    # Against the keeper a goal is rare at first: carrying the ball closer is rewarded a little too.
+    return make_vec_env(shaped_env, n_envs=n, seed=seed, env_kwargs={"scenario": scenario, "dribble": dribble})
 
 
 def train(stages, seed=0, n_envs=8, log=print):
-    """PPO through the stages [(scenario, steps, ball_progress)], one model throughout; returns it
-    and its curve."""
+    """PPO through the stages [(scenario, steps, dribble shaping)], one model throughout; returns
+    it and its curve."""
     points, model = [], None
-    for scenario, steps, ball_progress in stages:
-        envs = make_envs(scenario, n_envs, seed, ball_progress)
+    for scenario, steps, dribble in stages:
+        envs = make_envs(scenario, n_envs, seed, dribble)
         if model is None:
             model = PPO("MlpPolicy", envs, seed=seed, n_steps=256, batch_size=256, n_epochs=4, learning_rate=3e-4,
-                        gamma=0.99, ent_coef=0.01, policy_kwargs={"net_arch": [64, 64]}, device="cpu", verbose=0)
+                        gamma=0.99, ent_coef=0.02, policy_kwargs={"net_arch": [64, 64]}, device="cpu", verbose=0)
         else:
             model.set_env(envs)
         t = time.perf_counter()
@@ -122,16 +148,16 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--out", default="runs/ppo")
     p.add_argument("--empty-goal-steps", type=int, default=60_000)
-    p.add_argument("--keeper-steps", type=int, default=200_000)
+    p.add_argument("--keeper-steps", type=int, default=1_500_000)
     p.add_argument("--seed", type=int, default=0)
     p.add_argument("--eval-episodes", type=int, default=500)
-    p.add_argument("--ball-progress", type=float, default=0.5, help="run_at_keeper's shaping (ShapedReward)")
+    p.add_argument("--dribble", type=float, default=1.0, help="run_at_keeper's shaping (DribbleProgress)")
     p.add_argument("--threads", type=int, default=2, help="torch's threads")
     p.add_argument("--plot", default=None, help="also write the curve's picture here (e.g. docs/ppo_curve.png)")
     a = p.parse_args()
     os.makedirs(a.out, exist_ok=True)
     torch.set_num_threads(a.threads)
-    model, points = train([("empty_goal", a.empty_goal_steps, 0.0), ("run_at_keeper", a.keeper_steps, a.ball_progress)],
+    model, points = train([("empty_goal", a.empty_goal_steps, 0.0), ("run_at_keeper", a.keeper_steps, a.dribble)],
                           seed=a.seed)
     model.save(os.path.join(a.out, "ppo.zip"))
     policy_file = os.path.join(a.out, "policy.json")

@@ -8,6 +8,7 @@ The format, "pitchcraft-policy 1":
       "format": "pitchcraft-policy 1",
       "observation": {"size": 160, "layout": "ball:0:6,own_players:6:55,..."},
       "action": {"nvec": [9, 5]},
+      "frame_skip": 4,
       "layers": [
         {"in": 160, "out": 64, "activation": "tanh", "weight": "<base64>", "bias": "<base64>"},
         ...
@@ -20,6 +21,8 @@ The format, "pitchcraft-policy 1":
   made for another layout.
 - Each layer computes activation(weight @ x + bias); weight is out x in, row by row, and both are
   little-endian float32, base64 encoded. Activations: "tanh", "relu", "none".
+- frame_skip: host frames per decision, as the policy was trained (the action's direction held
+  through them, its kick on the first); 1 when absent.
 - The last layer's outputs are the logits of the action's parts, one after the other (nvec); the
   action takes the largest logit of each part (the first on a tie): the deterministic policy.
 """
@@ -77,9 +80,12 @@ def _layers_of(model):
     return layers
 
 
-def export_policy(model, path, nvec=(_core.DIRECTIONS, _core.KICKS)) -> dict:
+def export_policy(model, path, frame_skip: int = 4, nvec=(_core.DIRECTIONS, _core.KICKS)) -> dict:
     """Writes the deterministic actor of `model` (a stable-baselines3 PPO or A2C with an MLP
-    policy, or a list of (weight, bias, activation) numpy layers) as a policy file; returns it."""
+    policy, or a list of (weight, bias, activation) numpy layers) as a policy file; returns it.
+    frame_skip: the environment's, that the policy was trained with."""
+    if isinstance(frame_skip, bool) or not isinstance(frame_skip, int) or not 1 <= frame_skip <= 100:
+        raise ValueError(f"frame_skip must be 1 to 100; got {frame_skip!r}")
     layers = model if isinstance(model, list) else _layers_of(model)
     size = _core.OBSERVATION_SIZE
     out = []
@@ -95,7 +101,7 @@ def export_policy(model, path, nvec=(_core.DIRECTIONS, _core.KICKS)) -> dict:
     if size != sum(nvec):
         raise ValueError(f"the last layer gives {size} logits; the action's parts {list(nvec)} take {sum(nvec)}")
     doc = {"format": FORMAT, "observation": {"size": _core.OBSERVATION_SIZE, "layout": observation_layout()},
-           "action": {"nvec": [int(n) for n in nvec]}, "layers": out}
+           "action": {"nvec": [int(n) for n in nvec]}, "frame_skip": frame_skip, "layers": out}
     with open(path, "w") as f:
         json.dump(doc, f)
     return doc
@@ -104,9 +110,10 @@ def export_policy(model, path, nvec=(_core.DIRECTIONS, _core.KICKS)) -> dict:
 class MLPPolicy:
     """A policy file's network in numpy: call it on a batch of observations for their actions."""
 
-    def __init__(self, layers: List[tuple], nvec):
+    def __init__(self, layers: List[tuple], nvec, frame_skip=1):
         self.layers = layers
         self.nvec = list(nvec)
+        self.frame_skip = frame_skip
 
     def logits(self, obs):
         x = np.asarray(obs, np.float32)
@@ -149,6 +156,9 @@ def policy_from_dict(doc, name="policy") -> MLPPolicy:
     nvec = (doc.get("action") or {}).get("nvec")
     if not isinstance(nvec, list) or not all(isinstance(n, int) and n > 0 for n in nvec):
         raise bad("action.nvec must be a list of positive whole numbers")
+    frame_skip = doc.get("frame_skip", 1)
+    if isinstance(frame_skip, bool) or not isinstance(frame_skip, int) or not 1 <= frame_skip <= 100:
+        raise bad("frame_skip must be 1 to 100")
     layers, size = [], _core.OBSERVATION_SIZE
     raw = doc.get("layers")
     if not isinstance(raw, list) or not raw:
@@ -174,7 +184,7 @@ def policy_from_dict(doc, name="policy") -> MLPPolicy:
         size = layer["out"]
     if size != sum(nvec):
         raise bad(f"the last layer gives {size} logits; action.nvec {nvec} takes {sum(nvec)}")
-    return MLPPolicy(layers, nvec)
+    return MLPPolicy(layers, nvec, frame_skip)
 
 
 class SB3Policy:
