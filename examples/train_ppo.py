@@ -92,7 +92,7 @@ def make_envs(scenario, n, seed, dribble=0.0):
     return make_vec_env(shaped_env, n_envs=n, seed=seed, env_kwargs={"scenario": scenario, "dribble": dribble})
 
 
-def train(stages, seed=0, n_envs=8, log=print):
+def train(stages, seed=0, n_envs=8, ent_coef=0.02, log=print):
     """PPO through the stages [(scenario, steps, dribble shaping)], one model throughout; returns
     it and its curve."""
     points, model = [], None
@@ -100,7 +100,7 @@ def train(stages, seed=0, n_envs=8, log=print):
         envs = make_envs(scenario, n_envs, seed, dribble)
         if model is None:
             model = PPO("MlpPolicy", envs, seed=seed, n_steps=256, batch_size=256, n_epochs=4, learning_rate=3e-4,
-                        gamma=0.99, ent_coef=0.02, policy_kwargs={"net_arch": [64, 64]}, device="cpu", verbose=0)
+                        gamma=0.99, ent_coef=ent_coef, policy_kwargs={"net_arch": [64, 64]}, device="cpu", verbose=0)
         else:
             model.set_env(envs)
         t = time.perf_counter()
@@ -152,13 +152,14 @@ def main():
     p.add_argument("--seed", type=int, default=0)
     p.add_argument("--eval-episodes", type=int, default=500)
     p.add_argument("--dribble", type=float, default=1.0, help="run_at_keeper's shaping (DribbleProgress)")
+    p.add_argument("--ent-coef", type=float, default=0.02, help="PPO's entropy bonus")
     p.add_argument("--threads", type=int, default=2, help="torch's threads")
     p.add_argument("--plot", default=None, help="also write the curve's picture here (e.g. docs/ppo_curve.png)")
     a = p.parse_args()
     os.makedirs(a.out, exist_ok=True)
     torch.set_num_threads(a.threads)
     model, points = train([("empty_goal", a.empty_goal_steps, 0.0), ("run_at_keeper", a.keeper_steps, a.dribble)],
-                          seed=a.seed)
+                          seed=a.seed, ent_coef=a.ent_coef)
     model.save(os.path.join(a.out, "ppo.zip"))
     policy_file = os.path.join(a.out, "policy.json")
     pitchcraft.export_policy(model, policy_file)
