@@ -187,8 +187,9 @@ void MatchDriver::runStep(FrameInfo& info) {
   info.stepCodeKnown = false;
 }
 
-StepOutputs readStepOutputs(const RecordView& rec) {
-  StepOutputs out;
+namespace {
+
+void readStepOutputsInto(const RecordView& rec, StepOutputs& out) {
   out.state = rec.get(rec::state);
   out.teamIdxWithBall = rec.get(rec::teamIdxWithBall);
   out.playerIdxWithBall = rec.get(rec::playerIdxWithBall);
@@ -213,6 +214,13 @@ StepOutputs readStepOutputs(const RecordView& rec) {
       p.rotateToTarget = rec.player(t, i, playerRec::rotateToTarget);
     }
   }
+}
+
+}  // namespace
+
+StepOutputs readStepOutputs(const RecordView& rec) {
+  StepOutputs out;
+  readStepOutputsInto(rec, out);
   return out;
 }
 
@@ -258,11 +266,16 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   if (!base_) throw HostError("the match was not started");
   RecordView rec(base_);
   const int n = setup_.playersPerTeam;
-  FrameInfo info;
+  // Filled in place, field by field: a copy of the frame's record costs as much as a player's
+  // frame. Every field is set below, out by readStepOutputsInto.
+  FrameInfo& info = last_;
   info.frame = frame_;
   info.timer = timerAt(frame_);
   info.dtMs = timerAt(frame_ + 1) - info.timer;
   info.stateBefore = rec.get(rec::state);
+  info.stepCode = 0;
+  info.newKick = info.personKick = info.kickCarriedOut = info.invalidKick = false;
+  info.invalidTargets = 0;
 
   uint32_t keys = person ? person->keys : 0;
   if (!person && setup_.controlMode != 0) {
@@ -279,11 +292,11 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   }
   info.keyFlags = keys;
   writeInputs(keys);
-  info.before = world_;
+  if (setup_.frameWorlds) info.before = world_;
 
   runStep(info);
   if (afterStep_) afterStep_(afterStepContext_, rec);
-  info.out = readStepOutputs(rec);
+  readStepOutputsInto(rec, info.out);
 
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
   const int holderTeam = info.out.holderTeam(n);
@@ -298,15 +311,14 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   }
 
   for (int t = 0; t < kTeams; ++t) {
+    PlayerOrder orders[kPlayerSlots];
     for (int i = 0; i < n; ++i) {
       const StepOutputs::Player& o = info.out.players[t][i];
       const Steering& steered = steering_[t][i];
-      if (steered.on) {
-        stepPlayer(world_.players[t][i], steered.x, steered.y, false, setup_.physics, dt);
-      } else if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
-        ++info.invalidTargets;
-      }
+      orders[i] = steered.on ? PlayerOrder{steered.x, steered.y, false}
+                             : PlayerOrder{o.targetX, o.targetY, o.rotateToTarget == 1};
     }
+    info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
   }
 
   if (holderTeam >= 0) {
@@ -317,10 +329,9 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
     stepBall(world_.ball, setup_.pitch, setup_.physics, dt);
   }
 
-  info.after = world_;
+  if (setup_.frameWorlds) info.after = world_;
   ++frame_;
-  last_ = info;
-  return last_;
+  return info;
 }
 
 }  // namespace pitchhost

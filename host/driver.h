@@ -33,6 +33,9 @@ struct MatchSetup {
   int fps = 30;      // host frames per second of match time
   int32_t seed = 0;  // non-zero: handed to pitchcraftSeedRandom before the set-up
   DriveMode mode = DriveMode::Direct;
+  // false: FrameInfo::before and after stay empty, for callers who read the world from
+  // MatchDriver::world(); the two copies are a fifth of a host frame's work.
+  bool frameWorlds = true;
   Pitch pitch;
   PhysicsParams physics;
   int workerTimeoutMs = 10000;  // a worker step that takes longer is an error
@@ -138,6 +141,7 @@ public:
   void setAfterStep(StepHook hook, void* context);
 
   bool finished() const { return frame_ > 0 && last_.out.state == kStateFinished; }
+  // The frame just played; after a HostError, the inputs of the one that failed.
   const FrameInfo& lastFrame() const { return last_; }
   int64_t framesPlayed() const { return frame_; }
   const World& world() const { return world_; }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "bridge/matches.h"
@@ -163,7 +163,6 @@ struct VectorEnv::Impl {
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
   std::vector<EngineHint> hintRows;
-  bool everReset = false;
 
   // The pool: persistent workers, each with a contiguous shard of the matches; the caller's
   // thread runs shard 0.
@@ -186,6 +185,7 @@ struct VectorEnv::Impl {
   ~Impl();
 
   void runShard(int shard);
+  void stopWorkers();
   void runAll(Job j);
   void worker(int shard);
 
@@ -212,25 +212,7 @@ struct VectorEnv::Impl {
 
 namespace {
 
-// The matches in use by some environment. An engine that hands out one match for all (the
-// stand-in over the library's shared record) would have two environments, or two matches of
-// one, write one record: refused.
-std::mutex claimedLock;
-std::vector<const Match*> claimedMatches;
-
-bool claim(const Match* match) {
-  std::lock_guard<std::mutex> lock(claimedLock);
-  if (std::find(claimedMatches.begin(), claimedMatches.end(), match) != claimedMatches.end()) return false;
-  claimedMatches.push_back(match);
-  return true;
-}
-
-void release(const Match* match) {
-  std::lock_guard<std::mutex> lock(claimedLock);
-  claimedMatches.erase(std::remove(claimedMatches.begin(), claimedMatches.end(), match), claimedMatches.end());
-}
-
-constexpr int kSpins = 20000;
+constexpr int kSpins = 2000;
 
 inline void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -287,19 +269,15 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   setup.gameEndMode = scenario->drill ? 6 : c.gameEndMode;
   setup.fps = c.fps;
   setup.mode = DriveMode::Direct;
+  setup.frameWorlds = false;  // the observations read the driver's world
 
   matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
   count = c.numMatches;
   if (c.engineHints) hintRows.resize(static_cast<size_t>(c.numMatches) * static_cast<size_t>(agents));
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     MatchSlot& s = matches[m];
-    Match* match = matchCreate();
-    if (!match) throw EnvError("out of memory for match " + std::to_string(m));
-    if (!claim(match)) {
-      matchDestroy(match);
-      throw EnvError("this build's engine steps one match at a time: numMatches must be 1, one environment at a time");
-    }
-    s.match = match;
+    s.match = matchCreate();
+    if (!s.match) throw EnvError("out of memory for match " + std::to_string(m));
     if (c.engineHints && c.agents == AgentMode::Person) {
       s.shadow = matchCreate();
       if (!s.shadow) throw EnvError("out of memory for match " + std::to_string(m));
@@ -319,23 +297,28 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   shards = std::min(threads, c.numMatches);
   failures.resize(static_cast<size_t>(shards));
   workers.reserve(static_cast<size_t>(shards - 1));
-  for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
+  try {
+    for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
+  } catch (const std::system_error& e) {
+    stopWorkers();  // the destructor does not run for a constructor that throws
+    throw EnvError(std::string("cannot start the pool's threads: ") + e.what());
+  }
 }
 
-VectorEnv::Impl::~Impl() {
+void VectorEnv::Impl::stopWorkers() {
   stopping = true;
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
   for (std::thread& t : workers) t.join();
+  workers.clear();
 }
+
+VectorEnv::Impl::~Impl() { stopWorkers(); }
 
 MatchSlot::~MatchSlot() {
   driver.reset();
   if (shadow) matchDestroy(shadow);
-  if (match) {
-    release(match);
-    matchDestroy(match);
-  }
+  if (match) matchDestroy(match);
 }
 
 // Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
@@ -434,6 +417,8 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
     captureBefore(s);
     driver.playFrame(PersonInput{});  // the set-up step: the kick-off placement follows
     record(s, driver.lastFrame());
+    // The set-up gives the person player 1; one a side has only the goalkeeper to give him.
+    if (rec.get(rec::controlledActor) >= playersPerTeam) rec.set(rec::controlledActor, int32_t{0});
     s.startFrame = 0;
     return;
   }
@@ -781,8 +766,10 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
 }
 
 void VectorEnv::Impl::record(MatchSlot& s, const FrameInfo& f) {
-  if (s.keepReplay) s.replay.push_back(f);
-  if (s.report) s.report->onFrame(f);
+  if (s.report) s.report->onFrame(f);  // the report reads no world of the frame
+  if (!s.keepReplay) return;
+  s.replay.push_back(f);
+  s.replay.back().after = s.driver->world();  // the driver leaves the frame's worlds out
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,7 +823,6 @@ void VectorEnv::reset(const uint32_t* seeds, float* obs) {
   impl_->seeds = seeds;
   impl_->obs = obs;
   impl_->runAll(Impl::Job::Reset);
-  impl_->everReset = true;
 }
 
 void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
@@ -861,6 +847,7 @@ void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t
 
 void VectorEnv::hints(EngineHint* out) const {
   if (!impl_->config.engineHints) throw EnvError("hints: the environment was made without engineHints");
+  if (!out) throw EnvError("hints: the array must be given");
   std::copy(impl_->hintRows.begin(), impl_->hintRows.end(), out);
 }
 

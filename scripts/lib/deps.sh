@@ -6,6 +6,7 @@ declare -A PITCHCRAFT_PACKAGES=(
   [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev libcli11-dev"
   [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 zip"
   [bench]="libbenchmark-dev valgrind"
+  [profile]="linux-perf"
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
   [browser]="nodejs npm chromium"

@@ -16,6 +16,7 @@
 
 #include "host/record_view.h"
 #include "host/vector_env.h"
+#include "support/scratch_folder.h"
 
 using namespace pitchhost;
 
@@ -89,19 +90,6 @@ void randomActions(std::vector<int32_t>& actions, std::mt19937& random) {
 
 bool sameBytes(const float* a, const float* b, size_t count) { return std::memcmp(a, b, count * sizeof(float)) == 0; }
 
-// Many matches at once need an engine that keeps each match apart; the stand-in over the
-// library's one shared match refuses a second one.
-bool manyMatchesServed() {
-  VectorEnvConfig c;
-  c.numMatches = 2;
-  try {
-    VectorEnv probe(c);
-    return true;
-  } catch (const EnvError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 TEST(VectorEnvTest, ObservationFieldsTileTheVector) {
@@ -116,7 +104,6 @@ TEST(VectorEnvTest, ObservationFieldsTileTheVector) {
 }
 
 TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
-  if (!manyMatchesServed()) GTEST_SKIP() << "this build's engine steps one match at a time";
   struct Case {
     AgentMode mode;
     const char* scenario;
@@ -167,7 +154,7 @@ TEST(VectorEnvTest, AStepAllocatesNothing) {
   if (!PITCHCRAFT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "AddressSanitizer counts the allocations itself";
   for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
     VectorEnvConfig c;
-    c.numMatches = manyMatchesServed() ? 4 : 1;
+    c.numMatches = 4;
     c.threads = 2;
     c.scenario = "counter_attack";
     c.agents = mode;
@@ -325,6 +312,20 @@ TEST(VectorEnvTest, EveryScenarioStartsAndEnds) {
       EXPECT_EQ(env.env.view(0).state, 7);  // the engine's end of the match
     }
   }
+}
+
+// One a side: the person steers the goalkeeper, the only player there is.
+TEST(VectorEnvTest, OneASideGivesThePersonTheGoalkeeper) {
+  VectorEnvConfig c;
+  c.playersPerTeam = 1;
+  Env env(c);
+  env.reset({1});
+  EXPECT_EQ(env.env.view(0).controlledActor, 0);
+  for (int step = 0; step < 200; ++step) {
+    env.act(0, 0, 1, 0);
+    env.step();
+  }
+  EXPECT_EQ(env.observation(0, 0)[fieldOffset("active")], 1.0f);
 }
 
 TEST(VectorEnvTest, UnusedPlayersAreParkedAndAbsent) {
@@ -610,9 +611,7 @@ TEST(VectorEnvTest, AKeptReplayIsSavedAsTheViewerOpensIt) {
   EXPECT_THROW(env.env.saveReplay(0, "never.jsonl"), EnvError);  // nothing kept
   env.env.keepReplay(0);
   for (int step = 0; step < 45; ++step) env.step();  // over a reset
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pitchcraft-vector-env-replay";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testscratch::makeFolder("vector-env-replay");
   env.env.saveReplay(0, (dir / "drill.html").string());
   EXPECT_TRUE(std::filesystem::file_size(dir / "drill.html") > 1000);
   std::ifstream lines(dir / "drill.jsonl");

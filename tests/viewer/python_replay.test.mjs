@@ -8,13 +8,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { openBrowser } from "./browser.mjs";
+import { makeScratchFolder } from "../support/scratch.mjs";
 
 const python = process.env.PITCHCRAFT_VENV_PYTHON;
 assert.ok(python, "PITCHCRAFT_VENV_PYTHON must be set");
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-python-replay-"));
+const dir = makeScratchFolder("python-replay");
 test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
 test("a replay saved by MatchEnv.save_replay plays in the viewer", async () => {
