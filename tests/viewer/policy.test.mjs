@@ -10,14 +10,14 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { openBrowser } from "./browser.mjs";
 import { afterFrames, hook, openPlay, startMatch } from "./play_page.mjs";
+import { makeScratchFolder } from "../support/scratch.mjs";
 
 const python = process.env.PITCHCRAFT_VENV_PYTHON;
 assert.ok(python, "PITCHCRAFT_VENV_PYTHON must be set");
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-policy-"));
+const dir = makeScratchFolder("policy");
 test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
 // Two policies: seeded random weights (its actions vary with the observation), and one that
