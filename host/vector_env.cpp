@@ -819,7 +819,7 @@ int VectorEnv::agentPlayer(int agent) const {
 }
 
 void VectorEnv::reset(const uint32_t* seeds, float* obs) {
-  if (!seeds || !obs) throw EnvError("reset: seeds and observations must be given");
+  if (!seeds || (impl_->agents > 0 && !obs)) throw EnvError("reset: seeds and observations must be given");
   impl_->seeds = seeds;
   impl_->obs = obs;
   impl_->runAll(Impl::Job::Reset);
@@ -827,12 +827,15 @@ void VectorEnv::reset(const uint32_t* seeds, float* obs) {
 
 void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
   if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
-  if (!obs) throw EnvError("resetMatch: observations must be given");
+  if (impl_->agents > 0 && !obs) throw EnvError("resetMatch: observations must be given");
   impl_->resetOne(match, seed, obs);
 }
 
 void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t* terminated, uint8_t* truncated) {
-  if (!actions || !obs || !rewards || !terminated || !truncated) throw EnvError("step: every array must be given");
+  // AgentMode::Engine has no agent rows: its actions, observations and rewards may be empty.
+  const bool rows = impl_->agents > 0;
+  if ((rows && (!actions || !obs || !rewards)) || !terminated || !truncated)
+    throw EnvError("step: every array must be given");
   for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
     if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
   }
