@@ -58,6 +58,15 @@ def test_wilson_interval(successes, n, low, high):
     assert i.low == pytest.approx(low, abs=1e-4) and i.high == pytest.approx(high, abs=1e-4)
 
 
+def test_the_package_and_its_evaluation_import_without_ray_or_torch():
+    import subprocess
+    code = ("import sys; sys.modules['ray'] = sys.modules['torch'] = None\n"
+            "import pitchcraft, pitchcraft.evaluate as ev, pitchcraft.policy\n"
+            "print(len(ev.play([1, 2], 'empty_goal')))")
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert out.stdout.strip() == "2"
+
+
 # ---------------------------------------------------------------------------------------------
 # Ray
 
