@@ -6,7 +6,7 @@ seeds with the vector environment, and the records come back keyed by seed, so t
     ev = pr.evaluate(range(100_000), "empty_goal", shard_size=500)   # ray.init() on this machine
     print(ev.table_text())
 
-A shard whose worker dies (a crash, a killed process, a lost node) is run again as a whole,
+Progress is a tqdm bar of matches, moved as the matches of the running shards end. A shard whose worker dies (a crash, a killed process, a lost node) is run again as a whole,
 up to `retries` times; its records count once, as every record is keyed by its seed. Ctrl+C
 cancels the cluster's tasks and raises Cancelled, which says how far it got and holds the
 records of the finished shards.
@@ -66,10 +66,37 @@ class Evaluation:
         return _ev.result_of(self.records)
 
 
+@ray.remote(num_cpus=0)
+class _Progress:
+    """Matches finished by the running shard attempts, which report them as they end (the bar's
+    count between two shards' returns)."""
+
+    def __init__(self):
+        self.done = {}
+
+    def add(self, attempt, k):
+        self.done[attempt] = self.done.get(attempt, 0) + k
+
+    def drop(self, attempt):
+        self.done.pop(attempt, None)
+
+    def running(self, attempts):
+        return sum(self.done.get(a, 0) for a in attempts)
+
+
 @ray.remote(num_cpus=1, max_retries=0)
-def _play_shard(seeds, scenario, policy, opponent, options):
+def _play_shard(seeds, scenario, policy, opponent, options, progress=None, attempt=None):
     # The retries are the caller's, shard by shard, so that a re-run is counted and bounded.
-    return _ev.play(seeds, scenario, policy, opponent, **options)
+    pending, last = 0, time.monotonic()
+
+    def on_match(_record):
+        nonlocal pending, last
+        pending += 1
+        if time.monotonic() - last > 0.5:
+            progress.add.remote(attempt, pending)
+            pending, last = 0, time.monotonic()
+
+    return _ev.play(seeds, scenario, policy, opponent, on_match=on_match if progress else None, **options)
 
 
 _WORKER_DIED = (ray.exceptions.WorkerCrashedError, ray.exceptions.NodeDiedError,
@@ -106,18 +133,29 @@ def evaluate(seeds: Iterable[int], scenario: str = "11_vs_11", policy=None, oppo
     bar = _progress_bar(len(seeds), scenario) if progress else None
     start = time.perf_counter()
 
+    counter = _Progress.remote() if bar else None
+    attempt_of = {}  # ref -> "shard.attempt", the key of its matches in the counter
+
     def submit(index):
         attempts[index] = attempts.get(index, 0) + 1
-        ref = _play_shard.remote(work[index], scenario, policy_ref, opponent_ref, options)
+        attempt = f"{index}.{attempts[index]}"
+        ref = _play_shard.remote(work[index], scenario, policy_ref, opponent_ref, options, counter, attempt)
         in_flight[ref] = index
+        attempt_of[ref] = attempt
 
     try:
         while todo or in_flight:
             while todo and len(in_flight) < max_in_flight:
                 submit(todo.pop())
-            done, _ = ray.wait(list(in_flight), num_returns=1)
+            done, _ = ray.wait(list(in_flight), num_returns=1, timeout=0.5 if bar else None)
+            if bar and not done:
+                running = ray.get(counter.running.remote([attempt_of[r] for r in in_flight]))
+                bar.update(max(0, len(records) + running - bar.n))
+                continue
             for ref in done:
                 index = in_flight.pop(ref)
+                if counter:
+                    counter.drop.remote(attempt_of.pop(ref))
                 try:
                     shard_records = ray.get(ref)
                 except _WORKER_DIED as e:
@@ -130,13 +168,10 @@ def evaluate(seeds: Iterable[int], scenario: str = "11_vs_11", policy=None, oppo
                 except ray.exceptions.RayTaskError as e:
                     raise ShardFailed(f"shard {index} (seeds {work[index][0]} to {work[index][-1]}) failed: "
                                       f"{e.cause!r}") from e
-                fresh = 0
                 for r in shard_records:
-                    if r["seed"] not in records:
-                        records[r["seed"]] = r
-                        fresh += 1
+                    records.setdefault(r["seed"], r)
                 if bar:
-                    bar.update(fresh)
+                    bar.update(max(0, len(records) - bar.n))
     except KeyboardInterrupt:
         for ref in in_flight:
             ray.cancel(ref, force=True)

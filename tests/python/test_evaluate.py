@@ -102,7 +102,7 @@ class DiesOnce:
 
 def test_sharded_table_equals_the_single_process_one(cluster):
     alone = ev.play(SEEDS, "counter_attack")
-    sharded = pray.evaluate(SEEDS, "counter_attack", shard_size=7, progress=False)
+    sharded = pray.evaluate(SEEDS, "counter_attack", shard_size=7)  # the progress bar too
     assert sharded.records == alone
     assert sharded.summary() == ev.summarize(alone)
     assert sharded.reruns == 0 and sharded.shards == 9
