@@ -6,10 +6,11 @@ seeds with the vector environment, and the records come back keyed by seed, so t
     ev = pr.evaluate(range(100_000), "empty_goal", shard_size=500)   # ray.init() on this machine
     print(ev.table_text())
 
-Progress is a tqdm bar of matches, moved as the matches of the running shards end. A shard whose worker dies (a crash, a killed process, a lost node) is run again as a whole,
-up to `retries` times; its records count once, as every record is keyed by its seed. Ctrl+C
-cancels the cluster's tasks and raises Cancelled, which says how far it got and holds the
-records of the finished shards.
+Progress is a tqdm bar of matches, moved as the matches of the running shards end. A shard whose
+worker dies (a crash, a killed process, a lost node) is run again as a whole, up to `retries`
+times; its records count once, as every record is keyed by its seed. Ctrl+C cancels the
+cluster's tasks and raises Cancelled, which says how far it got and holds the records of the
+finished shards.
 
 From a shell: python -m pitchcraft.ray --matches 100000 --scenario empty_goal [--address ...]
 """

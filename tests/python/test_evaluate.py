@@ -7,7 +7,6 @@ import sys
 import numpy as np
 import pytest
 
-import pitchcraft
 import pitchcraft.evaluate as ev
 
 SEEDS = list(range(1, 61))
