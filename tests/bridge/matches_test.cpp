@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "common/random.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "host/recording.h"
 #include "record/match.h"
 #include "support/in_process_engine.h"
 #include "support/record_fixture.h"
@@ -101,6 +105,22 @@ std::vector<Trace> interleaved(int threads) {
   return traces;
 }
 
+// Plays match i for `frames` frames, recording it into `file`.
+void recordMatch(int i, const std::string& file, int64_t frames) {
+  Match* match = matchCreate();
+  pitchhost::MatchDriver driver(pitchhost::matchEngine(*match), setupOf(i));
+  ASSERT_EQ(matchRecordInputs(*match, file.c_str()), 0);
+  driver.start();
+  while (!driver.finished() && driver.framesPlayed() < frames) driver.playFrame();
+  EXPECT_EQ(matchRecordInputs(*match, nullptr), 0);
+  matchDestroy(match);
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void collect(void* context, const char* line, size_t length) {
   static_cast<std::string*>(context)->append(line, length);
 }
@@ -169,4 +189,29 @@ TEST(MatchesTest, ADiscardedLogCountsItsEntriesAsAKeptOne) {
   EXPECT_FALSE(lines.empty());
   matchDestroy(kept);
   matchDestroy(discarded);
+}
+
+// Each match records into its own file, with its own coder: several recording at once on
+// several threads write the very files that each writes alone.
+TEST_F(SharedMatchTest, MatchesRecordedAtOnceWriteTheFilesEachWritesAlone) {
+  constexpr int kRecorded = 4;
+  constexpr int64_t kRecordedFrames = 700;  // more than a tail's worth of steps
+  for (int i = 0; i < kRecorded; ++i) recordMatch(i, "alone-" + std::to_string(i) + ".rec", kRecordedFrames);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRecorded; ++i) {
+    threads.emplace_back([i] { recordMatch(i, "together-" + std::to_string(i) + ".rec", kRecordedFrames); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kRecorded; ++i) {
+    SCOPED_TRACE(i);
+    const std::string alone = bytesOf("alone-" + std::to_string(i) + ".rec");
+    EXPECT_GT(alone.size(), 1000u);
+    EXPECT_TRUE(alone == bytesOf("together-" + std::to_string(i) + ".rec"));
+    pitchhost::RecordingReader reader{std::filesystem::path("together-" + std::to_string(i) + ".rec")};
+    recording::Step step;
+    int64_t steps = 0;
+    while (reader.next(step)) ++steps;
+    EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Marked) << reader.endText();
+    EXPECT_EQ(steps, kRecordedFrames);
+  }
 }
