@@ -1,16 +1,11 @@
 // Match set-up and the referee's goal tests.
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "common/geometry.h"
 #include "common/random.h"
 #include "log/log.h"
-#include "record/game.h"
-
-namespace {
-constexpr float kNoAngle = std::numeric_limits<float>::quiet_NaN();
-}  // namespace
+#include "record/match.h"
 
 int Game::init() {
   Game& game = *this;
@@ -80,19 +75,17 @@ int Team::init(Game& game, int idx, Team& other, float teamAngle) {
 bool Team::isBallInGoal(Game& game) const {
   if (hasBall(game) && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
-  // The team's frame changes only with its angle: its sine and cosine are kept.
-  static float frameAngle[kTeams] = {kNoAngle, kNoAngle};
-  static float frameCos[kTeams];
-  static float frameSin[kTeams];
+  // The team's frame changes only with its angle: its sine and cosine are kept, in the match.
+  MatchFrames& frames = matchOf(game).frames;
   const int t = this == &game.team[1] ? 1 : 0;
-  if (std::bit_cast<uint32_t>(frameAngle[t]) != std::bit_cast<uint32_t>(angle)) {
+  if (std::bit_cast<uint32_t>(frames.angle[t]) != std::bit_cast<uint32_t>(angle)) {
     float radians = -angle * kDegToRad;
-    frameCos[t] = cosOf(radians);
-    frameSin[t] = sinOf(radians);
-    frameAngle[t] = angle;
+    frames.cos[t] = cosOf(radians);
+    frames.sin[t] = sinOf(radians);
+    frames.angle[t] = angle;
   }
-  const float c = frameCos[t];
-  const float s = frameSin[t];
+  const float c = frames.cos[t];
+  const float s = frames.sin[t];
   float dx = game.ballX - game.fieldCenterX;
   float dy = game.ballY - game.fieldCenterY;
   float dz = game.ballZ - game.fieldCenterZ;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -168,6 +169,46 @@ TEST_F(SharedMatchTest, ACreatedMatchPlaysAsTheSharedOneDrivenByTheExports) {
   EXPECT_EQ(lines, logFile());
   EXPECT_EQ(randomState(matchRecord(*created)), randomState(game));
   matchDestroy(created);
+}
+
+// The goal test keeps each team's frame (the sine and cosine of its angle) in its match: two
+// matches whose teams face different ways, judged at once on two threads, keep their own.
+TEST(MatchesTest, TheGoalTestsFramesAreTheirMatchs) {
+  struct Pitch {
+    Match* match;
+    float angle;
+    bool inGoal;  // the ball just behind the line of the goal that team 0 defends at angle 0
+  } pitches[] = {{matchCreate(), 0.0f, true}, {matchCreate(), 90.0f, false}};
+  for (Pitch& p : pitches) {
+    Game& g = matchRecord(*p.match);
+    g.playersPerTeam = 3;
+    g.state = StateNoTeamHasBall;
+    g.fieldHalfLength = 40.0f;
+    g.goalWidth = 7.0f;
+    g.goalHeight = 2.5f;
+    g.goalDepth = 2.0f;
+    g.team[0].angle = p.angle;
+    g.ballY = -40.5f;
+    g.ballZ = 0.5f;
+    ASSERT_EQ(g.team[0].isBallInGoal(g), p.inGoal);
+  }
+  std::vector<std::thread> threads;
+  int wrong[2] = {0, 0};
+  std::latch start(2);
+  for (int k = 0; k < 2; ++k) {
+    threads.emplace_back([&, k] {
+      Game& g = matchRecord(*pitches[k].match);
+      start.arrive_and_wait();
+      for (int n = 0; n < 100000; ++n) {
+        g.team[0].angle = n % 2 == 0 ? pitches[k].angle : pitches[k].angle + 360.0f;  // a new frame every time
+        if (g.team[0].isBallInGoal(g) != pitches[k].inGoal) ++wrong[k];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
+  for (Pitch& p : pitches) matchDestroy(p.match);
 }
 
 // Without a sink the entries are only counted: the record is the same as with one.
