@@ -82,11 +82,13 @@ for (const m of matches) {
     // The page's own WASI in memory writes the very same files.
     const match = await PitchcraftEngine.start(await compiled, { ...m, ...pitch, keyboard: false });
     while (match.frame(0) !== null);
-    const { report: text, files } = match.finish();
+    const { report: player, fullReport: text, files } = match.finish();
     assert.ok(Buffer.from(files["replay.jsonl"]).equals(read(wasm, "replay.jsonl")));
     assert.ok(Buffer.from(files["Pitchcraft.log"]).equals(read(wasm, "Pitchcraft.log")));
     assert.deepEqual(figures(files["report.json"]), report);
     assert.match(text, new RegExp(`^Pitchcraft match: ${m.players} a side, ends after 3 minutes`));
+    assert.match(player, new RegExp(`^${m.players} a side, over 3 minutes, match ${m.seed}\n`));
+    assert.doesNotMatch(player, /[Tt]eam [01]|State[A-Z]|control mode|person\)/);
   });
 }
 
@@ -102,7 +104,7 @@ test("the page's keys reach the record and the report: an aim key moves the pers
   assert.ok(tx - x > 2 && Math.abs(ty - y) < 0.5, `target (${tx}, ${ty}) of a player at (${x}, ${y}) lies 3 m toward +X`);
   frame = match.frame(KeyAimMinusY | KeyPass);  // back toward his own goal: never offside
   assert.equal(frame.k, 1, "he kicks");
-  const { report, files } = match.finish();
+  const { fullReport: report, files } = match.finish();
   assert.match(report, /the person ended the match in StateHasBall/);
   assert.match(report, /a person at the keyboard \(control mode 1\) in team 0/);
   assert.match(report, /The "ball to your player" key was used 1 time/);
