@@ -227,8 +227,8 @@ const PitchcraftControls = (() => {
         else if (keys & KeyPass) keys |= lastAim;
         tapped = 0;
         const vector = stickVector || padVector;
-        const aim = vector ? options.worldAim(vector[0], vector[1]) : [0, 0];
-        return { keys, kickPower, aim, sprint: sprintHolders.size > 0, press: pressHolders.size > 0 };
+        const analog = vector ? options.worldAim(vector[0], vector[1]) : [0, 0];
+        return { keys, kickPower, aim: analog, sprint: sprintHolders.size > 0, press: pressHolders.size > 0 };
       },
       // The aim as it stands, for the mark on the team-mate a pass would go to: {keys, aim}.
       aimNow() {

@@ -204,8 +204,9 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   await page.waitForFunction(() => window.pitchcraft.phase === "ended", null, { timeout: 60000 });
   assert.ok(await page.isVisible("#fullReport"));
   await page.click("#fullReport summary");
-  assert.ok(await page.isVisible("#report"));
-  const report = await page.textContent("#report");
+  assert.ok(await page.isVisible("#technicalReport"));
+  assert.match(await page.textContent("#report"), /^11 a side, over 3 minutes, easy, match 12345\n  You +\d+ : \d+ +Computer +\(full time at 03:00\.\d\)/);
+  const report = await page.textContent("#technicalReport");
   assert.match(report, /^Pitchcraft match: 11 a side, ends after 3 minutes, a person at the keyboard \(control mode 2\)/);
   assert.match(report, /\(finished at 03:00\.\d, the end rule: 3 minutes\)/);
 

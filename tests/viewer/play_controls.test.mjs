@@ -71,7 +71,7 @@ test("every panel speaks a player's words: no mode numbers, team numbers or name
   const { page, problems } = await openPlay(browser);
   const developerWords = /[Cc]ontrol mode|\b[Tt]eam [01]\b|host frame|keyFlags|\bKey[A-Z][a-z]+|\bState[A-Z_]|\(\d\)/;
   const visibleText = () => hook(page, () => {
-    const report = document.getElementById("report");  // the match report of pitchcraft-sim, as it is
+    const report = document.getElementById("technicalReport");  // pitchcraft-sim's report, for script writers
     const saved = report.textContent;
     report.textContent = "";
     const text = document.body.innerText;
