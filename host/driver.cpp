@@ -344,6 +344,11 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
       chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
     }
     info.kickCarriedOut = applyKick(world_.ball, fromX, fromY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
+    info.kickedFrom[0] = fromX;
+    info.kickedFrom[1] = fromY;
+    info.kicked[0] = kickX;
+    info.kicked[1] = kickY;
+    info.kicked[2] = kickZ;
     info.invalidKick = !info.kickCarriedOut;
   }
 

@@ -102,6 +102,8 @@ struct FrameInfo {
   int invalidTargets = 0;       // players whose target is not finite, left standing
   PersonKickKind personKickKind = PersonKickKind::Library;  // what the host made of his kick
   int passReceiver = -1;                                    // the team-mate his pass went to, -1 for none
+  float kickedFrom[2] = {0.0f, 0.0f};                       // where the host kicked the ball from, for a new kick
+  float kicked[3] = {0.0f, 0.0f, 0.0f};                     // ... and the kick vector it gave it
   bool sprinting = false;                                   // his player sprinted in this frame
   bool pressing = false;                                    // ... ran at the ball carrier
   World before;                                             // the world as written before the step

@@ -165,8 +165,17 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   const bool byPerson = team == 0 && pitchhost::isPersonKick(f.keyFlags, f.stateBefore, o, n);
   const pitchhost::Pitch& p = setup_.pitch;
   const float goalLine = team == 0 ? p.centerY + p.halfLength : p.centerY - p.halfLength;
-  const bool shot =
-      !teamMateReceives(o, team, n) && (byPerson ? personShot(o, p, goalLine) : computerShot(o, p, goalLine));
+  bool shot = !teamMateReceives(o, team, n) && (byPerson ? personShot(o, p, goalLine) : computerShot(o, p, goalLine));
+  // A kick that the host aimed for the page's person is what the host made of it.
+  if (byPerson && f.personKickKind != pitchhost::PersonKickKind::Library) {
+    pitchhost::StepOutputs aimed = o;
+    aimed.ballX = f.kickedFrom[0];
+    aimed.ballY = f.kickedFrom[1];
+    aimed.kickX = f.kicked[0];
+    aimed.kickY = f.kicked[1];
+    shot = f.personKickKind == pitchhost::PersonKickKind::Shot ||
+           (f.personKickKind == pitchhost::PersonKickKind::Charged && personShot(aimed, p, goalLine));
+  }
 
   // The library may take a free ball and kick it on within one step, so that no holder is
   // seen in between: the new kick tells who took the last one.
@@ -649,8 +658,8 @@ std::string playerReportText(const Json& r) {
     return std::to_string(c["passesCompleted"].get<int>()) + " of " + std::to_string(c["passes"].get<int>());
   });
   s << row("Passes cut out", teams, "passesIntercepted");
-  s << row("Shots (on target)", teams, [](const Json& c) {
-    return std::to_string(c["shots"].get<int>()) + " (" + std::to_string(c["shotsOnGoal"].get<int>()) + ")";
+  s << row("Shots", teams, [](const Json& c) {
+    return std::to_string(c["shots"].get<int>()) + ", " + std::to_string(c["shotsOnGoal"].get<int>()) + " on target";
   });
   s << row("Throw-ins", teams, "throwIns");
   s << row("Corners", teams, "corners");
