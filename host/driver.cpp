@@ -265,9 +265,12 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
       }
     }
   }
-  info.pressing = person->press && me >= 0 && me < n && holderTeam == 1 && info.out.state == kStateHasBall;
-  info.sprinting =
-      stepStamina(stamina_, person->sprint && me >= 0 && info.out.state == kStateHasBall, dt, setup_.sprint);
+  // The press is an all-out run at the carrier: it spends the sprint's stamina, and an empty bar
+  // ends it, so that a person picks his moment rather than chasing every ball.
+  const bool canPress = person->press && me >= 0 && me < n && holderTeam == 1 && info.out.state == kStateHasBall;
+  info.sprinting = stepStamina(stamina_, (person->sprint || canPress) && me >= 0 && info.out.state == kStateHasBall, dt,
+                               setup_.sprint);
+  info.pressing = canPress && info.sprinting;
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < n; ++i) {
       const StepOutputs::Player& o = info.out.players[t][i];

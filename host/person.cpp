@@ -42,8 +42,9 @@ float rollTime(float v0, float v1, const PhysicsParams& k) {
 Handicap handicapOf(Difficulty d, const PhysicsParams& k) {
   switch (d) {
     case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.55f};
-    case Difficulty::Normal: return {k.runSpeed * 0.9f, k.runSpeed * 0.8f};
-    case Difficulty::Hard: return {k.runSpeed, k.runSpeed};
+    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed * 0.85f};
+    // Faster than the library's own pace: the person's side still runs at runSpeed.
+    case Difficulty::Hard: return {k.runSpeed * 1.1f, k.runSpeed * 1.3f};
     default: return {k.runSpeed, k.runSpeed};
   }
 }

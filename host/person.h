@@ -17,8 +17,9 @@ namespace pitchhost {
 
 struct World;
 
-// Easy, normal and hard handicap the computer's side; None is the library's match as
-// pitchcraft-sim plays it (both sides at PhysicsParams::runSpeed).
+// Easy and normal handicap the computer's side, hard makes it faster than the person's (a
+// quicker goalkeeper reaches more shots); None is the library's match as pitchcraft-sim plays it
+// (both sides at PhysicsParams::runSpeed).
 enum class Difficulty : int32_t { None = -1, Easy = 0, Normal = 1, Hard = 2 };
 
 struct Handicap {

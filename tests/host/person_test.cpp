@@ -225,7 +225,8 @@ TEST(PersonPress, RunsThroughTheBallAndTheDifficultiesSlowTheComputer) {
   EXPECT_LT(easy.fieldRunSpeed, normal.fieldRunSpeed);
   EXPECT_LT(normal.fieldRunSpeed, hard.fieldRunSpeed);
   EXPECT_LT(easy.keeperRunSpeed, normal.keeperRunSpeed);
-  EXPECT_EQ(hard.fieldRunSpeed, k.runSpeed);
+  EXPECT_GT(hard.fieldRunSpeed, k.runSpeed);
+  EXPECT_GT(hard.keeperRunSpeed, k.runSpeed);
   EXPECT_EQ(none.fieldRunSpeed, k.runSpeed);
   EXPECT_EQ(none.keeperRunSpeed, k.runSpeed);
   EXPECT_STREQ(difficultyName(Difficulty::Easy), "easy");
