@@ -57,12 +57,17 @@ test("Enter starts and confirms, P and Escape pause, H opens the help, the game'
   assert.equal(await hook(page, () => window.pitchcraft.phase), "playing");
   assert.equal(await hook(page, () => document.activeElement === document.body), true);
 
+  // x4 chosen in this match; the header says the match has ended, and the next starts at x1.
+  await page.keyboard.press("Digit4");
+  assert.equal(await hook(page, () => window.pitchcraft.speed), 4);
   await page.click("#stop");
   await page.waitForFunction(() => window.pitchcraft.phase === "ended");
+  assert.equal(await page.textContent("#state"), "Match ended");
   await page.keyboard.press("Enter");
   assert.equal(await hook(page, () => window.pitchcraft.phase), "setup");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => window.pitchcraft.phase === "playing");
+  assert.equal(await hook(page, () => window.pitchcraft.speed), 1, "the speed does not carry over");
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
