@@ -5,7 +5,7 @@
 // that every iteration is a real step of that match; copying the 1072 bytes back is part of the
 // figure. Every benchmark also reports the heap allocations per step.
 //
-// Sections: helpers | update steps | team updates | whole matches.
+// Sections: helpers | update steps | team updates | whole matches | the host's frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,7 +15,6 @@
 
 #include "allocation_counter.h"
 #include "bridge/exports.h"
-#include "common/random.h"
 #include "scenarios.h"
 #include "support/in_process_engine.h"
 
@@ -43,7 +42,7 @@ const std::vector<StepSnapshot>& snapshots(int32_t state) {
 
 void restore(const StepSnapshot& s, int32_t logLevel) {
   std::memcpy(static_cast<void*>(&game), &s.record, sizeof game);
-  seedRandom(s.randomState);
+  setGenerator(s.randomState);
   setLogThresholds(logLevel);
   game.timer += kFrameMillis;
 }
@@ -111,7 +110,7 @@ void BM_TeamUpdate(benchmark::State& state) {
     const StepSnapshot& s = saved[i++ % saved.size()];
     restore(s, 0);
     int possessing = game.teamIdxWithBall == 1 ? 1 : 0;
-    benchmark::DoNotOptimize(game.team[withBall ? possessing : 1 - possessing].teamUpdate());
+    benchmark::DoNotOptimize(updateTeam(game.team[withBall ? possessing : 1 - possessing]));
   }
   reportAllocations(state, before);
 }
@@ -159,6 +158,118 @@ void BM_RecordedMatch(benchmark::State& state) {
   state.counters["allocations/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
 }
 BENCHMARK(BM_RecordedMatch)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// The host's frame alone: the seeded match's frames, with the library's step replaced by a
+// replay of what it wrote into the record in that match (the fields the host reads after a
+// step), so the host's world and driver do exactly the work of that match. The figure is per
+// frame and includes the replay's copy of 104 words; BM_HostReplayOnly is that copy alone.
+
+// The record's words that the host reads after a step.
+std::vector<uint32_t> readWordOffsets() {
+  namespace rec = pitchhost::rec;
+  namespace playerRec = pitchhost::playerRec;
+  std::vector<uint32_t> offsets = {
+      rec::state.offset,           rec::teamIdxWithBall.offset, rec::playerIdxWithBall.offset,
+      rec::kickBall.offset,        rec::kickX.offset,           rec::kickY.offset,
+      rec::kickZ.offset,           rec::ballX.offset,           rec::ballY.offset,
+      rec::servePosX.offset,       rec::servePosY.offset,       rec::goals0.offset,
+      rec::goals1.offset,          rec::controlMode.offset,     rec::controlledActor.offset,
+      rec::ballHoldDistance.offset};
+  for (int t = 0; t < pitchhost::kTeams; ++t) {
+    for (int i = 0; i < pitchhost::kPlayerSlots; ++i) {
+      const uint32_t p = pitchhost::RecordView::playerOffset(t, i);
+      for (uint32_t f : {playerRec::targetX.offset, playerRec::targetY.offset, playerRec::role.offset,
+                         playerRec::rotateToTarget.offset}) {
+        offsets.push_back(p + f);
+      }
+    }
+  }
+  return offsets;
+}
+
+struct Replay {
+  std::vector<uint32_t> offsets = readWordOffsets();
+  std::vector<uint32_t> words;  // per step, the words at `offsets` after it
+  size_t next = 0;
+  int64_t frames = 0;
+
+  void apply() {
+    auto* base = reinterpret_cast<unsigned char*>(&game);
+    const uint32_t* from = words.data() + next;
+    for (size_t i = 0; i < offsets.size(); ++i) std::memcpy(base + offsets[i], from + i, sizeof(uint32_t));
+    next += offsets.size();
+  }
+};
+
+Replay& savedReplay() {
+  static Replay replay = [] {
+    Replay r;
+    freshRecord(0);
+    pitchhost::MatchDriver driver(inProcessEngine(), benchmarkMatch(kSeed));
+    driver.start();
+    const auto* base = reinterpret_cast<const unsigned char*>(&game);
+    while (!driver.finished()) {
+      driver.playFrame();
+      for (uint32_t offset : r.offsets) {
+        uint32_t w;
+        std::memcpy(&w, base + offset, sizeof w);
+        r.words.push_back(w);
+      }
+    }
+    r.frames = driver.framesPlayed();
+    return r;
+  }();
+  return replay;
+}
+
+int32_t replayedStep() {
+  savedReplay().apply();
+  return 0;
+}
+
+// Argument: frameWorlds, whether each frame's FrameInfo holds the world before and after it.
+void BM_HostFrame(benchmark::State& state) {
+  Replay& replay = savedReplay();
+  pitchhost::EngineApi api = inProcessEngine();
+  api.pitchcraftUpdate = [](void*) { return replayedStep(); };
+  pitchhost::MatchSetup setup = benchmarkMatch(kSeed);
+  setup.frameWorlds = state.range(0) != 0;
+  int64_t frames = 0;
+  const uint64_t before = allocationsSoFar();
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshRecord(0);
+    pitchhost::MatchDriver driver(api, setup);
+    driver.start();
+    replay.next = 0;
+    state.ResumeTiming();
+    while (!driver.finished()) driver.playFrame();
+    if (driver.framesPlayed() != replay.frames) {
+      state.SkipWithError("the replayed match took another course");
+      return;
+    }
+    frames += driver.framesPlayed();
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["ns/frame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocations/frame"] =
+      benchmark::Counter(static_cast<double>(allocationsSoFar() - before) / static_cast<double>(frames));
+}
+BENCHMARK(BM_HostFrame)->Arg(1)->Arg(0)->ArgName("frameWorlds")->Unit(benchmark::kMillisecond);
+
+void BM_HostReplayOnly(benchmark::State& state) {
+  Replay& replay = savedReplay();
+  for (auto _ : state) {
+    replay.next = 0;
+    for (int64_t f = 0; f < replay.frames; ++f) replay.apply();
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations() * replay.frames),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostReplayOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

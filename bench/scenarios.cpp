@@ -1,7 +1,5 @@
 #include "scenarios.h"
 
-#include "common/random.h"
-#include "log/log.h"
 #include "support/in_process_engine.h"
 
 pitchhost::MatchSetup benchmarkMatch(int32_t seed) {
@@ -15,7 +13,7 @@ void setLogThresholds(int32_t level) { game.infoLevel = game.warningLevel = game
 void freshRecord(int32_t logLevel) {
   game = Game{};
   setLogThresholds(logLevel);
-  logOpen();
+  openLog();
 }
 
 std::vector<StepSnapshot> snapshotsOf(int32_t seed, int32_t state, size_t limit) {
@@ -27,7 +25,7 @@ std::vector<StepSnapshot> snapshotsOf(int32_t seed, int32_t state, size_t limit)
   int64_t seen = 0;
   while (!driver.finished() && snapshots.size() < limit) {
     driver.playFrame();
-    if (game.state == state && seen++ % 13 == 0) snapshots.push_back({game, randomState()});
+    if (game.state == state && seen++ % 13 == 0) snapshots.push_back({game, generator()});
   }
   driver.stop();
   return snapshots;

@@ -4,8 +4,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/random.h"
 #include "host/driver.h"
+#include "log/log.h"
 #include "record/game.h"
+
+// scripts/bench_against.sh builds these benchmarks against the library of an earlier commit
+// too, from before a match's state was one value (when the one match was global): the few
+// calls that differ go through these.
+#if __has_include("bridge/shared.h")
+#include "bridge/shared.h"
+inline void setGenerator(uint32_t state) { seedRandom(game, state); }
+inline uint32_t generator() { return randomState(game); }
+inline void openLog() { logOpen(game); }
+inline int updateTeam(Team& team) { return team.teamUpdate(game); }
+#else
+inline void setGenerator(uint32_t state) { seedRandom(state); }
+inline uint32_t generator() { return randomState(); }
+inline void openLog() { logOpen(); }
+inline int updateTeam(Team& team) { return team.teamUpdate(); }
+#endif
 
 // The default match of pitchcraft-sim: 11 a side, eight minutes, 30 host frames per second.
 pitchhost::MatchSetup benchmarkMatch(int32_t seed);

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_input.h"
 
 #include "bridge/exports.h"
+#include "bridge/shared.h"
 #include "record/game.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/exports.h"
+#include "bridge/shared.h"
 #include "host/driver.h"
 #include "record/game.h"
 #include "support/in_process_engine.h"

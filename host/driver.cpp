@@ -102,23 +102,23 @@ void MatchDriver::start() {
   }
   if (setup_.seed != 0) require(api_.pitchcraftSeedRandom, "pitchcraftSeedRandom");
 
-  base_ = api_.getGameAdr();
+  base_ = api_.getGameAdr(api_.context);
   if (!base_) throw HostError("getGameAdr returned no address");
   if (api_.getPlayersAdr) {
     // The library's own idea of where the player records start must match the host's table.
     auto* base = static_cast<unsigned char*>(base_);
     for (int t = 0; t < kTeams; ++t) {
-      if (api_.getPlayersAdr(t) != base + RecordView::playerOffset(t, 0)) {
+      if (api_.getPlayersAdr(api_.context, t) != base + RecordView::playerOffset(t, 0)) {
         throw HostError("the library's record layout differs from the host's: getPlayersAdr(" + std::to_string(t) +
                         ") is not the record's address + " + std::to_string(RecordView::playerOffset(t, 0)));
       }
     }
   }
 
-  if (setup_.seed != 0) api_.pitchcraftSeedRandom(setup_.seed);
+  if (setup_.seed != 0) api_.pitchcraftSeedRandom(api_.context, setup_.seed);
   const Pitch& p = setup_.pitch;
-  api_.pitchcraftInit(setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY, p.centerZ,
-                      0.0f, p.halfLength, p.halfWidth);
+  api_.pitchcraftInit(api_.context, setup_.playersPerTeam, setup_.controlMode, setup_.gameEndMode, p.centerX, p.centerY,
+                      p.centerZ, 0.0f, p.halfLength, p.halfWidth);
   RecordView rec(base_);
   rec.set(rec::goalWidth, p.goalWidth);
   rec.set(rec::goalHeight, p.goalHeight);
@@ -130,7 +130,7 @@ void MatchDriver::start() {
   if (setup_.mode == DriveMode::Worker) {
     auto mutex = rec.mutexWord();
     if (mutex.load(std::memory_order_acquire) == -1) mutex.store(0, std::memory_order_release);
-    int32_t r = api_.pitchcraftStartThread();
+    int32_t r = api_.pitchcraftStartThread(api_.context);
     if (r != 0) throw HostError("pitchcraftStartThread returned " + std::to_string(r));
     workerRunning_ = true;
   }
@@ -141,7 +141,7 @@ int32_t MatchDriver::stop() {
   // Never while a step is due: the worker would write 0 over the end request.
   if (RecordView(base_).mutexWord().load(std::memory_order_acquire) == 1) return -1;
   workerRunning_ = false;
-  return api_.pitchcraftEndThread();
+  return api_.pitchcraftEndThread(api_.context);
 }
 
 void MatchDriver::writeInputs(uint32_t keys) {
@@ -167,7 +167,7 @@ void MatchDriver::writeInputs(uint32_t keys) {
 void MatchDriver::runStep(FrameInfo& info) {
   if (setup_.mode == DriveMode::Direct) {
     auto t0 = Clock::now();
-    info.stepCode = api_.pitchcraftUpdate();
+    info.stepCode = api_.pitchcraftUpdate(api_.context);
     info.stepNanoseconds = nanosSince(t0);
     info.stepCodeKnown = true;
     return;
@@ -187,8 +187,9 @@ void MatchDriver::runStep(FrameInfo& info) {
   info.stepCodeKnown = false;
 }
 
-StepOutputs readStepOutputs(const RecordView& rec) {
-  StepOutputs out;
+namespace {
+
+void readStepOutputsInto(const RecordView& rec, StepOutputs& out) {
   out.state = rec.get(rec::state);
   out.teamIdxWithBall = rec.get(rec::teamIdxWithBall);
   out.playerIdxWithBall = rec.get(rec::playerIdxWithBall);
@@ -213,6 +214,13 @@ StepOutputs readStepOutputs(const RecordView& rec) {
       p.rotateToTarget = rec.player(t, i, playerRec::rotateToTarget);
     }
   }
+}
+
+}  // namespace
+
+StepOutputs readStepOutputs(const RecordView& rec) {
+  StepOutputs out;
+  readStepOutputsInto(rec, out);
   return out;
 }
 
@@ -237,12 +245,14 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   const bool skills = person && setup_.personSkills;
   if (!skills) {
     for (int t = 0; t < kTeams; ++t) {
+      PlayerOrder orders[kPlayerSlots];
       for (int i = 0; i < n; ++i) {
         const StepOutputs::Player& o = info.out.players[t][i];
-        if (!stepPlayer(world_.players[t][i], o.targetX, o.targetY, o.rotateToTarget == 1, setup_.physics, dt)) {
-          ++info.invalidTargets;
-        }
+        const Steering& steered = steering_[t][i];
+        orders[i] = steered.on ? PlayerOrder{steered.x, steered.y, false}
+                               : PlayerOrder{o.targetX, o.targetY, o.rotateToTarget == 1};
       }
+      info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
     }
     return;
   }
@@ -275,8 +285,9 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
     for (int i = 0; i < n; ++i) {
       const StepOutputs::Player& o = info.out.players[t][i];
       PhysicsParams k = setup_.physics;
-      float tx = o.targetX, ty = o.targetY;
-      bool face = o.rotateToTarget == 1;
+      const Steering& steered = steering_[t][i];
+      float tx = steered.on ? steered.x : o.targetX, ty = steered.on ? steered.y : o.targetY;
+      bool face = !steered.on && o.rotateToTarget == 1;
       if (t == 1) k.runSpeed = i == 0 ? handicap.keeperRunSpeed : handicap.fieldRunSpeed;
       if (t == 0 && i == me && info.sprinting) k.runSpeed *= setup_.sprint.speedFactor;
       if (t == 0 && i == me && info.pressing) {
@@ -298,6 +309,24 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   }
 }
 
+void MatchDriver::steer(int team, int player, float x, float y) {
+  if (team < 0 || team >= kTeams || player < 0 || player >= kPlayerSlots) return;
+  steering_[team][player] = Steering{true, x, y};
+}
+
+void MatchDriver::releaseAll() {
+  for (auto& team : steering_) {
+    for (Steering& s : team) s.on = false;
+  }
+}
+
+void MatchDriver::place(const World& world) { world_ = world; }
+
+void MatchDriver::setAfterStep(StepHook hook, void* context) {
+  afterStep_ = hook;
+  afterStepContext_ = context;
+}
+
 const FrameInfo& MatchDriver::playFrame() { return play(nullptr); }
 
 const FrameInfo& MatchDriver::playFrame(const PersonInput& person) { return play(&person); }
@@ -306,11 +335,16 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   if (!base_) throw HostError("the match was not started");
   RecordView rec(base_);
   const int n = setup_.playersPerTeam;
-  FrameInfo info;
+  // Filled in place, field by field: a copy of the frame's record costs as much as a player's
+  // frame. Every field is set below, out by readStepOutputsInto.
+  FrameInfo& info = last_;
   info.frame = frame_;
   info.timer = timerAt(frame_);
   info.dtMs = timerAt(frame_ + 1) - info.timer;
   info.stateBefore = rec.get(rec::state);
+  info.stepCode = 0;
+  info.newKick = info.personKick = info.kickCarriedOut = info.invalidKick = false;
+  info.invalidTargets = 0;
 
   uint32_t keys = person ? person->keys : 0;
   if (!person && setup_.controlMode != 0) {
@@ -327,10 +361,11 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   }
   info.keyFlags = keys;
   writeInputs(keys);
-  info.before = world_;
+  if (setup_.frameWorlds) info.before = world_;
 
   runStep(info);
-  info.out = readStepOutputs(rec);
+  if (afterStep_) afterStep_(afterStepContext_, rec);
+  readStepOutputsInto(rec, info.out);
 
   const float dt = static_cast<float>(info.dtMs) / 1000.0f;
   const int holderTeam = info.out.holderTeam(n);
@@ -365,10 +400,9 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
     stepBall(world_.ball, setup_.pitch, setup_.physics, dt);
   }
 
-  info.after = world_;
+  if (setup_.frameWorlds) info.after = world_;
   ++frame_;
-  last_ = info;
-  return last_;
+  return info;
 }
 
 }  // namespace pitchhost

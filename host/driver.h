@@ -34,6 +34,9 @@ struct MatchSetup {
   int fps = 30;      // host frames per second of match time
   int32_t seed = 0;  // non-zero: handed to pitchcraftSeedRandom before the set-up
   DriveMode mode = DriveMode::Direct;
+  // false: FrameInfo::before and after stay empty, for callers who read the world from
+  // MatchDriver::world(); the two copies are a fifth of a host frame's work.
+  bool frameWorlds = true;
   Pitch pitch;
   PhysicsParams physics;
   int workerTimeoutMs = 10000;  // a worker step that takes longer is an error
@@ -141,7 +144,23 @@ public:
   // Ends the worker (pitchcraftEndThread); returns its result, 0 in the direct mode.
   int32_t stop();
 
+  // For hosts whose agents steer players themselves (host/vector_env.h). While steered, player
+  // `player` of team `team` runs toward (x, y), facing where he runs, whatever target the library
+  // gives him. Indices outside the teams are ignored.
+  void steer(int team, int player, float x, float y);
+  void releaseAll();
+  // Puts the world as given (a drill's start positions), before the next frame.
+  void place(const World& world);
+  // The seed of the next start(), for a host that plays many episodes with one driver.
+  void setSeed(int32_t seed) { setup_.seed = seed; }
+  // Called after each step, before the driver reads what the step decided: a host may write the
+  // record there (the vector environment takes back a kick that the library ordered for an
+  // agent's player). nullptr: none.
+  using StepHook = void (*)(void* context, const RecordView& rec);
+  void setAfterStep(StepHook hook, void* context);
+
   bool finished() const { return frame_ > 0 && last_.out.state == kStateFinished; }
+  // The frame just played; after a HostError, the inputs of the one that failed.
   const FrameInfo& lastFrame() const { return last_; }
   int64_t framesPlayed() const { return frame_; }
   const World& world() const { return world_; }
@@ -167,6 +186,12 @@ private:
   FrameInfo last_;
   Stamina stamina_;
   bool kickOffTaken_ = false;  // the person's side had the ball once: the kick-off is over
+  struct Steering {
+    bool on = false;
+    float x = 0.0f, y = 0.0f;
+  } steering_[kTeams][kPlayerSlots];
+  StepHook afterStep_ = nullptr;
+  void* afterStepContext_ = nullptr;
 };
 
 // What the library decided, as the record after a step shows it.

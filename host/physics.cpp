@@ -1,7 +1,14 @@
 #include "physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace pitchhost {
 
@@ -98,12 +105,80 @@ bool Pitch::insideGoal(int end, float x, float y, float z) const {
          dz >= 0.0f && dz <= goalHeight;
 }
 
-float headingOf(float dx, float dy) {
-  // Forward is (-sin h, cos h): h = atan2(-dx, dy). In double, rounded once to float.
+namespace {
+
+// The heading as the C library's atan2 gives it: in double, in degrees, rounded once to float.
+// headingOf returns the same float, faster.
+float headingByLibrary(float dx, float dy) {
+  // Forward is (-sin h, cos h): h = atan2(-dx, dy).
   double h = std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * 180.0 / kPi;
   if (h < 0.0) h += 360.0;
   float deg = static_cast<float>(h);
   return deg >= 360.0f ? 0.0f : deg;
+}
+
+// atan(k / 16) in degrees, k = 0 to 16, each the double nearest to it.
+constexpr double kAtanSixteenthsDegrees[17] = {
+    0x0p+0,
+    0x1.c9c55326164cfp+1,
+    0x1.c80044927fe83p+2,
+    0x1.53d4374d3c2a3p+3,
+    0x1.c128e80fae02ep+3,
+    0x1.15aa15bcab87ep+4,
+    0x1.48e58fac13547p+4,
+    0x1.7a11ee6220071p+4,
+    0x1.a90a731a61dc4p+4,
+    0x1.d5b95bc76511p+4,
+    0x1.000b0659f5545p+5,
+    0x1.141174800a666p+5,
+    0x1.26f58ce59e23cp+5,
+    0x1.38c03916765b8p+5,
+    0x1.497cc65551cf8p+5,
+    0x1.5938181bde651p+5,
+    0x1.68p+5,
+};
+constexpr double kDegreesPerRadian = 0x1.ca5dc1a63c1f8p+5;  // 180 / pi, the nearest double
+
+}  // namespace
+
+// The library's atan2 costs more than the rest of a player's frame. This takes the angle with
+// basic double arithmetic only (the same on every build) to within 2^-44 degrees, and keeps it
+// only when every value within a tolerance of it rounds to the same float; else it asks the
+// library, as before. The tolerance covers this error, the roundings of the library's own
+// formula and an atan2 off by up to 2^-44 of its result (hundreds of units in the last place),
+// so the float is the library's whenever it is kept. Of the directions players run in, about
+// three in a million fall back.
+//
+// The angle: with s <= l the smaller and larger of |dx| and |dy|, atan(s / l) = atan(c) +
+// atan(u), c = k / 16 the nearest sixteenth to s / l, u = (s - c l) / (l + c s), |u| <= 1/32.
+// The numerator and the denominator are exact in double (c has five significant bits, and for
+// k > 0 s and l differ in exponent by at most 6), so u is rounded once; five terms of atan's
+// series leave under 2^-58 out. Zeros (their signed results), infinities and NaN go to the
+// library.
+float headingOf(float dx, float dy) {
+  const float fa = std::fabs(dx), fb = std::fabs(dy);
+  if (!(fa > 0.0f && fb > 0.0f && fa <= 0x1.fffffep127f && fb <= 0x1.fffffep127f)) return headingByLibrary(dx, dy);
+  const bool steep = fa > fb;  // nearer the X axis than the Y axis
+  const float fs = steep ? fb : fa, fl = steep ? fa : fb;
+  const int k = static_cast<int>(fs / fl * 16.0f + 0.5f);
+  const double s = fs, l = fl;
+  const double c = static_cast<double>(k) * 0.0625;
+  const double u = (s - c * l) / (l + c * s);
+  const double u2 = u * u;
+  const double series = u + u * u2 * (-1.0 / 3.0 + u2 * (1.0 / 5.0 + u2 * (-1.0 / 7.0 + u2 * (1.0 / 9.0))));
+  const double phi = kAtanSixteenthsDegrees[k] + kDegreesPerRadian * series;  // degrees from the nearer axis
+  // The angle from +Y, counter-clockwise to -X; right of +Y (dx > 0) it is taken from 360.
+  double h;
+  if (dy > 0.0f) {
+    h = steep ? 90.0 - phi : phi;
+  } else {
+    h = steep ? 90.0 + phi : 180.0 - phi;
+  }
+  if (dx > 0.0f) h = 360.0 - h;
+  const double tolerance = h * 0x1p-43 + 0x1p-41;
+  const float low = static_cast<float>(h - tolerance);
+  if (low != static_cast<float>(h + tolerance)) return headingByLibrary(dx, dy);
+  return low >= 360.0f ? 0.0f : low;
 }
 
 void forwardOf(float heading, float& fx, float& fy) {
@@ -112,7 +187,17 @@ void forwardOf(float heading, float& fx, float& fy) {
   fy = static_cast<float>(std::cos(r));
 }
 
-bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
+namespace {
+
+// What a player's run leaves for his heading: the direction he is to face, if any.
+struct Facing {
+  float dx = 0.0f, dy = 0.0f;
+  bool turn = false;
+};
+
+// stepPlayer without the heading, which it leaves in `face`.
+bool runPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt,
+               Facing& face) {
   bool valid = finite(targetX) && finite(targetY);
   float wantX = 0.0f, wantY = 0.0f;
   float dx = 0.0f, dy = 0.0f, dist = 0.0f;
@@ -141,11 +226,115 @@ bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, co
   p.y += p.vy * dt;
 
   if (faceTarget && valid && dist > 0.05f) {
-    p.heading = headingOf(dx, dy);
+    face = {dx, dy, true};
   } else if (p.vx * p.vx + p.vy * p.vy > 0.04f) {
-    p.heading = headingOf(p.vx, p.vy);
+    face = {p.vx, p.vy, true};
+  } else {
+    face.turn = false;
   }
   return valid;
+}
+
+// Four players side by side: GCC's and clang's vector extension, which SSE2 and WebAssembly's
+// 128-bit SIMD carry out lane by lane, every operation rounding as its scalar form does.
+using Float4 = float __attribute__((vector_size(16)));
+using Mask4 = int32_t __attribute__((vector_size(16)));  // per lane all ones or zero, as comparisons give
+
+Float4 splat4(float v) { return Float4{v, v, v, v}; }
+
+// The correctly rounded square root of every lane (std::sqrt's, without its errno path).
+Float4 sqrt4(Float4 v) {
+#if defined(__SSE__)
+  return std::bit_cast<Float4>(_mm_sqrt_ps(std::bit_cast<__m128>(v)));
+#elif defined(__wasm_simd128__)
+  return std::bit_cast<Float4>(wasm_f32x4_sqrt(std::bit_cast<v128_t>(v)));
+#else
+  return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// runPlayer for up to four players, `count` of them (the other lanes run on zeros and are not
+// kept), each lane the very operations of runPlayer in its order; the branches become selects.
+// Returns how many targets were not finite.
+int runPlayers4(PlayerBody* p, const PlayerOrder* o, int count, const PhysicsParams& k, float dt, Facing* face) {
+  Float4 x{}, y{}, vx{}, vy{}, tx{}, ty{};
+  Mask4 faceTarget{};
+  for (int i = 0; i < count; ++i) {
+    x[i] = p[i].x;
+    y[i] = p[i].y;
+    vx[i] = p[i].vx;
+    vy[i] = p[i].vy;
+    tx[i] = o[i].targetX;
+    ty[i] = o[i].targetY;
+    faceTarget[i] = o[i].faceTarget ? -1 : 0;
+  }
+  const Float4 zero{};
+  const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // finite: inf - inf and NaN are NaN
+  const Float4 dx = valid ? tx - x : zero;
+  const Float4 dy = valid ? ty - y : zero;
+  const Float4 dist = sqrt4(dx * dx + dy * dy);  // 0 where the target is not finite, as in runPlayer
+  const Float4 runSpeed = splat4(k.runSpeed);
+  const Float4 root = sqrt4(splat4(2.0f * k.acceleration) * dist);
+  const Float4 speed = root < runSpeed ? root : runSpeed;  // std::min(runSpeed, root)
+  const Mask4 moving = dist > splat4(0.01f);
+  const Float4 wantX = moving ? dx / dist * speed : zero;
+  const Float4 wantY = moving ? dy / dist * speed : zero;
+  Float4 ax = wantX - vx;
+  Float4 ay = wantY - vy;
+  const Float4 change = sqrt4(ax * ax + ay * ay);
+  const Float4 limit = splat4(k.acceleration * dt);
+  const Mask4 over = change > limit;
+  const Float4 scale = limit / change;
+  ax = over ? ax * scale : ax;
+  ay = over ? ay * scale : ay;
+  vx += ax;
+  vy += ay;
+  const Float4 step = splat4(dt);
+  x += vx * step;
+  y += vy * step;
+  const Mask4 toTarget = faceTarget & valid & (dist > splat4(0.05f));
+  const Mask4 toMotion = vx * vx + vy * vy > splat4(0.04f);
+  int invalid = 0;
+  for (int i = 0; i < count; ++i) {
+    p[i].x = x[i];
+    p[i].y = y[i];
+    p[i].vx = vx[i];
+    p[i].vy = vy[i];
+    if (toTarget[i]) {
+      face[i] = {dx[i], dy[i], true};
+    } else {
+      face[i] = {vx[i], vy[i], toMotion[i] != 0};
+    }
+    if (!valid[i]) ++invalid;
+  }
+  return invalid;
+}
+
+}  // namespace
+
+bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt) {
+  Facing face;
+  const bool valid = runPlayer(p, targetX, targetY, faceTarget, k, dt, face);
+  if (face.turn) p.heading = headingOf(face.dx, face.dy);
+  return valid;
+}
+
+int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
+  // Four runs at a time, then every heading: the headings' chains of divisions do not wait for
+  // the runs', so the processor works on several players at once.
+  constexpr int kBlock = 16;
+  int invalid = 0;
+  for (int from = 0; from < count; from += kBlock) {
+    const int n = std::min(kBlock, count - from);
+    Facing faces[kBlock];
+    for (int i = 0; i < n; i += 4) {
+      invalid += runPlayers4(players + from + i, orders + from + i, std::min(4, n - i), k, dt, faces + i);
+    }
+    for (int i = 0; i < n; ++i) {
+      if (faces[i].turn) players[from + i].heading = headingOf(faces[i].dx, faces[i].dy);
+    }
+  }
+  return invalid;
 }
 
 void placeAtFeet(Ball& b, const PlayerBody& holder, float holdDistance, const Pitch& pitch) {

@@ -82,6 +82,14 @@ void forwardOf(float heading, float& fx, float& fy);
 // brakes where he is. Returns false in that case.
 bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, const PhysicsParams& k, float dt);
 
+struct PlayerOrder {
+  float targetX = 0.0f, targetY = 0.0f;
+  bool faceTarget = false;
+};
+// stepPlayer for each of `count` players with his order, the same floats, faster; returns how
+// many targets were not finite.
+int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt);
+
 // ---------------------------------------------------------------------------------------------
 
 struct Ball {

@@ -7,6 +7,9 @@
 namespace pitchhost {
 
 RecordingReader::RecordingReader(const std::filesystem::path& file) : name_(utf8Text(file)) {
+  // A folder opens as a stream on Linux and not at all on Windows: either way it is named so.
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw RecordingError(name_ + " is a folder, not a recording");
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
   if (!*stream) throw RecordingError("cannot read " + name_);
   readFile_ = [stream](uint8_t* into, size_t count) {

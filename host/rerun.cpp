@@ -67,14 +67,14 @@ std::string valueText(FieldKind kind, uint32_t bits) {
 }  // namespace
 
 void startRerun(const EngineApi& api, const RecordingHeader& header) {
-  std::memcpy(api.getGameAdr(), header.record, recording::kRecordBytes);
-  api.pitchcraftSeedRandom(header.matchSeed);
-  api.pitchcraftSetRandomState(static_cast<int32_t>(header.randomState));
+  std::memcpy(api.getGameAdr(api.context), header.record, recording::kRecordBytes);
+  api.pitchcraftSeedRandom(api.context, header.matchSeed);
+  api.pitchcraftSetRandomState(api.context, static_cast<int32_t>(header.randomState));
 }
 
 void writeRecordedInputs(const EngineApi& api, const recording::Step& step, RecordingReader::Source source,
                          const Words& previous, Words& before) {
-  void* record = api.getGameAdr();
+  void* record = api.getGameAdr(api.context);
   if (source == RecordingReader::Source::Block) {
     std::memcpy(before, record, sizeof before);
     for (int w = 0; w < kWords; ++w) before[w] += step.before[w] - previous[w];
@@ -82,8 +82,8 @@ void writeRecordedInputs(const EngineApi& api, const recording::Step& step, Reco
     std::memcpy(before, step.before, sizeof before);
   }
   std::memcpy(record, before, sizeof before);
-  if (step.stateSet) api.pitchcraftSetRandomState(static_cast<int32_t>(step.randomState));
-  if (step.seeded) api.pitchcraftSeedRandom(static_cast<int32_t>(step.seed));
+  if (step.stateSet) api.pitchcraftSetRandomState(api.context, static_cast<int32_t>(step.randomState));
+  if (step.seeded) api.pitchcraftSeedRandom(api.context, static_cast<int32_t>(step.seed));
 }
 
 std::vector<std::string> stepDifferences(const recording::Step& recorded, const Words& rerun, int32_t code) {

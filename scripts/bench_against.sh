@@ -28,7 +28,10 @@ for tree in base head; do
   echo "==> $tree: build" >&2
   cmake -S "$work/$tree" -B "$work/$tree/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPITCHCRAFT_BUILD_BENCHMARKS=ON -DPITCHCRAFT_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$work/$tree/native" --parallel "$jobs" >/dev/null
+  # Only what is compared: a target of this tree that needs newer library code (an in-process
+  # host over matches.h) would not build against the earlier src/.
+  cmake --build "$work/$tree/native" --parallel "$jobs" \
+    --target pitchcraft_bench pitchcraft_match_instructions pitchcraft-sim pitchcraft >/dev/null
   cmake -S "$work/$tree" -B "$work/$tree/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$work/$tree/cmake/wasm32-wasi.cmake" >/dev/null
   cmake --build "$work/$tree/wasm" --parallel "$jobs" --target pitchcraft_web >/dev/null

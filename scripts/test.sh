@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Windows
-# build and the release zip under wine (the zip built twice, in two folders, byte for byte), the
-# WebAssembly build in node, and the pages in a browser. Installs what is missing first (as root).
+# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Python
+# package (pip into build/venv, pytest), the Windows build and the release zip under wine (the
+# zip built twice, in two folders, byte for byte), the WebAssembly build in node, and the pages
+# in a browser (a replay saved by the Python package among them). Installs what is missing
+# first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-require_packages build windows wasm browser fuzz tidy bench
+source scripts/lib/python.sh
+require_packages build windows wasm browser fuzz tidy bench python
 
 jobs=${PITCHCRAFT_JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
@@ -24,6 +27,10 @@ test_preset() {
 test_preset linux-debug
 test_preset linux-asan
 test_preset linux-tsan
+# The Python package: built into build/venv by pip, then its tests (pytest).
+python_package
+echo "==> python: test" >&2
+python_tests
 # The release zip: Pitchcraft.dll, pitchcraft-sim.exe and play.html as shipped, and the rest.
 scripts/package.sh >/dev/null
 echo "==> release: built again from nothing in another folder, for the same zip byte for byte" >&2
@@ -42,6 +49,7 @@ PITCHCRAFT_SCREENSHOT="$PWD/$debug/viewer.png" \
 PITCHCRAFT_VIEWER="$PWD/build/wasm/replay.html" \
 PITCHCRAFT_PLAY_PAGE="$PWD/build/wasm/play.html" \
 PITCHCRAFT_PLAY_SCREENSHOT="$PWD/build/wasm/play.png" \
+PITCHCRAFT_VENV_PYTHON="$PITCHCRAFT_VENV/bin/python" \
   node --test tests/viewer/
 
 echo "==> static analysis: clang-format, clang-tidy" >&2

@@ -74,15 +74,18 @@ std::string text;     // the last text handed to the page
 std::string error;
 
 pitchhost::EngineApi engine() {
-  pitchhost::EngineApi api;
-  api.getGameAdr = getGameAdr;
-  api.getPlayersAdr = getPlayersAdr;
-  api.pitchcraftInit = pitchcraftInit;
-  api.pitchcraftUpdate = pitchcraftUpdate;
-  api.pitchcraftStartThread = pitchcraftStartThread;
-  api.pitchcraftEndThread = pitchcraftEndThread;
-  api.pitchcraftSeedRandom = pitchcraftSeedRandom;
-  return api;
+  static const pitchhost::LibraryExports exports = [] {
+    pitchhost::LibraryExports e;
+    e.getGameAdr = getGameAdr;
+    e.getPlayersAdr = getPlayersAdr;
+    e.pitchcraftInit = pitchcraftInit;
+    e.pitchcraftUpdate = pitchcraftUpdate;
+    e.pitchcraftStartThread = pitchcraftStartThread;
+    e.pitchcraftEndThread = pitchcraftEndThread;
+    e.pitchcraftSeedRandom = pitchcraftSeedRandom;
+    return e;
+  }();
+  return pitchhost::engineOver(exports);
 }
 
 int32_t fail(const std::string& why) {

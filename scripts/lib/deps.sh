@@ -6,9 +6,11 @@ declare -A PITCHCRAFT_PACKAGES=(
   [build]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev nlohmann-json3-dev zlib1g-dev libcli11-dev"
   [windows]="g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 zip"
   [bench]="libbenchmark-dev valgrind"
+  [profile]="linux-perf"
   [fuzz]="clang libclang-rt-14-dev"
   [tidy]="clang-tidy clang-format"
   [browser]="nodejs npm chromium"
+  [python]="python3 python3-venv python3-dev"
   [wasm]="clang-19 lld-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc"
 )
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "sim/commands/build_commit.h"
 #include "sim/os/os.h"
@@ -75,10 +76,10 @@ std::string requireText(const std::string& option, const std::string& v, const c
 }
 
 void addLibraryOption(CLI::App& app, std::string& library) {
-  valueOption(
-      app, "--library", "PATH",
-      "the library to load (default: the one beside this program, libpitchcraft.so, or Pitchcraft.dll on Windows)",
-      [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
+  // This program's own file name only: the Windows program's help speaks of Windows files.
+  valueOption(app, "--library", "PATH",
+              std::string("the library to load (default: ") + os::kLibraryFileName + " beside this program)",
+              [&library](const std::string& n, const std::string& v) { library = requireText(n, v, "a path"); });
 }
 
 void addOutOption(CLI::App& app, std::string& out, const char* what) {
@@ -163,9 +164,24 @@ void addBatch(CLI::App& batch, BatchOptions& b) {
               });
 }
 
+// rerun's usage line as it is: FILE is required, though checked only after the parse.
+class RerunFormatter : public CLI::Formatter {
+public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+    const size_t at = usage.find("[FILE]");
+    if (at != std::string::npos) usage.replace(at, 6, "FILE");
+    return usage;
+  }
+};
+
 void addRerun(CLI::App& rerun, RerunOptions& r) {
-  rerun.add_option("FILE", r.recording, "the recording (pitchcraftRecordInputs or play --record wrote it)")
-      ->required()
+  rerun.formatter(std::make_shared<RerunFormatter>());
+  // Required, but checked after the parse: a FILE after -- is given to it there.
+  rerun
+      .add_option("FILE", r.recording,
+                  "the recording (pitchcraftRecordInputs or play --record wrote it), required; after --, a FILE that "
+                  "begins with -")
       ->type_name("");
   addLibraryOption(rerun, r.library);
   addOutOption(rerun, r.out, "the run's folder");
@@ -176,7 +192,8 @@ void addRerun(CLI::App& rerun, RerunOptions& r) {
       "crashed in a step that the recorded library ran to its end); 2 the file is damaged, unreadable or no\n"
       "recording; 3 every step it holds matched, but the file ends early (cut short, or the recording's\n"
       "process died: its last step was running then); 4 the re-run could not be made (the library, the folder);\n"
-      "130 stopped by Ctrl+C, which removes the run's unfinished folder.\n"
+      "5 the file is a recording that holds no step (its recording ended, or its file stopped, before the first\n"
+      "step); 130 stopped by Ctrl+C, which removes the run's unfinished folder.\n"
       "The library runs in a process of its own, so that a crash in a step is named by its step.");
 }
 
@@ -202,6 +219,21 @@ void refuseExtras(const CLI::App& app) {
   throw UsageError("unexpected argument '" + first + "'");
 }
 
+// The arguments after "--", which ends the options: each is an operand as it is, whatever it
+// begins with. Handled here rather than by CLI11, which keeps "--" among a command's unknown
+// arguments when the command takes an operand.
+struct SplitArguments {
+  std::vector<std::string> options;   // the command and its options (and operands before --)
+  std::vector<std::string> operands;  // after --
+};
+SplitArguments splitAtOptionsEnd(const std::vector<std::string>& args) {
+  SplitArguments split;
+  const auto end = std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--");
+  split.options.assign(args.begin(), end);
+  if (end != args.end()) split.operands.assign(end + 1, args.end());
+  return split;
+}
+
 // Whether `inner` is `outer` or lies inside it, both as paths of this process's current folder.
 bool within(const std::string& inner, const std::string& outer) {
   const fs::path in = fs::absolute(pathFromText(inner)).lexically_normal();
@@ -224,8 +256,13 @@ std::string versionText() {
 Command parseCommandLine(const std::vector<std::string>& args) {
   Command c;
   CLI::App app("plays Pitchcraft matches with a simulated host, and re-runs recorded ones", "pitchcraft-sim");
+  // Not /name on Windows either: there "/path/to/match.rec" is a path like any other. Set before
+  // the commands are added, which take it from here.
+  app.allow_windows_style_options(false);
   app.require_subcommand(0, 1);
-  app.footer("pitchcraft-sim COMMAND --help lists the options of a command.");
+  app.footer(
+      "pitchcraft-sim COMMAND --help lists the options of a command; -- ends the options of any command, so that\n"
+      "a FILE that begins with - is taken as a file (pitchcraft-sim rerun -- -1.rec).");
   app.set_version_flag("--version", versionText(),
                        "the version of pitchcraft-sim and its library, and the build's commit");
   CLI::App* play = app.add_subcommand("play", "one match: a report, replay.jsonl and replay.html");
@@ -253,10 +290,12 @@ Command parseCommandLine(const std::vector<std::string>& args) {
     throw UsageError("unknown command '" + args[0] + "' (play, batch, rerun or --help)");
   }
 
+  const SplitArguments split = splitAtOptionsEnd(args);
   for (const CLI::App* command : commands) {
-    if (command->get_name() == args[0]) refuseFlagValues(*command, args);
+    if (command->get_name() == args[0]) refuseFlagValues(*command, split.options);
   }
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(split.options.rbegin(), split.options.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
@@ -269,6 +308,13 @@ Command parseCommandLine(const std::vector<std::string>& args) {
   } catch (const CLI::ParseError& e) {
     throw UsageError(e.what());
   }
+  // play and batch take no operand; rerun one, its FILE.
+  std::vector<std::string> operands = split.operands;
+  if (rerun->parsed() && c.rerun.recording.empty() && !operands.empty()) {
+    c.rerun.recording = operands.front();
+    operands.erase(operands.begin());
+  }
+  if (!operands.empty()) throw UsageError("unexpected argument '" + operands.front() + "'");
   if (play->parsed()) {
     refuseExtras(*play);
     c.kind = Command::Play;
@@ -286,6 +332,7 @@ Command parseCommandLine(const std::vector<std::string>& args) {
     if (last > INT32_MAX) throw UsageError("the seeds of the batch would exceed 2147483647");
   } else {
     refuseExtras(*rerun);
+    if (c.rerun.recording.empty()) throw UsageError("FILE is required: rerun needs the recording to re-run");
     c.kind = Command::Rerun;
   }
   return c;

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace sim {
 
+using pitchhost::clockText;
 using pitchhost::endRuleText;
 using pitchhost::Json;
 using pitchhost::replayHeader;
@@ -32,6 +33,35 @@ int32_t freshSeed() {
   std::random_device device;
   std::uniform_int_distribution<int32_t> pick(1, INT32_MAX);
   return pick(device);
+}
+
+// A match stopped by a stop request: what it has written so far stays in its working folder,
+// with a note that says so, as a stopped batch keeps its finished matches. Returns the status.
+int keepStoppedMatch(RunFolder& folder, const pitchhost::FrameInfo* last, bool replay, const fs::path& recording,
+                     bool recorded, std::ostream& err) {
+  const std::string why = os::stopRequest().value_or("a stop request");
+  std::string when = "before its first step";
+  if (last) {
+    when = "at " + clockText(last->timer + last->dtMs) + " of match time, after " + std::to_string(last->frame + 1) +
+           (last->frame == 0 ? " frame" : " frames");
+  }
+  std::string kept = replay ? "its log (Pitchcraft.log) and its replay (replay.jsonl)" : "its log (Pitchcraft.log)";
+  std::string recordingNote;
+  if (!recording.empty()) {
+    recordingNote = recorded ? "; the recording " + pathText(recording) + " holds every step played"
+                             : "; the recording " + pathText(recording) + " is incomplete: a write failed";
+  }
+  folder.keepOnFailure();
+  {
+    std::ofstream note(folder.work() / "stopped.txt", std::ios::binary);
+    note << "This match was stopped by " << why << " " << when << ". The folder holds " << kept
+         << " up to then; it has no report.";
+    if (replay) note << " A replay.html of another match plays replay.jsonl (O, or drop the file on it).";
+    note << "\n";
+  }
+  err << "pitchcraft-sim: stopped by " << why << " " << when << ": the match so far, " << kept << ", is kept in "
+      << pathText(folder.work()) << ", marked by stopped.txt" << recordingNote << "\n";
+  return os::stopExitStatus();
 }
 
 }  // namespace
@@ -126,6 +156,11 @@ Json optionsJson(const PlayOptions& o, const pitchhost::MatchSetup& setup) {
 int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<RunFolder> folder;
   bool matchStarted = false;
+  // A stop request ends the match between two frames, in order: the worker ended, the recording
+  // closed, the library unloaded. Ended at once, the process would leave its folder and recording
+  // unfinished without a word (and on Windows, ended from the console's thread in the middle of a
+  // step, it may never end).
+  os::catchStopRequests();
   try {
     // Before any folder is made: a library that cannot be loaded is an error on its own.
     const std::string library = libraryToLoad(o.library);
@@ -147,6 +182,7 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     if (o.seed == 0) o.seed = freshSeed();
     fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
     folder = openRunFolder(target, err);
+    bool stopped = false;
 
     pitchhost::MatchSetup setup = matchSetupFor(o);
     const Json options = optionsJson(o, setup);
@@ -164,17 +200,25 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       std::unique_ptr<ReplayWriter> replay;
       if (o.replay) replay = std::make_unique<ReplayWriter>("replay.jsonl", replayHeader(setup, options));
 
+      if (os::stopRequest()) {
+        err << "pitchcraft-sim: stopped by " << *os::stopRequest() << " before the match began: nothing is left\n";
+        return os::stopExitStatus();  // the folder goes with its scope
+      }
       pitchhost::MatchDriver driver(api, setup);
       matchStarted = true;
       folder->keepOnFailure();  // from here on its log tells what went wrong
       try {
         // Before the seed and the set-up, as a game script records: one call before the match.
-        if (!recording.empty() && api.pitchcraftRecordInputs(recordingText.c_str()) != 0) {
+        if (!recording.empty() && api.pitchcraftRecordInputs(api.context, recordingText.c_str()) != 0) {
           throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
         }
         driver.start();
         const int64_t limitMs = static_cast<int64_t>(std::llround(hostLimitMinutes(o) * 60000.0));
         while (!driver.finished()) {
+          if (os::stopRequest()) {
+            stopped = true;
+            break;
+          }
           const pitchhost::FrameInfo& f = driver.playFrame();
           report.onFrame(f);
           if (replay) replay->frame(f, setup.playersPerTeam, setup.pitch.centerZ);
@@ -200,9 +244,14 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
         throw RunError("pitchcraftEndThread returned " + std::to_string(ended));
       }
       // And one after it, which says whether every step could be written.
-      recorded = recording.empty() || api.pitchcraftRecordInputs(nullptr) == 0;
+      recorded = recording.empty() || api.pitchcraftRecordInputs(api.context, nullptr) == 0;
       if (replay) replay->close();
       lib.reset();  // the library's unload entry goes into the log too
+      if (stopped) {
+        const int64_t frames = driver.framesPlayed();
+        return keepStoppedMatch(*folder, frames > 0 ? &driver.lastFrame() : nullptr, o.replay, recording, recorded,
+                                err);
+      }
     }
     report.finish(finished, endReason);
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
@@ -212,6 +261,12 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       err << "pitchcraft-sim: error: the recording " << pathText(recording)
           << " is incomplete: a write failed (the run's log says which steps it holds)\n";
       return 1;
+    }
+    if (os::stopRequest()) {
+      // Too late to stop anything: the run was being completed.
+      err << "pitchcraft-sim: stopped by " << *os::stopRequest() << " as the match ended: the run is complete in "
+          << pathText(folder->finalPath()) << "\n";
+      return os::stopExitStatus();
     }
     return 0;
   } catch (const std::exception& e) {

@@ -216,7 +216,7 @@ Outcome rerunSteps(pitchhost::RecordingReader& reader, const pitchhost::EngineAp
   using Source = pitchhost::RecordingReader::Source;
   Outcome o;
   pitchhost::startRerun(api, reader.header());
-  const void* record = api.getGameAdr();
+  const void* record = api.getGameAdr(api.context);
   recording::Step step;
   Words previous, before, after;
   for (;;) {
@@ -227,7 +227,7 @@ Outcome rerunSteps(pitchhost::RecordingReader& reader, const pitchhost::EngineAp
     o.lastState = wordOf(before, pitchhost::rec::state.offset);
     if (progress) progress->at('S', reader.stepsRead());
     const auto t0 = std::chrono::steady_clock::now();
-    const int32_t code = api.pitchcraftUpdate();
+    const int32_t code = api.pitchcraftUpdate(api.context);
     const int64_t ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     std::memcpy(after, record, sizeof after);
@@ -258,10 +258,24 @@ std::string stepBegan(int32_t state, int32_t timer) {
   return "it began in " + stateLabel(state) + " at " + clockText(timer);
 }
 
+// A recording that holds no step: a recording ended before the first step, or a file that
+// stops before it (a disk full as the recording began). Nothing matched, so nothing is said to.
+int reportNoStep(const std::string& name, const pitchhost::RecordingReader& reader, std::ostream& err) {
+  if (reader.end() == pitchhost::RecordingReader::End::Corrupt) {
+    err << "pitchcraft-sim: error: " << reader.endText() << "\n";
+    return kRerunDamaged;
+  }
+  err << "pitchcraft-sim: error: " << name << " holds no step, so there is nothing to re-run: " << reader.endText()
+      << "\n";
+  return kRerunNoStep;
+}
+
 // Prints what the steps did and how the file ends; returns the status.
-int summarize(const pitchhost::RecordingReader& reader, const Outcome& o, std::ostream& out, std::ostream& err) {
+int summarize(const std::string& name, const pitchhost::RecordingReader& reader, const Outcome& o, std::ostream& out,
+              std::ostream& err) {
   using End = pitchhost::RecordingReader::End;
   const uint32_t steps = reader.stepsRead();
+  if (steps == 0) return reportNoStep(name, reader, err);
   if (o.departures == 0) {
     out << steps - (o.begunStepRan ? 1 : 0) << " steps, all matched\n";
   } else {
@@ -325,7 +339,7 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
       if (!api.pitchcraftSetRandomState) {
         throw RunError("the library " + library + " does not export pitchcraftSetRandomState, which a re-run needs");
       }
-      if (!api.getGameAdr()) throw RunError("getGameAdr returned no address");
+      if (!api.getGameAdr(api.context)) throw RunError("getGameAdr returned no address");
       started = true;
       folder->keepOnFailure();
       outcome = rerunSteps(*reader, api, feed, progress ? &*progress : nullptr);
@@ -333,7 +347,7 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     out << recordingLine(o.recording, reader->header()) << "\n";
-    const int status = summarize(*reader, outcome, out, err);
+    const int status = summarize(o.recording, *reader, outcome, out, err);
     finishReport(feed, *reader);
     feed.report().setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
     Json result = completeRun(*folder, feed.report(), feed.options(), library, true);
@@ -452,9 +466,11 @@ int stopRerun(os::ChildProcess& child, const fs::path& progressFile, std::ostrea
 // library is named by its step.
 int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
   try {
-    // A file that is no recording is refused before any process starts.
+    // A file that is no recording, or one without a step, is refused before any process starts.
     try {
       pitchhost::RecordingReader reader{pathFromText(o.recording)};
+      recording::Step first;
+      if (!reader.next(first)) return reportNoStep(o.recording, reader, err);
     } catch (const pitchhost::RecordingError& e) {
       err << "pitchcraft-sim: error: " << e.what() << "\n";
       return kRerunDamaged;
@@ -462,9 +478,10 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     ScratchFolder scratch;
     const fs::path progressFile = scratch.path() / ScratchFolder::kProgress,
                    outFile = scratch.path() / ScratchFolder::kOut, errFile = scratch.path() / ScratchFolder::kErr;
-    std::vector<std::string> args = {"rerun", o.recording, "--progress", pathText(progressFile)};
+    std::vector<std::string> args = {"rerun", "--progress", pathText(progressFile)};
     if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
     if (!o.out.empty()) args.insert(args.end(), {"--out", o.out});
+    args.insert(args.end(), {"--", o.recording});  // a FILE may begin with -
     // From here a stop request ends the child and clears up here, instead of ending this process
     // alone, which would leave the scratch folder and the child's unfinished run behind.
     os::catchStopRequests();
@@ -505,7 +522,7 @@ int rerunInProcess(std::vector<uint8_t> recording, const pitchhost::EngineApi& a
   }
   FrameFeed feed("the recording", reader->header());
   const Outcome outcome = rerunSteps(*reader, api, feed, nullptr);
-  const int status = summarize(*reader, outcome, out, out);
+  const int status = summarize("the recording", *reader, outcome, out, out);
   finishReport(feed, *reader);
   out << reportText(feed.report().json(feed.options(), Json::object()));
   try {

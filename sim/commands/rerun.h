@@ -23,6 +23,7 @@ enum RerunStatus : int {
   kRerunDamaged = 2,     // the file is damaged, unreadable or no recording (or the command line is wrong)
   kRerunIncomplete = 3,  // every step it holds matched, but the file ends early: cut, or its process died
   kRerunFailed = 4,      // the re-run could not be made: the library, the run's folder
+  kRerunNoStep = 5,      // a recording that holds no step: nothing to re-run
 };
 
 // Re-runs the recording; prints the outcome on `out` and errors on `err`. Returns a RerunStatus.

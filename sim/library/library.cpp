@@ -110,24 +110,36 @@ bool Library::has(const char* name) const { return symbol(name) != nullptr; }
 
 pitchhost::EngineApi Library::exports(pitchhost::DriveMode mode) const {
   auto need = [this](const char* name) {
-    void* p = symbol(name);
-    if (!p) throw RunError("the library " + path_ + " does not export " + name);
-    return p;
+    if (!symbol(name)) throw RunError("the library " + path_ + " does not export " + name);
   };
-  pitchhost::EngineApi api;
-  api.getGameAdr = as<decltype(api.getGameAdr)>(need("getGameAdr"));
-  api.pitchcraftInit = as<decltype(api.pitchcraftInit)>(need("pitchcraftInit"));
+  need("getGameAdr");
+  need("pitchcraftInit");
   if (mode == pitchhost::DriveMode::Direct) {
-    api.pitchcraftUpdate = as<decltype(api.pitchcraftUpdate)>(need("pitchcraftUpdate"));
+    need("pitchcraftUpdate");
   } else {
-    api.pitchcraftStartThread = as<decltype(api.pitchcraftStartThread)>(need("pitchcraftStartThread"));
-    api.pitchcraftEndThread = as<decltype(api.pitchcraftEndThread)>(need("pitchcraftEndThread"));
+    need("pitchcraftStartThread");
+    need("pitchcraftEndThread");
   }
-  api.pitchcraftSeedRandom = as<decltype(api.pitchcraftSeedRandom)>(need("pitchcraftSeedRandom"));
-  api.getPlayersAdr = as<decltype(api.getPlayersAdr)>(symbol("getPlayersAdr"));  // only checks the layout
+  need("pitchcraftSeedRandom");
+  pitchhost::LibraryExports& t = table_;
+  t.getGameAdr = as<decltype(t.getGameAdr)>(symbol("getGameAdr"));
+  t.pitchcraftInit = as<decltype(t.pitchcraftInit)>(symbol("pitchcraftInit"));
+  t.pitchcraftUpdate = as<decltype(t.pitchcraftUpdate)>(symbol("pitchcraftUpdate"));
+  t.pitchcraftStartThread = as<decltype(t.pitchcraftStartThread)>(symbol("pitchcraftStartThread"));
+  t.pitchcraftEndThread = as<decltype(t.pitchcraftEndThread)>(symbol("pitchcraftEndThread"));
+  t.pitchcraftSeedRandom = as<decltype(t.pitchcraftSeedRandom)>(symbol("pitchcraftSeedRandom"));
+  t.getPlayersAdr = as<decltype(t.getPlayersAdr)>(symbol("getPlayersAdr"));  // only checks the layout
   // Extensions of later versions, asked for by the commands that need them.
-  api.pitchcraftRecordInputs = as<decltype(api.pitchcraftRecordInputs)>(symbol("pitchcraftRecordInputs"));
-  api.pitchcraftSetRandomState = as<decltype(api.pitchcraftSetRandomState)>(symbol("pitchcraftSetRandomState"));
+  t.pitchcraftRecordInputs = as<decltype(t.pitchcraftRecordInputs)>(symbol("pitchcraftRecordInputs"));
+  t.pitchcraftSetRandomState = as<decltype(t.pitchcraftSetRandomState)>(symbol("pitchcraftSetRandomState"));
+  pitchhost::EngineApi api = pitchhost::engineOver(t);
+  // Only what the mode asked for, so that a match in one mode never calls the other's.
+  if (mode == pitchhost::DriveMode::Direct) {
+    api.pitchcraftStartThread = nullptr;
+    api.pitchcraftEndThread = nullptr;
+  } else {
+    api.pitchcraftUpdate = nullptr;
+  }
   return api;
 }
 

@@ -18,7 +18,8 @@ public:
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // The exports that a match in `mode` needs, or a RunError naming the first one missing.
+  // The exports that a match in `mode` needs, or a RunError naming the first one missing. Their
+  // context is this Library, which outlives them.
   pitchhost::EngineApi exports(pitchhost::DriveMode mode) const;
   // Whether the library exports `name` at all.
   bool has(const char* name) const;
@@ -31,6 +32,7 @@ private:
 
   std::string path_;
   void* handle_ = nullptr;
+  mutable pitchhost::LibraryExports table_;  // every export found, filled by exports()
   bool keep_ = false;
 };
 

@@ -14,7 +14,7 @@ namespace {
 // The distance from (x, y) to the team's nearest field player; farther than 100 counts as 100.
 // For one spot or one in every lane (F = Float4), each the strict search in index order.
 template <class F>
-F nearestFieldPlayerDistanceFrom(const Team& team, F x, F y) {
+F nearestFieldPlayerDistanceFrom(Game& game, const Team& team, F x, F y) {
   F bestSq = splat<F>(10000.0f);
   const int count = game.playerCount();
   for (int i = 1; i < count; ++i) {
@@ -54,22 +54,24 @@ const DribbleDirections& dribbleDirections() {
 
 }  // namespace
 
-float randomRange(float lo, float hi) {
-  float u = static_cast<float>(nextRandom()) / 32767.0f;
+float randomRange(Game& game, float lo, float hi) {
+  float u = static_cast<float>(nextRandom(game)) / 32767.0f;
   return lo + u * (hi - lo);
 }
 
-float Team::nearestFieldPlayerDistance(float x, float y) const { return nearestFieldPlayerDistanceFrom(*this, x, y); }
-
-Float4 nearestFieldPlayerDistances(const Team& team, Float4 x, Float4 y) {
-  return nearestFieldPlayerDistanceFrom(team, x, y);
+float Team::nearestFieldPlayerDistance(Game& game, float x, float y) const {
+  return nearestFieldPlayerDistanceFrom(game, *this, x, y);
 }
 
-float Team::positionScore(float x, float y, bool checkBounds) const {
+Float4 nearestFieldPlayerDistances(Game& game, const Team& team, Float4 x, Float4 y) {
+  return nearestFieldPlayerDistanceFrom(game, team, x, y);
+}
+
+float Team::positionScore(Game& game, float x, float y, bool checkBounds) const {
   if (checkBounds && !game.insideFieldBounds(x, y)) return 0.0f;
-  const Player* carrier = playerAt(game.playerIdxWithBall);
+  const Player* carrier = playerAt(game, game.playerIdxWithBall);
   if (!carrier) {
-    logWarning(1, "Team::positionScore playerIdxWithBall=", game.playerIdxWithBall, " names no player");
+    logWarning(game, 1, "Team::positionScore playerIdxWithBall=", game.playerIdxWithBall, " names no player");
     return 0.0f;
   }
 
@@ -83,7 +85,7 @@ float Team::positionScore(float x, float y, bool checkBounds) const {
     ux = (x - bx) / dBall;
     uy = (y - by) / dBall;
   }
-  const Team& other = opponentTeam();
+  const Team& other = opponentTeam(game);
   const float dOwn = distance2D(x, y, goalX, goalY);
   const float dAttacked = distance2D(x, y, other.goalX, other.goalY);
 
@@ -106,28 +108,28 @@ float Team::positionScore(float x, float y, bool checkBounds) const {
   return (1.0f - maxCos) * (minSq + dOwn) / (dPass + dAttacked + 1.0f);
 }
 
-bool Team::passBallOrShootGoal(float nearestOpponentDistance) {
-  const bool inPossession = hasBall();
-  logAssert(inPossession, "Team::passBall.. but hasBall() is false");
+bool Team::passBallOrShootGoal(Game& game, float nearestOpponentDistance) {
+  const bool inPossession = hasBall(game);
+  logAssert(game, inPossession, "Team::passBall.. but hasBall() is false");
   if (!inPossession || game.playerIdxWithBall < 0) return false;
   const int c = game.playerIdxWithBall;
-  if (!playerAt(c)) {
-    logWarning(1, "Team::passBallOrShootGoal playerIdxWithBall=", c, " names no player");
+  if (!playerAt(game, c)) {
+    logWarning(game, 1, "Team::passBallOrShootGoal playerIdxWithBall=", c, " names no player");
     return false;
   }
 
-  const Team& other = opponentTeam();
+  const Team& other = opponentTeam(game);
   const float zone = game.fieldHalfLength * 0.5f;
   if (distanceSq(game.ballX, game.ballY, other.goalX, other.goalY) < zone * zone) {
-    if (isLongAxisY()) {
+    if (isLongAxisY(game)) {
       // One draw on every call in the zone, taken or not.
-      float aimX = other.goalX + randomRange(-1.0f, 1.0f) * game.goalWidth * 0.45f;
-      if (positionScore(aimX, other.goalY, false) > 0.08f) {
-        kickBallTo(aimX, other.goalY, 2.0f);
+      float aimX = other.goalX + randomRange(game, -1.0f, 1.0f) * game.goalWidth * 0.45f;
+      if (positionScore(game, aimX, other.goalY, false) > 0.08f) {
+        kickBallTo(game, aimX, other.goalY, 2.0f);
         return true;
       }
     } else {
-      logError(1, "Team::passBallOrShootGoal not implemented code");
+      logError(game, 1, "Team::passBallOrShootGoal not implemented code");
     }
   }
 
@@ -135,49 +137,49 @@ bool Team::passBallOrShootGoal(float nearestOpponentDistance) {
   // Player 1 receives when no team-mate scores above 0, offside or not.
   int best = 1;
   float bestScore = 0.0f;
-  OffsideJudge offside(*this);
+  OffsideJudge offside(game, *this);
   for (int i = 1; i < game.playerCount(); ++i) {
-    if (i == c || offside.isOffside(c, i)) continue;
-    float score = positionScore(players[i].x, players[i].y, true);
+    if (i == c || offside.isOffside(game, c, i)) continue;
+    float score = positionScore(game, players[i].x, players[i].y, true);
     if (score > bestScore) {
       best = i;
       bestScore = score;
     }
   }
-  passToPlayer(players[best], 1.7f);
+  passToPlayer(game, players[best], 1.7f);
   return true;
 }
 
-void Team::updateTargetOfBallReceiver() {
+void Team::updateTargetOfBallReceiver(Game& game) {
   for (int i = 1; i < game.playerCount(); ++i) {
-    if (isHumanControlled(i) || players[i].role != RoleReceiveBall) continue;
-    setInterceptTarget(players[i], false);
+    if (isHumanControlled(game, i) || players[i].role != RoleReceiveBall) continue;
+    setInterceptTarget(game, players[i], false);
     return;
   }
 }
 
-int Team::updateTargetsWithBall() {
+int Team::updateTargetsWithBall(Game& game) {
   const int c = game.playerIdxWithBall;
   if (c < 0) {  // the ball is free, as after a kick
-    updateTargetOfBallReceiver();
+    updateTargetOfBallReceiver(game);
     return 0;
   }
-  Player* carrier = playerAt(c);
+  Player* carrier = playerAt(game, c);
   if (!carrier) {
-    logWarning(1, "Team::updateTargetsWithBall playerIdxWithBall=", c, " names no player");
+    logWarning(game, 1, "Team::updateTargetsWithBall playerIdxWithBall=", c, " names no player");
     return 0;
   }
 
-  const Team& other = opponentTeam();
+  const Team& other = opponentTeam(game);
   float offX = 0.0f;
   float offY = 0.0f;
-  if (isHumanControlled(c)) {
+  if (isHumanControlled(game, c)) {
     // The person steers the carrier's target; the team-mates follow that step.
     offX = carrier->targetX - carrier->x;
     offY = carrier->targetY - carrier->y;
   } else {
-    const float dNear = other.nearestFieldPlayerDistance(carrier->x, carrier->y);
-    if (passBallOrShootGoal(dNear)) return 0;
+    const float dNear = other.nearestFieldPlayerDistance(game, carrier->x, carrier->y);
+    if (passBallOrShootGoal(game, dNear)) return 0;
 
     // Dribble: one step of 3.0 in the best of eight directions, if it beats standing still.
     const float ax = 0.8f * other.goalX + 0.2f * game.fieldCenterX;
@@ -191,7 +193,8 @@ int Team::updateTargetsWithBall() {
     for (int v = 0; v < 2; ++v) {
       const Float4 sx = carrier->x + 3.0f * vectorAt(directions.x, v);
       const Float4 sy = carrier->y + 3.0f * vectorAt(directions.y, v);
-      storeVector(costs, v, dribbleCost(*this, ax, ay, sx, sy, nearestFieldPlayerDistances(other, sx, sy), sx, sy));
+      storeVector(costs, v,
+                  dribbleCost(*this, ax, ay, sx, sy, nearestFieldPlayerDistances(game, other, sx, sy), sx, sy));
     }
     for (int k = 0; k < 8; ++k) {
       const float dirX = directions.x[k];
@@ -211,10 +214,10 @@ int Team::updateTargetsWithBall() {
 
   // The carrier takes the step; his team-mates move up or back along the long axis with him,
   // those ahead more than those behind, and none into an offside place.
-  OffsideJudge offside(*this);
+  OffsideJudge offside(game, *this);
   const int count = game.playerCount();  // once: the judge is a call, after which it would be read again
   for (int i = 1; i < count; ++i) {
-    if (isHumanControlled(i)) continue;
+    if (isHumanControlled(game, i)) continue;
     Player& p = players[i];
     if (i == c) {
       p.targetX = p.x + offX;
@@ -223,7 +226,7 @@ int Team::updateTargetsWithBall() {
     }
     float dy;
     if (offside.attack().levelOrAhead(p, carrier->x, carrier->y)) {
-      if (game.offsideRule != 0 && offside.isOffside(c, i)) continue;
+      if (game.offsideRule != 0 && offside.isOffside(game, c, i)) continue;
       dy = offY * 0.9f;
     } else {
       dy = offY * 0.3f;

@@ -7,7 +7,7 @@
 
 // lo + u * (hi - lo), with u uniform in [0, 1] (both ends included), drawn from the library's
 // one generator.
-float randomRange(float lo, float hi);
+float randomRange(Game& game, float lo, float hi);
 
 // Team::nearestFieldPlayerDistance from a spot in every lane: the same float in each.
-Float4 nearestFieldPlayerDistances(const Team& team, Float4 x, Float4 y);
+Float4 nearestFieldPlayerDistances(Game& game, const Team& team, Float4 x, Float4 y);

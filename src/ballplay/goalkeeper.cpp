@@ -8,7 +8,7 @@
 namespace {
 
 // +1 when the goal lies at the low-Y end, so that +s points into the pitch.
-float intoPitch(const Team& team) { return game.fieldCenterY >= team.goalY ? 1.0f : -1.0f; }
+float intoPitch(Game& game, const Team& team) { return game.fieldCenterY >= team.goalY ? 1.0f : -1.0f; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ float crossingOffsetX(float ax, float ay, float px, float py, float dx, float dy
   return ((px - ax) * dy - safeDx * (py - ay)) / dy;
 }
 
-void setInterceptTarget(Player& player, bool chase) {
+void setInterceptTarget(Game& game, Player& player, bool chase) {
   float mx = game.ballX - game.ballEstX;
   float my = game.ballY - game.ballEstY;
   float len = distance2D(game.ballX, game.ballY, game.ballEstX, game.ballEstY);
@@ -36,7 +36,7 @@ void setInterceptTarget(Player& player, bool chase) {
   player.targetY = game.ballY + uy * lead;
 }
 
-int Team::closestPlayerToBall(bool skipGoalKeeper) const {
+int Team::closestPlayerToBall(Game& game, bool skipGoalKeeper) const {
   const int first = skipGoalKeeper ? 1 : 0;
   if (first >= game.playerCount()) return 0;
   int best = 0;
@@ -51,10 +51,10 @@ int Team::closestPlayerToBall(bool skipGoalKeeper) const {
   return best;
 }
 
-void Team::guardGoal(float distance) {
+void Team::guardGoal(Game& game, float distance) {
   Player& keeper = players[0];
-  const float s = intoPitch(*this);
-  if (game.playerIdxWithBall == 0 && hasBall()) {
+  const float s = intoPitch(game, *this);
+  if (game.playerIdxWithBall == 0 && hasBall(game)) {
     keeper.targetX = goalX;
     keeper.targetY = goalY + s * distance;
     return;
@@ -71,9 +71,9 @@ void Team::guardGoal(float distance) {
   }
 }
 
-void Team::moveGoalKeeper() {
-  if (!isLongAxisY()) {
-    logError(1, "Team::moveGoalKeeper() not implemented code.");
+void Team::moveGoalKeeper(Game& game) {
+  if (!isLongAxisY(game)) {
+    logError(game, 1, "Team::moveGoalKeeper() not implemented code.");
     return;
   }
   Player& keeper = players[0];
@@ -81,11 +81,11 @@ void Team::moveGoalKeeper() {
 
   if (game.playerIdxWithBall >= 0) {
     float nearGoal = game.fieldHalfWidth * game.fieldHalfWidth;
-    if (!hasBall() && game.state == StateHasBall && distanceSq(game.ballX, game.ballY, goalX, goalY) < nearGoal &&
-        closestPlayerToBall(false) == 0) {
-      setInterceptTarget(keeper, false);  // an opponent holds the ball near the goal: go for it
+    if (!hasBall(game) && game.state == StateHasBall && distanceSq(game.ballX, game.ballY, goalX, goalY) < nearGoal &&
+        closestPlayerToBall(game, false) == 0) {
+      setInterceptTarget(game, keeper, false);  // an opponent holds the ball near the goal: go for it
     } else {
-      guardGoal(guardDistance);
+      guardGoal(game, guardDistance);
     }
     return;
   }
@@ -101,9 +101,9 @@ void Team::moveGoalKeeper() {
   }
   float towardGoal = (goalX - game.ballX) * vx + (goalY - game.ballY) * vy;
   float halfMouth = game.goalWidth * 0.5f;
-  if (vx * vx + vy * vy <= 0.01f || towardGoal <= 0.0f) return guardGoal(guardDistance);
+  if (vx * vx + vy * vy <= 0.01f || towardGoal <= 0.0f) return guardGoal(game, guardDistance);
   float off = crossingOffsetX(goalX, goalY, game.ballX, game.ballY, vx, vy);
-  if (!(-halfMouth < off && off < halfMouth)) return guardGoal(guardDistance);
+  if (!(-halfMouth < off && off < halfMouth)) return guardGoal(game, guardDistance);
 
   // The ball is on its way into the goal mouth: meet it on the goal line, or on a line in front.
   float fromLine = game.ballY - goalY;
@@ -111,7 +111,7 @@ void Team::moveGoalKeeper() {
     keeper.targetX = goalX + off;
     keeper.targetY = goalY;
   } else {
-    float lineY = goalY + 2.0f * intoPitch(*this);
+    float lineY = goalY + 2.0f * intoPitch(game, *this);
     keeper.targetX = goalX + crossingOffsetX(goalX, lineY, game.ballX, game.ballY, vx, vy);
     keeper.targetY = lineY;
   }

@@ -6,7 +6,7 @@
 // Sets the player's target on the ball's path, ahead of the ball by a lead that grows with the
 // ball's speed and the player's distance. A chaser (chase) takes the full lead; otherwise it is
 // halved and never more than the player's distance to the ball.
-void setInterceptTarget(Player& player, bool chase);
+void setInterceptTarget(Game& game, Player& player, bool chase);
 
 // Where the ray from (px, py) in direction (dx, dy) meets the line y = ay, as an x offset from
 // ax (negative: at smaller x). A dx within 0.001 of 0 is taken as +-0.001.

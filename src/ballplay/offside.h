@@ -11,7 +11,7 @@
 // (isLongAxisY), else along X toward its X.
 class AttackDirection {
 public:
-  explicit AttackDirection(const Team& team);
+  AttackDirection(Game& game, const Team& team);
   // Team::isLevelOrAhead for the team's player p: p at least as near the attacked goal, along
   // the attack, as the point (x, y).
   bool levelOrAhead(const Player& p, float x, float y) const {
@@ -26,13 +26,13 @@ private:
 // Inline, but for finding the line: the carrier's loop asks it about every team-mate.
 class OffsideJudge {
 public:
-  explicit OffsideJudge(const Team& team);
-  bool isOffside(int passerIdx, int receiverIdx) {
+  OffsideJudge(Game& game, const Team& team);
+  bool isOffside(Game& game, int passerIdx, int receiverIdx) {
     if (!applies_) return false;
-    const Player* passer = team_.playerAt(passerIdx);
-    const Player* receiver = team_.playerAt(receiverIdx);
+    const Player* passer = team_.playerAt(game, passerIdx);
+    const Player* receiver = team_.playerAt(game, receiverIdx);
     if (!passer || !receiver) return false;
-    if (!lineKnown_) findLine();
+    if (!lineKnown_) findLine(game);
     if (passerIdx != passer_) {
       passer_ = passerIdx;
       passerBeyond_ = attack_.levelOrAhead(*passer, lineX_, lineY_);
@@ -44,7 +44,7 @@ public:
 
 private:
   // The line: the opposing field player nearest to the goal this team attacks.
-  void findLine();
+  void findLine(Game& game);
 
   const Team& team_;
   AttackDirection attack_;

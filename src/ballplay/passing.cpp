@@ -9,7 +9,7 @@ namespace {
 
 // The kick order: the host gives the ball this velocity once. Possession is released; the
 // team in possession stays the same.
-void orderKick(float kickX, float kickY) {
+void orderKick(Game& game, float kickX, float kickY) {
   game.kickX = kickX;
   game.kickY = kickY;
   game.kickZ = 2.0f;
@@ -19,7 +19,7 @@ void orderKick(float kickX, float kickY) {
 }
 
 // A team has at most one player who has just kicked.
-void endPassedBallRoles(Team& team) {
+void endPassedBallRoles(Game& game, Team& team) {
   for (int i = 0; i < game.playerCount(); ++i) {
     if (team.players[i].role == RolePassedBall) team.players[i].role = RoleNoRole;
   }
@@ -27,43 +27,43 @@ void endPassedBallRoles(Team& team) {
 
 }  // namespace
 
-void Team::passBall(float aimX, float aimY) {
-  if (!hasBall()) return;
+void Team::passBall(Game& game, float aimX, float aimY) {
+  if (!hasBall(game)) return;
   const int c = game.playerIdxWithBall;
-  Player* carrier = playerAt(c);
+  Player* carrier = playerAt(game, c);
   if (!carrier) {
     // Nobody holds the ball (after a kick): nothing to pass. Any other index is bad input.
-    if (c >= 0) logWarning(1, "Team::passBall playerIdxWithBall=", c, " names no player");
+    if (c >= 0) logWarning(game, 1, "Team::passBall playerIdxWithBall=", c, " names no player");
     return;
   }
 
-  int r = playerInDirection(carrier->x, carrier->y, aimX, aimY);
+  int r = playerInDirection(game, carrier->x, carrier->y, aimX, aimY);
   if (r == -2) return;  // no direction
   if (r == -1) {        // nobody in that direction: a kick into space
-    endPassedBallRoles(*this);
+    endPassedBallRoles(game, *this);
     carrier->role = RolePassedBall;
-    orderKick(aimX * 5.0f, aimY * 5.0f);
+    orderKick(game, aimX * 5.0f, aimY * 5.0f);
     return;
   }
-  if (isOffside(c, r)) {
+  if (isOffside(game, c, r)) {
     // The state machine gives the ball to the other team's player 1.
     game.playerIdxWithBall = 1;
     game.state = StateOffside;
     return;
   }
-  logInfo(2, "Team:", teamIdx, " Pass from:", c, " to:", r);
-  passToPlayer(players[r], 1.8f);
-  if (game.playerIdxWithBall >= 0) logWarning(1, "After pass some player still has the ball.");
+  logInfo(game, 2, "Team:", teamIdx, " Pass from:", c, " to:", r);
+  passToPlayer(game, players[r], 1.8f);
+  if (game.playerIdxWithBall >= 0) logWarning(game, 1, "After pass some player still has the ball.");
 }
 
-int Team::playerInDirection(float fromX, float fromY, float dirX, float dirY) const {
+int Team::playerInDirection(Game& game, float fromX, float fromY, float dirX, float dirY) const {
   float len = std::sqrt(dirX * dirX + dirY * dirY);
   if (len < 0.01f) return -2;
   float ux = dirX / len;
   float uy = dirY / len;
   if (game.playerCount() <= 1) return -1;
 
-  const bool inPossession = hasBall();
+  const bool inPossession = hasBall(game);
   int best = -1;
   float bestScore = -10000.0f;
   for (int i = 1; i < game.playerCount(); ++i) {  // never the goalkeeper
@@ -81,20 +81,20 @@ int Team::playerInDirection(float fromX, float fromY, float dirX, float dirY) co
   return best;
 }
 
-AttackDirection::AttackDirection(const Team& team)
-    : alongY_(isLongAxisY()), goal_(alongY_ ? team.opponentTeam().goalY : team.opponentTeam().goalX) {}
+AttackDirection::AttackDirection(Game& game, const Team& team)
+    : alongY_(isLongAxisY(game)), goal_(alongY_ ? team.opponentTeam(game).goalY : team.opponentTeam(game).goalX) {}
 
-bool Team::isLevelOrAhead(int playerIdx, float x, float y) const {
-  const Player* p = playerAt(playerIdx);
-  return p && AttackDirection(*this).levelOrAhead(*p, x, y);
+bool Team::isLevelOrAhead(Game& game, int playerIdx, float x, float y) const {
+  const Player* p = playerAt(game, playerIdx);
+  return p && AttackDirection(game, *this).levelOrAhead(*p, x, y);
 }
 
-OffsideJudge::OffsideJudge(const Team& team)
-    : team_(team), attack_(team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
+OffsideJudge::OffsideJudge(Game& game, const Team& team)
+    : team_(team), attack_(game, team), applies_(game.offsideRule != 0 && game.playerCount() >= 3) {}
 
-void OffsideJudge::findLine() {
-  const Team& other = team_.opponentTeam();
-  const AttackDirection otherAttack(other);
+void OffsideJudge::findLine(Game& game) {
+  const Team& other = team_.opponentTeam(game);
+  const AttackDirection otherAttack(game, other);
   lineX_ = other.players[1].x;
   lineY_ = other.players[1].y;
   for (int j = 1; j < game.playerCount(); ++j) {
@@ -106,11 +106,11 @@ void OffsideJudge::findLine() {
   lineKnown_ = true;
 }
 
-bool Team::isOffside(int passerIdx, int receiverIdx) const {
-  return OffsideJudge(*this).isOffside(passerIdx, receiverIdx);
+bool Team::isOffside(Game& game, int passerIdx, int receiverIdx) const {
+  return OffsideJudge(game, *this).isOffside(game, passerIdx, receiverIdx);
 }
 
-void Team::passToPlayer(Player& receiver, float speedFactor) {
+void Team::passToPlayer(Game& game, Player& receiver, float speedFactor) {
   float dBall = distance2D(receiver.x, receiver.y, game.ballX, game.ballY);
   float dTarget = distance2D(receiver.x, receiver.y, receiver.targetX, receiver.targetY);
   float lead = (dTarget + 0.3f) * dBall * 0.08f;
@@ -120,11 +120,11 @@ void Team::passToPlayer(Player& receiver, float speedFactor) {
   receiver.targetX = (receiver.targetX + leadX) * 0.5f;
   receiver.targetY = (receiver.targetY + leadY) * 0.5f;
   receiver.role = RoleReceiveBall;
-  kickBallTo(receiver.targetX, receiver.targetY, speedFactor);
+  kickBallTo(game, receiver.targetX, receiver.targetY, speedFactor);
 }
 
-void Team::kickBallTo(float x, float y, float speedFactor) {
-  endPassedBallRoles(*this);
-  if (Player* carrier = playerAt(game.playerIdxWithBall)) carrier->role = RolePassedBall;
-  orderKick((x - game.ballX) * speedFactor, (y - game.ballY) * speedFactor);
+void Team::kickBallTo(Game& game, float x, float y, float speedFactor) {
+  endPassedBallRoles(game, *this);
+  if (Player* carrier = playerAt(game, game.playerIdxWithBall)) carrier->role = RolePassedBall;
+  orderKick(game, (x - game.ballX) * speedFactor, (y - game.ballY) * speedFactor);
 }

@@ -1,11 +1,11 @@
 // What the library does when the loader calls it (platform/loader.h).
 #include <atomic>
 
+#include "bridge/shared.h"
 #include "bridge/worker.h"
 #include "common/version.h"
 #include "log/log.h"
 #include "platform/loader.h"
-#include "record/game.h"
 #include "recording/recorder.h"
 
 namespace platform {
@@ -19,17 +19,17 @@ void onLoaderEvent(int reason) {
 
   switch (reason) {
     case ProcessAttach:
-      logOpen();
-      logInfo(1, "Pitchcraft ", kVersionMajor, ".", kVersionMinor, ", the football engine for GTA San Andreas");
-      logInfo(1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
+      logOpen(game);
+      logInfo(game, 1, "Pitchcraft ", kVersionMajor, ".", kVersionMinor, ", the football engine for GTA San Andreas");
+      logInfo(game, 1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
       break;
     case ProcessDetach:
-      recording::endForUnload();  // so that its file is complete
-      logInfo(1, "Pitchcraft.dll DLL_PROCESS_DETACH\n");
+      recording::endForUnload(sharedMatch);  // so that its file is complete
+      logInfo(game, 1, "Pitchcraft.dll DLL_PROCESS_DETACH\n");
       break;
-    case ThreadAttach: logInfo(1, "Pitchcraft.dll DLL_THREAD_ATTACH\n"); break;
-    case ThreadDetach: logInfo(1, "Pitchcraft.dll DLL_THREAD_DETACH\n"); break;
-    default: logInfo(1, "Pitchcraft.dll main called. Reason:", reason); break;
+    case ThreadAttach: logInfo(game, 1, "Pitchcraft.dll DLL_THREAD_ATTACH\n"); break;
+    case ThreadDetach: logInfo(game, 1, "Pitchcraft.dll DLL_THREAD_DETACH\n"); break;
+    default: logInfo(game, 1, "Pitchcraft.dll main called. Reason:", reason); break;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "bridge/matches.h"
+#include "bridge/shared.h"
+
 #include "common/random.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -21,15 +24,6 @@ void* playerFieldAddress(int32_t team, int32_t player, uint32_t offset) {
 }
 
 void printLine(const char* text) { platform::writeConsole(text, std::strlen(text), platform::Orientation::Narrow); }
-
-void clearTeam(Team& team) {
-  for (Player& p : team.players) {
-    p.x = p.y = p.targetX = p.targetY = 0.0f;
-    p.role = RoleNoRole;
-    p.rotateToTarget = 0;
-  }
-  team.opponent = 0;
-}
 
 }  // namespace
 
@@ -51,28 +45,18 @@ void PITCHCRAFT_CALL myfunc() noexcept { printLine("Pitchcraft: func was called 
 void PITCHCRAFT_CALL pitchcraftInit(int32_t playersPerTeam, int32_t controlMode, int32_t gameEndMode,
                                     float fieldCenterX, float fieldCenterY, float fieldCenterZ, float fieldAngle,
                                     float fieldHalfLength, float fieldHalfWidth) noexcept {
-  logInfo(3, "pitchcraftInit called");
-  game.playersPerTeam = playersPerTeam;
-  game.controlMode = controlMode;
-  game.gameEndMode = gameEndMode;
-  game.fieldCenterX = fieldCenterX;
-  game.fieldCenterY = fieldCenterY;
-  game.fieldCenterZ = fieldCenterZ;
-  game.fieldAngle = fieldAngle;
-  game.fieldHalfLength = fieldHalfLength;
-  game.fieldHalfWidth = fieldHalfWidth;
-  clearTeam(game.team[0]);  // all eleven slots, whatever playersPerTeam is
-  clearTeam(game.team[1]);
-  game.state = StateInitGame;
-  game.stateTimeout = 0;
+  matchInit(sharedMatch, playersPerTeam, controlMode, gameEndMode, fieldCenterX, fieldCenterY, fieldCenterZ, fieldAngle,
+            fieldHalfLength, fieldHalfWidth);
 }
 
-int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept { return recording::step(false); }
+int32_t PITCHCRAFT_CALL pitchcraftUpdate() noexcept { return recording::step(sharedMatch, false); }
 
-void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept { setMatchSeed(seed); }
+void PITCHCRAFT_CALL pitchcraftSeedRandom(int32_t seed) noexcept { matchSeedRandom(sharedMatch, seed); }
 
-void PITCHCRAFT_CALL pitchcraftSetRandomState(int32_t state) noexcept { seedRandom(static_cast<uint32_t>(state)); }
+void PITCHCRAFT_CALL pitchcraftSetRandomState(int32_t state) noexcept { matchSetRandomState(sharedMatch, state); }
 
-int32_t PITCHCRAFT_CALL pitchcraftRecordInputs(const char* path) noexcept { return recording::record(path); }
+int32_t PITCHCRAFT_CALL pitchcraftRecordInputs(const char* path) noexcept {
+  return matchRecordInputs(sharedMatch, path);
+}
 
 }  // extern "C"

@@ -10,9 +10,9 @@
 
 #include <atomic>
 
+#include "bridge/shared.h"
 #include "log/log.h"
 #include "platform/platform.h"
-#include "record/game.h"
 #include "recording/recorder.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool stopNoticed() { return stopRequested.load(std::memory_order_acquire); }
 bool loadMenuEndsWorker() {
   if (!platform::isLoadMenuOpen()) return false;
   mutexWord().store(0, std::memory_order_release);  // releases a script that waits for the step
-  logInfo(3, "Loadmenu is open. Cancel game.");
+  logInfo(game, 3, "Loadmenu is open. Cancel game.");
   pitchcraftEndThread();
   return endedOnWorker;  // still false when the call was refused: the worker goes on
 }
@@ -64,11 +64,11 @@ bool loadMenuEndsWorker() {
 
 int32_t pitchcraftUpdateThread(void*) noexcept {
   if (hThreadWord().load(std::memory_order_acquire) == 0) {
-    logError(1, "pitchcraftUpdateThread called but hThread==0");
+    logError(game, 1, "pitchcraftUpdateThread called but hThread==0");
     return -1;
   }
   endedOnWorker = false;
-  logInfo(1, "pitchcraftUpdateThread called. The thread is now running. State=", stateNow(),
+  logInfo(game, 1, "pitchcraftUpdateThread called. The thread is now running. State=", stateNow(),
           " mutex=", mutexWord().load(std::memory_order_relaxed));
   for (;;) {
     if (loadMenuEndsWorker()) return 0;
@@ -81,12 +81,12 @@ int32_t pitchcraftUpdateThread(void*) noexcept {
         if (loadMenuEndsWorker()) return 0;
         seen = mutexWord().load(std::memory_order_acquire);
         if (seen == -1) {
-          logInfo(1, "pitchcraftUpdateThread terminate normally. State=", stateNow(), " mutex=", seen);
+          logInfo(game, 1, "pitchcraftUpdateThread terminate normally. State=", stateNow(), " mutex=", seen);
           return 0;
         }
       } while (seen != 1);  // any value but 1 and -1 means idle
     }
-    recording::step(true);  // the status is only for a host that calls the step itself
+    recording::step(sharedMatch, true);  // the status is only for a host that calls the step itself
     mutexWord().store(0, std::memory_order_release);
     if (stopNoticed()) return 0;
   }
@@ -95,13 +95,13 @@ int32_t pitchcraftUpdateThread(void*) noexcept {
 extern "C" {
 
 int32_t PITCHCRAFT_CALL pitchcraftStartThread() noexcept {
-  logInfo(1, "pitchcraftStartThread called");
+  logInfo(game, 1, "pitchcraftStartThread called");
   if (mutexWord().load(std::memory_order_acquire) == -1) {
-    logError(1, "pitchcraftStartThread called but game.mutex<0");
+    logError(game, 1, "pitchcraftStartThread called but game.mutex<0");
     return -1;
   }
   if (hThreadWord().load(std::memory_order_relaxed) != 0) {
-    logError(1,
+    logError(game, 1,
              "hThread!=0. Previous thread was not destroyed. To prevent this bug try multiThread=0 in Pitchcraft.ini.");
   }
   // Whatever the record shows: exactly one worker may poll it.
@@ -114,9 +114,9 @@ int32_t PITCHCRAFT_CALL pitchcraftStartThread() noexcept {
   platform::ThreadStart started = platform::createHeldThread(pitchcraftUpdateThread, nullptr);
   worker = {started.handle, started.id};
   hThreadWord().store(started.handle, std::memory_order_release);
-  logInfo(2, "Created thread with ID: ", started.id);
+  logInfo(game, 2, "Created thread with ID: ", started.id);
   if (started.handle == 0) {
-    logError(1, "pitchcraftStartThread could not create thread. GetLastError()=", started.error);
+    logError(game, 1, "pitchcraftStartThread could not create thread. GetLastError()=", started.error);
     return static_cast<int32_t>(started.error);
   }
   platform::releaseThread(started.handle);
@@ -124,14 +124,14 @@ int32_t PITCHCRAFT_CALL pitchcraftStartThread() noexcept {
 }
 
 int32_t PITCHCRAFT_CALL pitchcraftEndThread() noexcept {
-  logInfo(1, "pitchcraftEndThread called");
+  logInfo(game, 1, "pitchcraftEndThread called");
   if (mutexWord().load(std::memory_order_acquire) == 1) {
-    logWarning(2, "pitchcraftEndThread called but game.mutex==1 (cleo script may be waiting forever)");
+    logWarning(game, 2, "pitchcraftEndThread called but game.mutex==1 (cleo script may be waiting forever)");
     return -1;
   }
   const uint32_t shown = hThreadWord().load(std::memory_order_relaxed);
   if (shown == 0) {
-    logWarning(1, "pitchcraftEndThread called but hThread==0");
+    logWarning(game, 1, "pitchcraftEndThread called but hThread==0");
     return -1;
   }
   if (worker.handle != 0 && platform::currentThreadId() == worker.id) {
@@ -143,9 +143,9 @@ int32_t PITCHCRAFT_CALL pitchcraftEndThread() noexcept {
   uint32_t released;
   // A value the library never handed out names no handle of its own: it is not closed.
   if (retireWorker(released) && released == shown) {
-    logInfo(1, "CloseHandle(hThread) successful.");
+    logInfo(game, 1, "CloseHandle(hThread) successful.");
   } else {
-    logInfo(1, "CloseHandle(hThread) failed.");
+    logInfo(game, 1, "CloseHandle(hThread) failed.");
   }
   hThreadWord().store(0, std::memory_order_relaxed);
   return 0;

@@ -39,4 +39,6 @@ F distanceTo(F x, F y, float px, float py) {
 bool isBallInFront(const Player& player, float bx, float by);
 
 // True for the pitch orientations whose long axis is world Y (fieldAngle 0, 180 or -180).
-inline bool isLongAxisY() { return game.fieldAngle == 0.0f || game.fieldAngle == 180.0f || game.fieldAngle == -180.0f; }
+inline bool isLongAxisY(const Game& game) {
+  return game.fieldAngle == 0.0f || game.fieldAngle == 180.0f || game.fieldAngle == -180.0f;
+}

@@ -23,7 +23,7 @@ public:
   static constexpr int kLanes = 12;  // the slots, rounded up to whole vector registers
 
   // The current targets of the field players 1 .. playerCount() - 1.
-  explicit TargetLanes(const Team& team) : count_(game.playerCount()) {
+  TargetLanes(const Game& game, const Team& team) : count_(game.playerCount()) {
     for (int j = 0; j < kLanes; ++j) {
       const bool fieldPlayer = j >= 1 && j < count_;
       x_[j] = fieldPlayer ? team.players[j].targetX : 0.0f;

@@ -2,11 +2,11 @@
 #include "common/geometry.h"
 #include "record/game.h"
 
-int Team::tryControlBall(bool skipGoalKeeper) const {
+int Team::tryControlBall(Game& game, bool skipGoalKeeper) const {
   if (game.playerIdxWithBall == 0) return -1;  // a goalkeeper holds the ball
 
   const int first = skipGoalKeeper ? 1 : 0;
-  const bool inPossession = hasBall();
+  const bool inPossession = hasBall(game);
   int candidate = first;
   float candidateSq = 10000.0f;
   for (int i = first; i < game.playerCount(); ++i) {

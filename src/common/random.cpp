@@ -2,19 +2,20 @@
 
 #include <ctime>
 
-namespace {
-int32_t matchSeed = 0;
-MatchSeeding seedings = {0, 0};
-}  // namespace
+void setMatchSeed(Game& game, int32_t seed) { matchOf(game).random.matchSeed = seed; }
 
-void setMatchSeed(int32_t seed) { matchSeed = seed; }
+int32_t matchSeedSetting(const Game& game) { return matchOf(game).random.matchSeed; }
 
-int32_t matchSeedSetting() { return matchSeed; }
-
-void seedRandomForMatch() {
-  const uint32_t seed = matchSeed != 0 ? static_cast<uint32_t>(matchSeed) : static_cast<uint32_t>(std::time(nullptr));
-  seedRandom(seed);
-  seedings = {seedings.count + 1, seed};
+void seedRandomForMatch(Game& game) {
+  MatchRandom& r = matchOf(game).random;
+  const uint32_t seed =
+      r.matchSeed != 0 ? static_cast<uint32_t>(r.matchSeed) : static_cast<uint32_t>(std::time(nullptr));
+  r.state = seed;
+  r.seedings += 1;
+  r.lastSeed = seed;
 }
 
-MatchSeeding matchSeedings() { return seedings; }
+MatchSeeding matchSeedings(const Game& game) {
+  const MatchRandom& r = matchOf(game).random;
+  return {r.seedings, r.lastSeed};
+}

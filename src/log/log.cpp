@@ -10,17 +10,14 @@ namespace {
 
 constexpr const char* kLogFileName = "Pitchcraft.log";
 
-// The text of the last entry handed to the writer: an entry is never written twice in a row.
-// Constant-initialised, so it is in place before the loader's first call.
-char lastLogText[LogText::kCapacity + 1] = "DUMMY";
-size_t lastLogLength = 5;
-
-// Writes one entry; the caller holds the log lock.
-void writeEntry(const LogText& text) {
+// Writes one entry: the shared match's into the file, its caller holding the log lock; another
+// match's to its sink.
+void writeEntry(Game& game, const LogText& text) {
   game.logCounter = static_cast<int32_t>(static_cast<uint32_t>(game.logCounter) + 1u);
-  if (text.size() == lastLogLength && std::memcmp(text.data(), lastLogText, lastLogLength) == 0) return;
-  std::memcpy(lastLogText, text.data(), text.size());
-  lastLogLength = text.size();
+  MatchLog& log = matchOf(game).log;
+  if (text.size() == log.lastLength && std::memcmp(text.data(), log.lastText, log.lastLength) == 0) return;
+  std::memcpy(log.lastText, text.data(), text.size());
+  log.lastLength = text.size();
 
   // "<number>: <text>" and a line end, one byte per character, every line feed as CR LF.
   char line[16 + 2 * (LogText::kCapacity + 1) + 2];
@@ -34,6 +31,10 @@ void writeEntry(const LogText& text) {
   line[n++] = '\r';
   line[n++] = '\n';
 
+  if (!log.shared) {
+    if (log.sink) log.sink(log.sinkContext, line, n);
+    return;
+  }
   std::FILE* file = std::fopen(kLogFileName, "ab");
   if (!file) return;  // the entry is lost; logging never fails its caller
   std::fwrite(line, 1, n, file);
@@ -77,30 +78,34 @@ void LogText::append(float value) {
 
 void LogText::endLine() { buffer_[length_++] = '\n'; }
 
-void logOpen() {
+void logOpen(Game& game) {
   platform::lockLog();
   if (std::FILE* file = std::fopen(kLogFileName, "wb")) std::fclose(file);
   game.logCounter = 0;
   platform::unlockLog();
 }
 
-void logWrite(const LogText& text) {
-  platform::lockLog();
-  writeEntry(text);
-  platform::unlockLog();
+void logWrite(Game& game, const LogText& text) {
+  const bool shared = matchOf(game).log.shared;
+  if (shared) platform::lockLog();
+  writeEntry(game, text);
+  if (shared) platform::unlockLog();
 }
 
 namespace logdetail {
 
-void emit(const LogText& text) {
+void emit(Game& game, const LogText& text) {
   LogText entry = text;
   entry.endLine();
+  if (!matchOf(game).log.shared) return writeEntry(game, entry);
   platform::lockLog();
   if (std::atomic_ref<uint8_t>(game.logToConsole).load(std::memory_order_relaxed) != 0) {
     platform::writeConsole(entry.data(), entry.size(), platform::Orientation::Wide);
   }
-  writeEntry(entry);
+  writeEntry(game, entry);
   platform::unlockLog();
 }
+
+void count(Game& game) { game.logCounter = static_cast<int32_t>(static_cast<uint32_t>(game.logCounter) + 1u); }
 
 }  // namespace logdetail

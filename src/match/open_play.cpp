@@ -14,28 +14,28 @@
 
 namespace {
 
-int32_t timerPlus(int32_t milliseconds) { return wrappingAdd(game.timer, milliseconds); }
+int32_t timerPlus(Game& game, int32_t milliseconds) { return wrappingAdd(game.timer, milliseconds); }
 
-bool ballInsideField() { return game.insideFieldBounds(game.ballX, game.ballY); }
+bool ballInsideField(Game& game) { return game.insideFieldBounds(game.ballX, game.ballY); }
 
 // The team in possession, or nullptr with a warning when teamIdxWithBall names no team (the
 // host wrote it); the restart then does nothing until a valid team is set.
-Team* teamInPossession(const char* where) {
+Team* teamInPossession(Game& game, const char* where) {
   Team* team = game.teamAt(game.teamIdxWithBall);
-  if (!team) logWarning(1, where, " teamIdxWithBall=", game.teamIdxWithBall, " names no team");
+  if (!team) logWarning(game, 1, where, " teamIdxWithBall=", game.teamIdxWithBall, " names no team");
   return team;
 }
 
 // Distance from the player to the other team's field player nearest to the ball: the
 // opponents must keep clear of a serve. Undefined (never "far enough") without a player.
-float opponentDistance(const Player* player, const Team& other) {
-  const Player& nearest = other.players[other.closestPlayerToBall(true)];
+float opponentDistance(Game& game, const Player* player, const Team& other) {
+  const Player& nearest = other.players[other.closestPlayerToBall(game, true)];
   return player ? distance2D(player->x, player->y, nearest.x, nearest.y) : std::numeric_limits<float>::quiet_NaN();
 }
 
-void scoreGoal(int32_t& goals, int concedingTeam) {
+void scoreGoal(Game& game, int32_t& goals, int concedingTeam) {
   goals = wrappingAdd(goals, 1);
-  if (isMatchOver()) {
+  if (isMatchOver(game)) {
     game.state = StateFinished;
     return;
   }
@@ -44,32 +44,32 @@ void scoreGoal(int32_t& goals, int concedingTeam) {
   game.teamIdxWithBall = 1 - concedingTeam;  // the scoring team, for the log of the next state
 }
 
-void switchOffHumanControl() {
+void switchOffHumanControl(Game& game) {
   game.savedControlMode = game.controlMode;
   game.controlMode = 0;
 }
 
 }  // namespace
 
-bool checkReachTargetTimeout(Player& holder) {
+bool checkReachTargetTimeout(Game& game, Player& holder) {
   if (game.timer <= game.ReachTargetTimeout) return false;
   holder.targetX = game.fieldCenterX;
   holder.targetY = game.fieldCenterY;
-  game.stateTimeout = timerPlus(2000);
-  game.ReachTargetTimeout = timerPlus(7000);
+  game.stateTimeout = timerPlus(game, 2000);
+  game.ReachTargetTimeout = timerPlus(game, 7000);
   return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Open play.
 
-int stateHasBall() {
-  logInfo(3, "StateHasBall");
+int stateHasBall(Game& game) {
+  logInfo(game, 3, "StateHasBall");
 
   // A defender within reach takes the ball, from the holder too.
   const int defendingIdx = game.teamIdxWithBall == 1 ? 0 : 1;
   Team& defending = game.team[defendingIdx];
-  int taker = defending.tryControlBall(false);
+  int taker = defending.tryControlBall(game, false);
   if (taker != -1) {
     game.teamIdxWithBall = defendingIdx;  // the other team, also when the host wrote no valid one
     game.playerIdxWithBall = taker;
@@ -77,21 +77,21 @@ int stateHasBall() {
 
   if (game.playerIdxWithBall == 0) {
     game.state = State_GoalKeeperHasBall;
-    game.ReachTargetTimeout = timerPlus(kRestartDeadline);
+    game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
     return 0;
   }
-  if (game.team[0].isBallInGoal()) {
-    logInfo(3, "team[0].isBallInGoal");
-    scoreGoal(game.goals1, 0);
+  if (game.team[0].isBallInGoal(game)) {
+    logInfo(game, 3, "team[0].isBallInGoal");
+    scoreGoal(game, game.goals1, 0);
     return 0;
   }
-  if (game.team[1].isBallInGoal()) {
-    logInfo(3, "team[1].isBallInGoal");
-    scoreGoal(game.goals0, 1);
+  if (game.team[1].isBallInGoal(game)) {
+    logInfo(game, 3, "team[1].isBallInGoal");
+    scoreGoal(game, game.goals0, 1);
     return 0;
   }
-  if (!ballInsideField() && game.playerIdxWithBall != 0) {
-    computeServePos();
+  if (!ballInsideField(game) && game.playerIdxWithBall != 0) {
+    computeServePos(game);
     game.state = StateOutside;
     return 0;
   }
@@ -103,23 +103,23 @@ int stateHasBall() {
   const bool teamZeroFirst = game.stepCounter > 1;
   if (teamZeroFirst) game.stepCounter = 0;
   if (endRequested) {
-    code = game.team[teamZeroFirst ? 0 : 1].teamUpdate();
+    code = game.team[teamZeroFirst ? 0 : 1].teamUpdate(game);
   } else if (teamZeroFirst) {
-    game.team[0].teamUpdate();
-    code = game.team[1].teamUpdate();
+    game.team[0].teamUpdate(game);
+    code = game.team[1].teamUpdate(game);
   } else {
-    game.team[1].teamUpdate();
-    code = game.team[0].teamUpdate();
+    game.team[1].teamUpdate(game);
+    code = game.team[0].teamUpdate(game);
   }
 
   if (game.playerIdxWithBall < 0) {
     Team* attacking = game.teamAt(game.teamIdxWithBall);
-    logAssert(attacking != nullptr, "Pitchcraft::pitchcraftUpdate attackingTeam");
+    logAssert(game, attacking != nullptr, "Pitchcraft::pitchcraftUpdate attackingTeam");
     if (attacking) {
-      int i = attacking->tryControlBall(false);
+      int i = attacking->tryControlBall(game, false);
       if (i != -1) {
         game.playerIdxWithBall = i;
-        logInfo(2, "Team", attacking->teamIdx, " P", i, " hasBall");
+        logInfo(game, 2, "Team", attacking->teamIdx, " P", i, " hasBall");
       }
     }
   }
@@ -127,85 +127,87 @@ int stateHasBall() {
   return code;
 }
 
-void stateOffside() {
-  logInfo(3, "StateOffside");
+void stateOffside(Game& game) {
+  logInfo(game, 3, "StateOffside");
   game.state = StateHasBall;
-  switchTeamWithBall();  // the pass set playerIdxWithBall to 1: the other team's player 1
+  switchTeamWithBall(game);  // the pass set playerIdxWithBall to 1: the other team's player 1
 }
 
 // ---------------------------------------------------------------------------------------------
 // Serve.
 
-void stateReadyForServe() {
-  logInfo(3, "StateReadyForServe teamIdxWithBall=", game.teamIdxWithBall, " serving player:", game.playerIdxWithBall);
-  game.stateTimeout = timerPlus(1000);
+void stateReadyForServe(Game& game) {
+  logInfo(game, 3, "StateReadyForServe teamIdxWithBall=", game.teamIdxWithBall,
+          " serving player:", game.playerIdxWithBall);
+  game.stateTimeout = timerPlus(game, 1000);
   game.state = StateMustServe;
-  game.ReachTargetTimeout = timerPlus(kRestartDeadline);
+  game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
 }
 
-void stateMustServe() {
-  logInfo(3, "StateMustServe");
-  Team* serving = teamInPossession("StateMustServe");
+void stateMustServe(Game& game) {
+  logInfo(game, 3, "StateMustServe");
+  Team* serving = teamInPossession(game, "StateMustServe");
   if (!serving) return;
-  Team& other = serving->opponentTeam();
-  serving->positionPlayers(3.0f);
-  other.positionPlayers(game.serveDistance);
+  Team& other = serving->opponentTeam(game);
+  serving->positionPlayers(game, 3.0f);
+  other.positionPlayers(game, game.serveDistance);
 
   // The serve waits until the nearest opponent keeps his distance, or the deadline passes.
-  if (!(opponentDistance(serving->playerAt(game.playerIdxWithBall), other) > game.serveDistance)) {
+  if (!(opponentDistance(game, serving->playerAt(game, game.playerIdxWithBall), other) > game.serveDistance)) {
     if (game.timer <= game.ReachTargetTimeout) return;
-    logInfo(2, "StateMustServe timeout: serve anyway");
+    logInfo(game, 2, "StateMustServe timeout: serve anyway");
   }
-  logInfo(3, "StateMustServe do serve. team:", game.teamIdxWithBall, " serving player:", game.playerIdxWithBall);
-  if (!ballInsideField()) {
-    logWarning(1, "Performing serve or throw-in but the ball is outsideFieldBounds:", game.ballX, ", ", game.ballY);
+  logInfo(game, 3, "StateMustServe do serve. team:", game.teamIdxWithBall, " serving player:", game.playerIdxWithBall);
+  if (!ballInsideField(game)) {
+    logWarning(game, 1, "Performing serve or throw-in but the ball is outsideFieldBounds:", game.ballX, ", ",
+               game.ballY);
   }
   game.controlMode = game.savedControlMode;
   game.state = StateHasBall;
-  serving->passBallOrShootGoal(0.0f);  // with fewer than 3 players the server simply keeps the ball
+  serving->passBallOrShootGoal(game, 0.0f);  // with fewer than 3 players the server simply keeps the ball
 }
 
 // ---------------------------------------------------------------------------------------------
 // Goal and goalkeeper.
 
-void stateMadeGoal() {
-  logInfo(2, "StateMadeGoal: caused by team:", game.teamIdxWithBall);
-  switchOffHumanControl();
-  switchTeamWithBall();
-  logInfo(2, "StateMadeGoal: team with ball:", game.teamIdxWithBall);
+void stateMadeGoal(Game& game) {
+  logInfo(game, 2, "StateMadeGoal: caused by team:", game.teamIdxWithBall);
+  switchOffHumanControl(game);
+  switchTeamWithBall(game);
+  logInfo(game, 2, "StateMadeGoal: team with ball:", game.teamIdxWithBall);
   game.state = StateMadeGoal_PositionPlayers;
 }
 
-void stateMadeGoalPositionPlayers() {
-  logInfo(2, "StateMadeGoal_PositionPlayers: teamIdxWithBall=", game.teamIdxWithBall,
+void stateMadeGoalPositionPlayers(Game& game) {
+  logInfo(game, 2, "StateMadeGoal_PositionPlayers: teamIdxWithBall=", game.teamIdxWithBall,
           " playerIdxWithBall=", game.playerIdxWithBall);
-  Team* restarting = teamInPossession("StateMadeGoal_PositionPlayers");
+  Team* restarting = teamInPossession(game, "StateMadeGoal_PositionPlayers");
   if (!restarting) return;
-  restarting->positionPlayers(game.serveDistance * 0.5f);
-  restarting->opponentTeam().positionPlayers(game.serveDistance * 1.5f);
-  game.stateTimeout = timerPlus(700);
+  restarting->positionPlayers(game, game.serveDistance * 0.5f);
+  restarting->opponentTeam(game).positionPlayers(game, game.serveDistance * 1.5f);
+  game.stateTimeout = timerPlus(game, 700);
   game.state = State_GoalKeeperHasBall;
-  game.ReachTargetTimeout = timerPlus(kRestartDeadline);
+  game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
 }
 
-void stateGoalKeeperHasBall() {
-  logInfo(2, "State_GoalKeeperHasBall: teamIdxWithBall", game.teamIdxWithBall,
+void stateGoalKeeperHasBall(Game& game) {
+  logInfo(game, 2, "State_GoalKeeperHasBall: teamIdxWithBall", game.teamIdxWithBall,
           " playerIdxWithBall=", game.playerIdxWithBall);
-  if (game.controlMode != 0) switchOffHumanControl();
-  Team* keeperTeam = teamInPossession("State_GoalKeeperHasBall");
+  if (game.controlMode != 0) switchOffHumanControl(game);
+  Team* keeperTeam = teamInPossession(game, "State_GoalKeeperHasBall");
   if (!keeperTeam) return;
   game.playerIdxWithBall = 0;
-  Team& other = keeperTeam->opponentTeam();
-  keeperTeam->positionPlayers(game.serveDistance * 0.5f);
-  other.positionPlayers(game.serveDistance * 1.5f);
+  Team& other = keeperTeam->opponentTeam(game);
+  keeperTeam->positionPlayers(game, game.serveDistance * 0.5f);
+  other.positionPlayers(game, game.serveDistance * 1.5f);
 
-  if (!ballInsideField()) return;
-  if (opponentDistance(&keeperTeam->players[0], other) > game.serveDistance * 1.5f) {
+  if (!ballInsideField(game)) return;
+  if (opponentDistance(game, &keeperTeam->players[0], other) > game.serveDistance * 1.5f) {
     game.state = StateReadyForServe;
   } else if (game.timer > game.ReachTargetTimeout) {
     // Opponents caught between the goalkeeper and the zone they keep clear would hold the
     // restart back for ever.
-    logInfo(2, "State_GoalKeeperHasBall timeout: serve anyway");
+    logInfo(game, 2, "State_GoalKeeperHasBall timeout: serve anyway");
     game.state = StateReadyForServe;
   }
 }
@@ -213,57 +215,57 @@ void stateGoalKeeperHasBall() {
 // ---------------------------------------------------------------------------------------------
 // Out of play.
 
-void stateOutside() {
-  logInfo(3, "StateOutside: caused by team:", game.teamIdxWithBall);
-  switchTeamWithBall();
+void stateOutside(Game& game) {
+  logInfo(game, 3, "StateOutside: caused by team:", game.teamIdxWithBall);
+  switchTeamWithBall(game);
   game.playerIdxWithBall = -1;
-  game.team[0].positionPlayers(3.0f);
-  game.team[1].positionPlayers(3.0f);
-  switchOffHumanControl();
+  game.team[0].positionPlayers(game, 3.0f);
+  game.team[1].positionPlayers(game, 3.0f);
+  switchOffHumanControl(game);
   game.state = StateOutsideFindBall;
-  game.ReachTargetTimeout = timerPlus(7000);
-  logInfo(3, "StateOutside: now team:", game.teamIdxWithBall, " has ball");
+  game.ReachTargetTimeout = timerPlus(game, 7000);
+  logInfo(game, 3, "StateOutside: now team:", game.teamIdxWithBall, " has ball");
 }
 
-void stateOutsideFindBall() {
-  game.team[0].positionPlayers(3.0f);
-  game.team[1].positionPlayers(3.0f);
+void stateOutsideFindBall(Game& game) {
+  game.team[0].positionPlayers(game, 3.0f);
+  game.team[1].positionPlayers(game, 3.0f);
   Team* restarting = game.teamAt(game.teamIdxWithBall);
-  logAssert(restarting != nullptr, "Game::gameUpdate StateOutsideFindBall");
+  logAssert(game, restarting != nullptr, "Game::gameUpdate StateOutsideFindBall");
   if (!restarting) return;
 
   if (game.playerIdxWithBall < 0) {
-    logInfo(3, "StateOutsideFindBall: noPlayerHasBall ReachTargetTimeout=", game.ReachTargetTimeout);
-    Player& fetcher = restarting->players[restarting->closestPlayerToBall(true)];
+    logInfo(game, 3, "StateOutsideFindBall: noPlayerHasBall ReachTargetTimeout=", game.ReachTargetTimeout);
+    Player& fetcher = restarting->players[restarting->closestPlayerToBall(game, true)];
     fetcher.targetX = game.ballX;
     fetcher.targetY = game.ballY;
     fetcher.role = RoleNoRole;
-    int i = restarting->tryControlBall(true);
+    int i = restarting->tryControlBall(game, true);
     if (i != -1) {
-      logInfo(3, "StateOutsideFindBall: playerIdxWithBall=", i);
+      logInfo(game, 3, "StateOutsideFindBall: playerIdxWithBall=", i);
       game.playerIdxWithBall = i;
-      game.ReachTargetTimeout = timerPlus(7000);
+      game.ReachTargetTimeout = timerPlus(game, 7000);
     } else if (game.timer > game.ReachTargetTimeout) {
       // The fetch took too long: the nearest player has the ball from now on.
-      logInfo(3, "StateOutsideFindBall: playerIdxWithBall=", -1, " timer=", game.timer,
+      logInfo(game, 3, "StateOutsideFindBall: playerIdxWithBall=", -1, " timer=", game.timer,
               " ReachTargetTimeout=", game.ReachTargetTimeout);
-      game.playerIdxWithBall = restarting->closestPlayerToBall(true);
-      checkReachTargetTimeout(restarting->players[game.playerIdxWithBall]);
+      game.playerIdxWithBall = restarting->closestPlayerToBall(game, true);
+      checkReachTargetTimeout(game, restarting->players[game.playerIdxWithBall]);
       return;
     } else {
       return;
     }
   }
 
-  Player* holder = restarting->playerAt(game.playerIdxWithBall);
+  Player* holder = restarting->playerAt(game, game.playerIdxWithBall);
   if (!holder) return;  // the frame has reported an index that names no player
-  logInfo(3, "StateOutsideFindBall: somePlayerHasBall; team:", game.teamIdxWithBall, " servePos:(", game.servePosX, ",",
-          game.servePosY, ")");
+  logInfo(game, 3, "StateOutsideFindBall: somePlayerHasBall; team:", game.teamIdxWithBall, " servePos:(",
+          game.servePosX, ",", game.servePosY, ")");
   holder->targetX = game.servePosX;
   holder->targetY = game.servePosY;
-  if (checkReachTargetTimeout(*holder)) return;
-  if (distance2D(holder->x, holder->y, game.servePosX, game.servePosY) < 1.0f && ballInsideField()) {
+  if (checkReachTargetTimeout(game, *holder)) return;
+  if (distance2D(holder->x, holder->y, game.servePosX, game.servePosY) < 1.0f && ballInsideField(game)) {
     game.state = StateReadyForServe;
-    logInfo(3, "state = StateReadyForServe, team:", game.teamIdxWithBall, " player:", game.playerIdxWithBall);
+    logInfo(game, 3, "state = StateReadyForServe, team:", game.teamIdxWithBall, " player:", game.playerIdxWithBall);
   }
 }

@@ -5,19 +5,19 @@
 
 #include "record/game.h"
 
-int stateHasBall();  // returns the code of the last team update of the step
-void stateMustServe();
-void stateReadyForServe();
-void stateOffside();
-void stateMadeGoal();
-void stateMadeGoalPositionPlayers();
-void stateGoalKeeperHasBall();
-void stateOutside();
-void stateOutsideFindBall();
+int stateHasBall(Game& game);  // returns the code of the last team update of the step
+void stateMustServe(Game& game);
+void stateReadyForServe(Game& game);
+void stateOffside(Game& game);
+void stateMadeGoal(Game& game);
+void stateMadeGoalPositionPlayers(Game& game);
+void stateGoalKeeperHasBall(Game& game);
+void stateOutside(Game& game);
+void stateOutsideFindBall(Game& game);
 
 // Gives up a ball fetch whose deadline ReachTargetTimeout has passed: the holder is sent to
 // the centre spot, play pauses for 2 seconds and a new deadline is set. True when it fired.
-bool checkReachTargetTimeout(Player& holder);
+bool checkReachTargetTimeout(Game& game, Player& holder);
 
 // How long a restart may wait for the opponents to keep their distance, in milliseconds of
 // timer: a goalkeeper releases the ball within six seconds, and a server serves.

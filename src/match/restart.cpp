@@ -35,16 +35,18 @@ void serveInFrame(const ServeFrame& f, float& serveAcross, float& serveAlong) {
   }
 }
 
-bool outsideBounds(float x, float y) { return x < game.minX || x > game.maxX || y < game.minY || y > game.maxY; }
+bool outsideBounds(Game& game, float x, float y) {
+  return x < game.minX || x > game.maxX || y < game.minY || y > game.maxY;
+}
 
 // One candidate offset of the restart search: 1/3276 in single precision.
 constexpr float kRandomScale = 0.0003052503161597997f;
 
 }  // namespace
 
-void computeServePos() {
+void computeServePos(Game& game) {
   const Game& g = game;
-  if (isLongAxisY()) {
+  if (isLongAxisY(game)) {
     serveInFrame({g.ballX, g.ballY, g.minX, g.maxX, g.minY, g.maxY, g.fieldCenterX, g.fieldCenterY, 0.5f, 1.0f},
                  game.servePosX, game.servePosY);
   } else {
@@ -54,7 +56,7 @@ void computeServePos() {
   }
 }
 
-float spacingCost(const Team& team, int i, float x, float y, float spacing) {
+float spacingCost(Game& game, const Team& team, int i, float x, float y, float spacing) {
   float sum = 0.0f;
   for (int j = 1; j < game.playerCount(); ++j) {
     if (j == i) continue;
@@ -69,8 +71,8 @@ namespace {
 constexpr float kRestartSpacing = 10.0f;
 
 // The centre spot while the team has the ball, otherwise the middle of its own half.
-void anchorOf(const Team& team, float& x, float& y) {
-  if (team.hasBall()) {
+void anchorOf(Game& game, const Team& team, float& x, float& y) {
+  if (team.hasBall(game)) {
     x = game.fieldCenterX;
     y = game.fieldCenterY;
   } else {
@@ -80,23 +82,23 @@ void anchorOf(const Team& team, float& x, float& y) {
 }
 
 // Off the pitch or too near the serve, a spot costs the square.
-float restartCost(float spacing, float x, float y, float anchorX, float anchorY, float clearSq) {
+float restartCost(Game& game, float spacing, float x, float y, float anchorX, float anchorY, float clearSq) {
   float c = spacing + distanceSq(x, y, anchorX, anchorY);
-  if (distanceSq(x, y, game.servePosX, game.servePosY) <= clearSq || outsideBounds(x, y)) return c * c;
+  if (distanceSq(x, y, game.servePosX, game.servePosY) <= clearSq || outsideBounds(game, x, y)) return c * c;
   return c;
 }
 
 }  // namespace
 
-float positionCost(const Team& team, int i, float x, float y, float radius) {
+float positionCost(Game& game, const Team& team, int i, float x, float y, float radius) {
   float anchorX, anchorY;
-  anchorOf(team, anchorX, anchorY);
+  anchorOf(game, team, anchorX, anchorY);
   float clear = radius + 1.0f;
-  return restartCost(spacingCost(team, i, x, y, kRestartSpacing), x, y, anchorX, anchorY, clear * clear);
+  return restartCost(game, spacingCost(game, team, i, x, y, kRestartSpacing), x, y, anchorX, anchorY, clear * clear);
 }
 
-RestartCost::RestartCost(const Team& team, float radius) : targets_(team) {
-  anchorOf(team, anchorX_, anchorY_);
+RestartCost::RestartCost(Game& game, const Team& team, float radius) : game_(game), targets_(game, team) {
+  anchorOf(game, team, anchorX_, anchorY_);
   float clear = radius + 1.0f;
   clearSq_ = clear * clear;
 }
@@ -106,19 +108,19 @@ void RestartCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); 
 RestartCost::Costs RestartCost::operator()(int i, float ax, float ay, float bx, float by) const {
   const TargetLanes::Sums s =
       targets_.spacingSums(targets_.othersThan(i), ax, ay, kRestartSpacing, bx, by, kRestartSpacing);
-  return {restartCost(s.a, ax, ay, anchorX_, anchorY_, clearSq_),
-          restartCost(s.b, bx, by, anchorX_, anchorY_, clearSq_)};
+  return {restartCost(game_, s.a, ax, ay, anchorX_, anchorY_, clearSq_),
+          restartCost(game_, s.b, bx, by, anchorX_, anchorY_, clearSq_)};
 }
 
-void Team::positionPlayers(float radius) {
-  const bool inPossession = hasBall();
-  RestartCost cost(*this, radius);
+void Team::positionPlayers(Game& game, float radius) {
+  const bool inPossession = hasBall(game);
+  RestartCost cost(game, *this, radius);
   const int count = game.playerCount();  // once: a cost is a call, after which it would be read again
   for (int i = 1; i < count; ++i) {
     if (inPossession && i == game.playerIdxWithBall) continue;  // the holder stays where he is
     Player& p = players[i];
-    float r1 = static_cast<float>(nextRandom());
-    float r2 = static_cast<float>(nextRandom());
+    float r1 = static_cast<float>(nextRandom(game));
+    float r2 = static_cast<float>(nextRandom(game));
     float cx = p.x + (r1 * kRandomScale - 5.0f);
     float cy = p.y + (r2 * kRandomScale - 5.0f);
     // The player's place and the candidate, both against the targets as they stand.
@@ -130,5 +132,5 @@ void Team::positionPlayers(float radius) {
       cost.moveTarget(i, cx, cy);
     }
   }
-  moveGoalKeeper();
+  moveGoalKeeper(game);
 }

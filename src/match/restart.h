@@ -5,12 +5,12 @@
 #include "record/game.h"
 
 // Where the next serve or throw-in is taken, from where the ball left the pitch.
-void computeServePos();
+void computeServePos(Game& game);
 
 // Cost of field player i's target at (x, y) during a restart; lower is better.
-float positionCost(const Team& team, int i, float x, float y, float radius);
+float positionCost(Game& game, const Team& team, int i, float x, float y, float radius);
 // Sum over the other field players j of (distance from (x, y) to j's target - spacing)^2.
-float spacingCost(const Team& team, int i, float x, float y, float spacing);
+float spacingCost(Game& game, const Team& team, int i, float x, float y, float spacing);
 
 // positionCost for the length of one placement of a team, with what stays fixed meanwhile taken
 // once (the anchor, the zone around the serve) and the team's targets laid out side by side.
@@ -18,7 +18,7 @@ float spacingCost(const Team& team, int i, float x, float y, float spacing);
 // every target the placement moves is passed on through moveTarget.
 class RestartCost {
 public:
-  RestartCost(const Team& team, float radius);
+  RestartCost(Game& game, const Team& team, float radius);
   // The costs of two spots a and b of field player i.
   struct Costs {
     float a, b;
@@ -28,6 +28,7 @@ public:
   void moveTarget(int i, float x, float y);
 
 private:
+  Game& game_;
   TargetLanes targets_;
   float anchorX_, anchorY_;
   float clearSq_;  // (radius + 1)^2

@@ -1,7 +1,6 @@
 // Match set-up and the referee's goal tests.
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "common/geometry.h"
 #include "common/random.h"
@@ -9,15 +8,34 @@
 #include "record/game.h"
 
 namespace {
-constexpr float kNoAngle = std::numeric_limits<float>::quiet_NaN();
+
+// The cosine and sine of a team's frame, of -angle. The two angles that a set-up gives the teams
+// are taken once: matches on other threads read them too, so nothing is cached that a step writes.
+struct FrameTrig {
+  float c, s;
+};
+
+FrameTrig trigOfAngle(float angle) {
+  const float radians = -angle * kDegToRad;
+  return {cosOf(radians), sinOf(radians)};
+}
+
+FrameTrig frameTrigOf(float angle) {
+  static const FrameTrig ahead = trigOfAngle(0.0f), behind = trigOfAngle(180.0f);
+  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(0.0f)) return ahead;
+  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(180.0f)) return behind;
+  return trigOfAngle(angle);
+}
+
 }  // namespace
 
 int Game::init() {
-  logInfo(1, "Game::init() called\n");
-  seedRandomForMatch();
+  Game& game = *this;
+  logInfo(game, 1, "Game::init() called\n");
+  seedRandomForMatch(game);
   if (playersPerTeam != playerCount()) {
     // Every loop over a team is bounded by the clamped count; say so once per match.
-    logWarning(1, "Game::init playersPerTeam=", playersPerTeam, " is outside 1 to 11; the teams play with ",
+    logWarning(game, 1, "Game::init playersPerTeam=", playersPerTeam, " is outside 1 to 11; the teams play with ",
                playerCount());
   }
 
@@ -38,9 +56,9 @@ int Game::init() {
 
   const float teamAngles[kTeams] = {fieldAngle, static_cast<float>(static_cast<double>(fieldAngle) + 180.0)};
   for (int t = 0; t < kTeams; ++t) {
-    int code = team[t].init(t, team[1 - t], teamAngles[t]);
+    int code = team[t].init(game, t, team[1 - t], teamAngles[t]);
     if (code != 0) {
-      logError(1, "Game::init() failed:", code, "\n");
+      logError(game, 1, "Game::init() failed:", code, "\n");
       return code;
     }
   }
@@ -59,7 +77,7 @@ int Game::init() {
   return 0;
 }
 
-int Team::init(int idx, Team& other, float teamAngle) {
+int Team::init(Game& game, int idx, Team& other, float teamAngle) {
   teamIdx = idx;
   angle = teamAngle;
   opponent = static_cast<uint32_t>(&other - game.team) + 1;
@@ -76,22 +94,12 @@ int Team::init(int idx, Team& other, float teamAngle) {
   return 0;
 }
 
-bool Team::isBallInGoal() const {
-  if (hasBall() && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
+bool Team::isBallInGoal(Game& game) const {
+  if (hasBall(game) && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
-  // The team's frame changes only with its angle: its sine and cosine are kept.
-  static float frameAngle[kTeams] = {kNoAngle, kNoAngle};
-  static float frameCos[kTeams];
-  static float frameSin[kTeams];
-  const int t = this == &game.team[1] ? 1 : 0;
-  if (std::bit_cast<uint32_t>(frameAngle[t]) != std::bit_cast<uint32_t>(angle)) {
-    float radians = -angle * kDegToRad;
-    frameCos[t] = cosOf(radians);
-    frameSin[t] = sinOf(radians);
-    frameAngle[t] = angle;
-  }
-  const float c = frameCos[t];
-  const float s = frameSin[t];
+  const FrameTrig frame = frameTrigOf(angle);
+  const float c = frame.c;
+  const float s = frame.s;
   float dx = game.ballX - game.fieldCenterX;
   float dy = game.ballY - game.fieldCenterY;
   float dz = game.ballZ - game.fieldCenterZ;
@@ -101,6 +109,6 @@ bool Team::isBallInGoal() const {
          -game.goalWidth * 0.5f < across && across < game.goalWidth * 0.5f && dz >= 0.0f && dz <= game.goalHeight;
 }
 
-bool Team::isGoalKeeperInGoal() const {
+bool Team::isGoalKeeperInGoal(Game& game) const {
   return distance2D(goalX, goalY, players[0].x, players[0].y) <= game.goalWidth * 0.5f;
 }

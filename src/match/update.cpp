@@ -7,7 +7,7 @@
 #include "log/log.h"
 #include "match/open_play.h"
 
-bool isMatchOver() {
+bool isMatchOver(Game& game) {
   if (game.state == StateInitGame) return false;
   switch (game.gameEndMode) {
     case 0: return game.timer > 480000;
@@ -20,14 +20,14 @@ bool isMatchOver() {
   }
 }
 
-void switchTeamWithBall() {
+void switchTeamWithBall(Game& game) {
   if (game.teamIdxWithBall == 0)
     game.teamIdxWithBall = 1;
   else if (game.teamIdxWithBall == 1)
     game.teamIdxWithBall = 0;
 }
 
-void estimateBallSpeed() {
+void estimateBallSpeed(Game& game) {
   float d = distance2D(game.lastBallX, game.lastBallY, game.ballX, game.ballY);
   int32_t dt = wrappingSub(game.timer, game.lastTime);
   if (dt == 0) dt = 1;
@@ -41,20 +41,20 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The states of set-up and end.
 
-int stateInitGame() {
-  logInfo(3, "StateInitGame");
+int stateInitGame(Game& game) {
+  logInfo(game, 3, "StateInitGame");
   int code = game.init();
   game.state = StateInitPositions;  // whatever the set-up returned
   return code;
 }
 
-void stateInitPositions() {
-  logInfo(3, "StateInitPositions");
+void stateInitPositions(Game& game) {
+  logInfo(game, 3, "StateInitPositions");
   game.playerIdxWithBall = -1;
   game.teamIdxWithBall = -1;
-  game.team[0].positionPlayers(3.0f);
-  game.team[1].positionPlayers(3.0f);
-  if (game.team[0].isGoalKeeperInGoal() && game.team[1].isGoalKeeperInGoal()) {
+  game.team[0].positionPlayers(game, 3.0f);
+  game.team[1].positionPlayers(game, 3.0f);
+  if (game.team[0].isGoalKeeperInGoal(game) && game.team[1].isGoalKeeperInGoal(game)) {
     // Team 0 kicks off; nobody holds the ball when play starts.
     game.playerIdxWithBall = -1;
     game.teamIdxWithBall = 0;
@@ -62,26 +62,26 @@ void stateInitPositions() {
   }
 }
 
-void pressReset() {
+void pressReset(Game& game) {
   game.state = StateHasBall;
   game.teamIdxWithBall = 0;
   // controlledActor may name no player of team 0; then nobody holds the ball and play resumes
   // with a free ball, rather than with an index that names no record.
-  if (game.team[0].playerAt(game.controlledActor)) {
+  if (game.team[0].playerAt(game, game.controlledActor)) {
     game.playerIdxWithBall = game.controlledActor;
   } else {
     game.playerIdxWithBall = -1;
-    logWarning(1, "Pressed Reset with controlledActor=", game.controlledActor, ", which names no player");
+    logWarning(game, 1, "Pressed Reset with controlledActor=", game.controlledActor, ", which names no player");
   }
   game.lastBallX = game.ballX;
   game.lastBallY = game.ballY;
   game.controlMode = game.savedControlMode;
-  logInfo(1, "Pressed Reset.");
+  logInfo(game, 1, "Pressed Reset.");
 }
 
-void placeBallAtHoldersFeet() {
+void placeBallAtHoldersFeet(Game& game) {
   Player* holder = game.holder();
-  logAssert(holder != nullptr, "Pitchcraft::pitchcraftUpdate pWithBall");
+  logAssert(game, holder != nullptr, "Pitchcraft::pitchcraftUpdate pWithBall");
   if (!holder) return;
   float h = holder->heading * kDegToRad;
   game.ballX = holder->x - sinOf(h) * game.ballHoldDistance;
@@ -95,41 +95,42 @@ void placeBallAtHoldersFeet() {
 // ---------------------------------------------------------------------------------------------
 
 int Game::gameUpdate() noexcept {
+  Game& game = *this;
   stepResetWord = 0;
   int code = 0;
 
-  if (keyFlags & KeyReset) pressReset();
-  if (playerIdxWithBall >= 0) placeBallAtHoldersFeet();
+  if (keyFlags & KeyReset) pressReset(game);
+  if (playerIdxWithBall >= 0) placeBallAtHoldersFeet(game);
 
   estimateCounter = wrappingAdd(estimateCounter, 1);
   stepCounter = wrappingAdd(stepCounter, 1);
   if (estimateCounter > 5) {
     estimateCounter = 0;
-    estimateBallSpeed();
+    estimateBallSpeed(game);
   }
 
-  if (isMatchOver()) state = StateFinished;
+  if (isMatchOver(game)) state = StateFinished;
 
   const bool paused = timer < stateTimeout && state != StateInitGame;
   if (!paused) {
     switch (state) {
-      case StateInitGame: code = stateInitGame(); break;
-      case StateInitPositions: stateInitPositions(); break;
-      case StateNoTeamHasBall: logInfo(3, "StateNoTeamHasBall"); break;
-      case StateFinished: logInfo(3, "StateFinished"); break;
-      case StateCancelled: logInfo(3, "StateCancelled"); break;
-      case StateHasBall: code = stateHasBall(); break;
-      case StateMustServe: stateMustServe(); break;
-      case StateReadyForServe: stateReadyForServe(); break;
-      case StateOffside: stateOffside(); break;
-      case StateMadeGoal: stateMadeGoal(); break;
-      case StateOutside: stateOutside(); break;
-      case StateOutsideFindBall: stateOutsideFindBall(); break;
-      case StateMadeGoal_PositionPlayers: stateMadeGoalPositionPlayers(); break;
-      case State_GoalKeeperHasBall: stateGoalKeeperHasBall(); break;
+      case StateInitGame: code = stateInitGame(game); break;
+      case StateInitPositions: stateInitPositions(game); break;
+      case StateNoTeamHasBall: logInfo(game, 3, "StateNoTeamHasBall"); break;
+      case StateFinished: logInfo(game, 3, "StateFinished"); break;
+      case StateCancelled: logInfo(game, 3, "StateCancelled"); break;
+      case StateHasBall: code = stateHasBall(game); break;
+      case StateMustServe: stateMustServe(game); break;
+      case StateReadyForServe: stateReadyForServe(game); break;
+      case StateOffside: stateOffside(game); break;
+      case StateMadeGoal: stateMadeGoal(game); break;
+      case StateOutside: stateOutside(game); break;
+      case StateOutsideFindBall: stateOutsideFindBall(game); break;
+      case StateMadeGoal_PositionPlayers: stateMadeGoalPositionPlayers(game); break;
+      case State_GoalKeeperHasBall: stateGoalKeeperHasBall(game); break;
       default:
         // Until the host writes a valid state; such a step skips the step end.
-        logWarning(1, "Pitchcraft::pitchcraftUpdate unknown state:", state);
+        logWarning(game, 1, "Pitchcraft::pitchcraftUpdate unknown state:", state);
         return 1;
     }
   }
@@ -138,6 +139,6 @@ int Game::gameUpdate() noexcept {
   lastBallY = ballY;
   lastTime = timer;
   keyFlags = 0;
-  if (code != 0) logError(2, "pitchcraftUpdate() err:", code);
+  if (code != 0) logError(game, 2, "pitchcraftUpdate() err:", code);
   return code;
 }

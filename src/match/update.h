@@ -4,11 +4,11 @@
 #include "record/game.h"
 
 // The end rule of gameEndMode; never over while the match is being set up.
-bool isMatchOver();
+bool isMatchOver(Game& game);
 // Team 0 becomes 1 and 1 becomes 0; any other value stays.
-void switchTeamWithBall();
+void switchTeamWithBall(Game& game);
 // Renews ballSpeed and the running mean of the ball's position from the last step's movement.
-void estimateBallSpeed();
+void estimateBallSpeed(Game& game);
 
 // Counter and clock arithmetic of the record with wrap-around: the host may have written any
 // value, even the most negative one.

@@ -2,9 +2,10 @@
 //
 // The host reaches every field by byte offset, so the layout below is a binary interface:
 // layout.h lists each offset once and checks it at compile time, on every platform.
-// The record is plain data in zero-initialised static storage; nothing constructs it.
+// The record is plain data, the first member of its match (record/match.h): the shared match's
+// is in zero-initialised static storage, a created match's is zeroed; nothing constructs it.
 //
-// Sections: enumerations | Player | Team | Game | the global record.
+// Sections: enumerations | Player | Team | Game | the safe accessors.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,10 @@ struct Player {
 
 // ---------------------------------------------------------------------------------------------
 
+class Game;
+
+// A team's methods take the Game whose record the team is part of: through it they reach the
+// rest of that match (record/match.h), so that no state is shared between matches.
 class Team {
 public:
   float goalX;  // centre of the goal this team defends
@@ -93,53 +98,53 @@ public:
   int32_t teamIdx;  // 0 or 1
 
   // Safe access. The record is host memory, so an index read from it is checked before use.
-  Team& opponentTeam();
-  const Team& opponentTeam() const;
-  Player* playerAt(int i);  // nullptr unless 0 <= i < Game::playerCount()
-  const Player* playerAt(int i) const;
-  bool isHumanControlled(int i) const;  // player i is the person's: controlMode != 0, team 0
-  bool hasBall() const;                 // a state of possession, and teamIdxWithBall names this team
+  Team& opponentTeam(Game& game);
+  const Team& opponentTeam(Game& game) const;
+  Player* playerAt(Game& game, int i);  // nullptr unless 0 <= i < Game::playerCount()
+  const Player* playerAt(Game& game, int i) const;
+  bool isHumanControlled(Game& game, int i) const;  // player i is the person's: controlMode != 0, team 0
+  bool hasBall(Game& game) const;                   // a state of possession, and teamIdxWithBall names this team
 
   // Who can take the ball (common/possession.cpp).
-  int tryControlBall(bool skipGoalKeeper) const;
+  int tryControlBall(Game& game, bool skipGoalKeeper) const;
 
   // Set-up and the referee's goal tests (match/setup.cpp).
-  int init(int idx, Team& other, float teamAngle);
-  bool isBallInGoal() const;
-  bool isGoalKeeperInGoal() const;
+  int init(Game& game, int idx, Team& other, float teamAngle);
+  bool isBallInGoal(Game& game) const;
+  bool isGoalKeeperInGoal(Game& game) const;
 
   // Restart positioning (match/restart.cpp).
-  void positionPlayers(float radius);
+  void positionPlayers(Game& game, float radius);
 
   // Goalkeeper and interception (ballplay/goalkeeper.cpp).
-  int closestPlayerToBall(bool skipGoalKeeper) const;
-  void guardGoal(float distance);
-  void moveGoalKeeper();
+  int closestPlayerToBall(Game& game, bool skipGoalKeeper) const;
+  void guardGoal(Game& game, float distance);
+  void moveGoalKeeper(Game& game);
 
   // Passing (ballplay/passing.cpp).
-  void passBall(float aimX, float aimY);
-  int playerInDirection(float fromX, float fromY, float dirX, float dirY) const;
-  bool isLevelOrAhead(int playerIdx, float x, float y) const;
-  bool isOffside(int passerIdx, int receiverIdx) const;
-  void passToPlayer(Player& receiver, float speedFactor);
-  void kickBallTo(float x, float y, float speedFactor);
+  void passBall(Game& game, float aimX, float aimY);
+  int playerInDirection(Game& game, float fromX, float fromY, float dirX, float dirY) const;
+  bool isLevelOrAhead(Game& game, int playerIdx, float x, float y) const;
+  bool isOffside(Game& game, int passerIdx, int receiverIdx) const;
+  void passToPlayer(Game& game, Player& receiver, float speedFactor);
+  void kickBallTo(Game& game, float x, float y, float speedFactor);
 
   // The ball carrier's pass, shot or dribble (ballplay/carrier.cpp).
-  float nearestFieldPlayerDistance(float x, float y) const;
-  float positionScore(float x, float y, bool checkBounds) const;
-  bool passBallOrShootGoal(float nearestOpponentDistance);
-  void updateTargetOfBallReceiver();
-  int updateTargetsWithBall();
+  float nearestFieldPlayerDistance(Game& game, float x, float y) const;
+  float positionScore(Game& game, float x, float y, bool checkBounds) const;
+  bool passBallOrShootGoal(Game& game, float nearestOpponentDistance);
+  void updateTargetOfBallReceiver(Game& game);
+  int updateTargetsWithBall(Game& game);
 
   // Team tactics (tactics/).
-  int teamUpdate();
-  void humanControl();
-  void updateTargets();
-  int assignRoles();
-  int formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code);
-  int shiftBlock(float margin, float step);
-  int updateTargetOfBallAttacker(int code);
-  void dump() const;
+  int teamUpdate(Game& game);
+  void humanControl(Game& game);
+  void updateTargets(Game& game);
+  int assignRoles(Game& game);
+  int formationOfTeamPlayers(Game& game, Placement evaluator, float spacing, float step, int code);
+  int shiftBlock(Game& game, float margin, float step);
+  int updateTargetOfBallAttacker(Game& game, int code);
+  void dump(Game& game) const;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -224,8 +229,6 @@ public:
   bool insideFieldBounds(float x, float y) const;
 };
 
-extern Game game;
-
 // ---------------------------------------------------------------------------------------------
 // The safe accessors, inline: every loop and index check of the tactics goes through them.
 
@@ -239,25 +242,27 @@ inline Team* Game::teamAt(int idx) { return idx == 0 || idx == 1 ? &team[idx] : 
 
 inline Player* Game::holder() {
   Team* t = teamAt(teamIdxWithBall);
-  return t ? t->playerAt(playerIdxWithBall) : nullptr;
+  return t ? t->playerAt(*this, playerIdxWithBall) : nullptr;
 }
 
 inline bool Game::insideFieldBounds(float x, float y) const { return minX <= x && x <= maxX && minY <= y && y <= maxY; }
 
-inline bool Team::hasBall() const {
+inline bool Team::hasBall(Game& game) const {
   bool possessionState =
       game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
   return possessionState && game.teamIdxWithBall == teamIdx;
 }
 
-inline Team& Team::opponentTeam() { return this == &game.team[0] ? game.team[1] : game.team[0]; }
+inline Team& Team::opponentTeam(Game& game) { return this == &game.team[0] ? game.team[1] : game.team[0]; }
 
-inline const Team& Team::opponentTeam() const { return this == &game.team[0] ? game.team[1] : game.team[0]; }
+inline const Team& Team::opponentTeam(Game& game) const { return this == &game.team[0] ? game.team[1] : game.team[0]; }
 
-inline Player* Team::playerAt(int i) { return i >= 0 && i < game.playerCount() ? &players[i] : nullptr; }
+inline Player* Team::playerAt(Game& game, int i) { return i >= 0 && i < game.playerCount() ? &players[i] : nullptr; }
 
-inline const Player* Team::playerAt(int i) const { return i >= 0 && i < game.playerCount() ? &players[i] : nullptr; }
+inline const Player* Team::playerAt(Game& game, int i) const {
+  return i >= 0 && i < game.playerCount() ? &players[i] : nullptr;
+}
 
-inline bool Team::isHumanControlled(int i) const {
+inline bool Team::isHumanControlled(Game& game, int i) const {
   return game.controlMode != 0 && teamIdx == 0 && i == game.controlledActor;
 }

@@ -27,19 +27,13 @@ namespace recording {
 
 namespace {
 
-// A lock between the steps and the calls that start and end a recording, which a host makes
-// between steps: the step finds it free.
-class SpinLock {
-public:
-  void lock() {
-    while (held_.test_and_set(std::memory_order_acquire)) platform::yieldProcessor();
-  }
-  bool tryLock() { return !held_.test_and_set(std::memory_order_acquire); }
-  void unlock() { held_.clear(std::memory_order_release); }
-
-private:
-  std::atomic_flag held_;
-};
+// The match's lock between the steps and the calls that start and end a recording, which a
+// host makes between steps: the step finds it free.
+void lock(Match& match) {
+  while (match.recording.lock.test_and_set(std::memory_order_acquire)) platform::yieldProcessor();
+}
+bool tryLock(Match& match) { return !match.recording.lock.test_and_set(std::memory_order_acquire); }
+void unlock(Match& match) { match.recording.lock.clear(std::memory_order_release); }
 
 // A block of kStepsPerBlock steps fits its buffer whatever the steps hold: no step, however
 // unlikely its bits, codes into more than 8 KiB (some 500 residuals of at most 7 decisions of
@@ -61,7 +55,10 @@ constexpr Platform kPlatform = kPlatformLinux;
 constexpr Platform kPlatform = kPlatformOther;
 #endif
 
+}  // namespace
+
 struct Recording {
+  Match* match = nullptr;  // whose steps it records
   platform::File* file = nullptr;
   char path[400];             // for the log's messages; a longer path is cut
   uint8_t* mapped = nullptr;  // the file's header and tail
@@ -94,16 +91,16 @@ struct Recording {
   uint8_t buffer[kBufferBytes];
 };
 
-SpinLock lock;
-Recording* current = nullptr;  // guarded by `lock`
+namespace {
 
-// The record's words, and their sum. The log counts its entries in the record from any thread
-// (the worker starting, the loader's thread calls), under its own lock: the copy is taken under
-// it too.
-uint32_t copyRecord(Words& into) {
-  platform::lockLog();
-  const uint32_t sum = copyWords(into, &game);
-  platform::unlockLog();
+// The record's words, and their sum. The shared match's log counts its entries in the record
+// from any thread (the worker starting, the loader's thread calls), under its own lock: the
+// copy is taken under it too.
+uint32_t copyRecord(Match& match, Words& into) {
+  const bool shared = match.log.shared;
+  if (shared) platform::lockLog();
+  const uint32_t sum = copyWords(into, &match.game);
+  if (shared) platform::unlockLog();
   return sum;
 }
 
@@ -141,11 +138,11 @@ void markFailed(Recording& r) {
 
 // The failure's one log entry, written on the host's side, between steps.
 void logFailure(Recording& r) {
-  active.store(false, std::memory_order_relaxed);
+  r.match->recording.active.store(false, std::memory_order_relaxed);
   if (r.failureLogged) return;
   r.failureLogged = true;
-  logError(1, "pitchcraftRecordInputs cannot write ", r.path, " after step ", r.written.load(std::memory_order_acquire),
-           "; the recording ends");
+  logError(r.match->game, 1, "pitchcraftRecordInputs cannot write ", r.path, " after step ",
+           r.written.load(std::memory_order_acquire), "; the recording ends");
 }
 
 // Writes the block coded so far and begins the next.
@@ -232,8 +229,9 @@ void release(Recording* r) {
 // Ends the recording: the coder stopped, the steps it left coded and written, the end mark,
 // the tail emptied, the file closed. The caller holds the lock.
 int32_t finish(Recording* r, bool insideLoader) {
-  current = nullptr;
-  active.store(false, std::memory_order_relaxed);
+  Match& match = *r->match;
+  match.recording.current = nullptr;
+  match.recording.active.store(false, std::memory_order_relaxed);
   bool coderLeftSteps = false;
   if (r->coder) {
     if (platform::processEnding()) {
@@ -246,7 +244,7 @@ int32_t finish(Recording* r, bool insideLoader) {
     }
   }
   if (coderLeftSteps) {
-    logError(1, "pitchcraftRecordInputs: the process ended while the recording of ", r->path,
+    logError(match.game, 1, "pitchcraftRecordInputs: the process ended while the recording of ", r->path,
              " was written; its steps after step ", r->written.load(), " are only in its tail");
     platform::closeFile(r->file);
     r->file = nullptr;
@@ -264,11 +262,12 @@ int32_t finish(Recording* r, bool insideLoader) {
   written = platform::closeFile(r->file) && written;
   r->file = nullptr;
   if (written) {
-    logInfo(1, "pitchcraftRecordInputs: the recording ended after ", r->coded, " steps");
+    logInfo(match.game, 1, "pitchcraftRecordInputs: the recording ended after ", r->coded, " steps");
   } else {
     const uint32_t inBlocks = r->written.load();
-    logError(1, "pitchcraftRecordInputs: the recording into ", r->path, " is incomplete: its blocks hold ", inBlocks,
-             " steps and its tail the ", r->published.load() - inBlocks, " after them; later steps were not recorded");
+    logError(match.game, 1, "pitchcraftRecordInputs: the recording into ", r->path, " is incomplete: its blocks hold ",
+             inBlocks, " steps and its tail the ", r->published.load() - inBlocks,
+             " after them; later steps were not recorded");
   }
   release(r);
   return written ? kRecordDone : kRecordCannotWrite;
@@ -285,9 +284,10 @@ bool writeStart(Recording& r) {
   storeU16(header + kHeaderLibraryMinor, kVersionMinor);
   header[kHeaderPlatform] = kPlatform;
   storeU32(header + kHeaderRecordSize, kRecordBytes);
-  storeU32(header + kHeaderRandomState, randomState());
-  storeU32(header + kHeaderMatchSeed, static_cast<uint32_t>(matchSeedSetting()));
-  copyRecord(r.previous);
+  const Game& game = r.match->game;
+  storeU32(header + kHeaderRandomState, randomState(game));
+  storeU32(header + kHeaderMatchSeed, static_cast<uint32_t>(matchSeedSetting(game)));
+  copyRecord(*r.match, r.previous);
   std::memcpy(header + kHeaderRecord, r.previous, kRecordBytes);
   storeU32(header + kHeaderTailSlots, kTailSlots);
   storeU32(header + kHeaderSlotBytes, sizeof(TailSlot));
@@ -301,62 +301,65 @@ bool writeStart(Recording& r) {
   return true;
 }
 
-int32_t start(const char* path) {
+int32_t start(Match& match, const char* path) {
+  Game& game = match.game;
   Recording* r = new (std::nothrow) Recording;
   if (!r) {
-    logError(1, "pitchcraftRecordInputs has no memory for a recording");
+    logError(game, 1, "pitchcraftRecordInputs has no memory for a recording");
     return kRecordOutOfMemory;
   }
+  r->match = &match;
   std::snprintf(r->path, sizeof r->path, "%s", path);
   r->file = platform::createFile(path);
   if (!r->file) {
-    logError(1, "pitchcraftRecordInputs cannot open ", path);
+    logError(game, 1, "pitchcraftRecordInputs cannot open ", path);
     release(r);
     return kRecordCannotOpen;
   }
   if (!writeStart(*r)) {
-    logError(1, "pitchcraftRecordInputs cannot write ", path);
+    logError(game, 1, "pitchcraftRecordInputs cannot write ", path);
     release(r);
     return kRecordCannotWrite;
   }
   r->mapped = static_cast<uint8_t*>(platform::mapFileStart(r->file, kMappedBytes));
   if (!r->mapped) {
-    logError(1, "pitchcraftRecordInputs cannot map the start of ", path, " into memory");
+    logError(game, 1, "pitchcraftRecordInputs cannot map the start of ", path, " into memory");
     release(r);
     return kRecordCannotWrite;
   }
   r->coderWakeup = platform::createWakeup();
   r->roomWakeup = platform::createWakeup();
   if (!r->coderWakeup || !r->roomWakeup) {
-    logError(1, "pitchcraftRecordInputs has no memory for a recording");
+    logError(game, 1, "pitchcraftRecordInputs has no memory for a recording");
     release(r);
     return kRecordOutOfMemory;
   }
   r->slots = reinterpret_cast<TailSlot*>(r->mapped + kHeaderBytes);
   resetModel(r->model);
-  r->randomAfter = randomState();
+  r->randomAfter = randomState(game);
   beginBlock(*r);
   r->coder = platform::startHelperThread(runCoder, r);
-  current = r;
-  active.store(true, std::memory_order_relaxed);
-  logInfo(1, "pitchcraftRecordInputs: recording into ", path);
+  match.recording.current = r;
+  match.recording.active.store(true, std::memory_order_relaxed);
+  logInfo(game, 1, "pitchcraftRecordInputs: recording into ", path);
   return kRecordDone;
 }
 
 }  // namespace
 
-int32_t recordedStep(bool onWorker) noexcept {
-  lock.lock();
-  Recording* r = current;
+int32_t recordedStep(Match& match, bool onWorker) noexcept {
+  Game& game = match.game;
+  lock(match);
+  Recording* r = match.recording.current;
   const uint32_t n = r ? r->published.load(std::memory_order_relaxed) : 0;
   if (!r || r->failed.load(std::memory_order_acquire) || !waitForRoom(*r, n)) {  // since the look at `active`
     if (r) logFailure(*r);
-    lock.unlock();
+    unlock(match);
     return game.gameUpdate();
   }
   TailSlot& slot = r->slots[n % kTailSlots];
-  const uint32_t beforeSum = copyRecord(slot.before);
-  slot.randomState = randomState();
+  const uint32_t beforeSum = copyRecord(match, slot.before);
+  slot.randomState = randomState(game);
   slot.flags = (onWorker ? kSlotOnWorker : 0) | (slot.randomState != r->randomAfter ? kSlotStateSet : 0);
   // The number last: until then the slot still names the step it held before, which is in a
   // written block, so a reader of a dead process's file never takes a half-copied slot.
@@ -364,41 +367,41 @@ int32_t recordedStep(bool onWorker) noexcept {
   markSlot(slot.phase, kSlotBegun);
   markSlot(slot.step, n + 1);
   keep(*r, &slot, offsetof(TailSlot, after));
-  const uint32_t seedings = matchSeedings().count;
+  const uint32_t seedings = matchSeedings(game).count;
 
   const int32_t code = game.gameUpdate();
 
-  const uint32_t afterSum = copyRecord(slot.after);
-  const MatchSeeding seeding = matchSeedings();
+  const uint32_t afterSum = copyRecord(match, slot.after);
+  const MatchSeeding seeding = matchSeedings(game);
   slot.seeded = seeding.count != seedings ? 1 : 0;
   slot.seed = seeding.seed;
   slot.code = static_cast<uint32_t>(code);
   slot.endCheck = endCheckOf(slot, afterSum);
   markSlot(slot.phase, kSlotEnded);
   keep(*r, &slot, sizeof slot);
-  r->randomAfter = randomState();
+  r->randomAfter = randomState(game);
   r->published.store(n + 1, std::memory_order_release);
   if (r->coder) {
     if (n + 1 - r->written.load(std::memory_order_relaxed) == kWakeCoderAt) platform::wake(r->coderWakeup);
   } else if (n + 1 - r->coded >= kStepsPerBlock && !codePublished(*r)) {
     logFailure(*r);
   }
-  lock.unlock();
+  unlock(match);
   return code;
 }
 
-int32_t record(const char* path) noexcept {
-  lock.lock();
-  const int32_t ended = current ? finish(current, false) : kRecordDone;
-  const int32_t result = path && *path ? start(path) : ended;
-  lock.unlock();
+int32_t record(Match& match, const char* path) noexcept {
+  lock(match);
+  const int32_t ended = match.recording.current ? finish(match.recording.current, false) : kRecordDone;
+  const int32_t result = path && *path ? start(match, path) : ended;
+  unlock(match);
   return result;
 }
 
-void endForUnload() noexcept {
-  if (!lock.tryLock()) return;
-  if (current) finish(current, true);
-  lock.unlock();
+void endForUnload(Match& match) noexcept {
+  if (!tryLock(match)) return;
+  if (match.recording.current) finish(match.recording.current, true);
+  unlock(match);
 }
 
 }  // namespace recording

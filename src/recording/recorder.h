@@ -6,23 +6,20 @@
 #include <atomic>
 #include <cstdint>
 
-#include "record/game.h"
+#include "record/match.h"
 
 namespace recording {
 
-// Set while a recording runs. Read without a lock by every step; the recording itself is
-// started, written and ended under a lock of its own. Inline, so that every step reads it
-// directly, not through the shared library's table of addresses.
-inline std::atomic<bool> active{false};
+// A match's recording (record/match.h) is started, written and ended under a lock of its own;
+// its `active` flag, set while it runs, is read without the lock by every step.
+int32_t recordedStep(Match& match, bool onWorker) noexcept;
 
-int32_t recordedStep(bool onWorker) noexcept;
-
-// One update step. The record after it is the record as the step leaves it: the worker's
-// write of mutex = 0 that follows is not part of it.
-inline int32_t step(bool onWorker) noexcept {
-  if (active.load(std::memory_order_relaxed)) [[unlikely]]
-    return recordedStep(onWorker);
-  return game.gameUpdate();
+// One update step of `match`. The record after it is the record as the step leaves it: the
+// worker's write of mutex = 0 that follows is not part of it.
+inline int32_t step(Match& match, bool onWorker) noexcept {
+  if (match.recording.active.load(std::memory_order_relaxed)) [[unlikely]]
+    return recordedStep(match, onWorker);
+  return match.game.gameUpdate();
 }
 
 // The results of record().
@@ -33,13 +30,13 @@ enum RecordResult : int32_t {
   kRecordOutOfMemory = 3,  // no memory for the recording's buffers
 };
 
-// Ends the recording that runs, if any; then, for a non-empty path, starts one into that file
-// (relative to the current directory). Failures are logged.
-int32_t record(const char* path) noexcept;
+// Ends the match's recording that runs, if any; then, for a non-empty path, starts one into that
+// file (relative to the current directory). Failures are logged in the match's log.
+int32_t record(Match& match, const char* path) noexcept;
 
 // Ends a recording at unload. Inside the Windows loader's process detach a thread that the
 // system has ended may hold the recording's lock: then the recording is left as it is (a file
 // that ends with its last whole block).
-void endForUnload() noexcept;
+void endForUnload(Match& match) noexcept;
 
 }  // namespace recording

@@ -10,29 +10,29 @@ constexpr float kShiftMargin = 3.0f;  // gain in squared distance a block shift 
 
 }  // namespace
 
-int Team::teamUpdate() {
-  if (game.controlMode != 0 && teamIdx == 0) humanControl();
-  assignRoles();
+int Team::teamUpdate(Game& game) {
+  if (game.controlMode != 0 && teamIdx == 0) humanControl(game);
+  assignRoles(game);
 
   int code;
   if (game.formationOnly != 0) {
     // Only the spacing formation; a pass under way still reaches its receiver.
-    if (game.playerIdxWithBall < 0) updateTargetOfBallReceiver();
-    code = formationOfTeamPlayers(Placement::Free, kSpacing, kStep, 0);
-  } else if (hasBall()) {
-    code = formationOfTeamPlayers(Placement::Attack, kSpacing, kStep, updateTargetsWithBall());
+    if (game.playerIdxWithBall < 0) updateTargetOfBallReceiver(game);
+    code = formationOfTeamPlayers(game, Placement::Free, kSpacing, kStep, 0);
+  } else if (hasBall(game)) {
+    code = formationOfTeamPlayers(game, Placement::Attack, kSpacing, kStep, updateTargetsWithBall(game));
   } else {
-    code = shiftBlock(kShiftMargin, kStep);
-    code = updateTargetOfBallAttacker(code);
-    code = formationOfTeamPlayers(Placement::Defence, kSpacing, kStep, code);
+    code = shiftBlock(game, kShiftMargin, kStep);
+    code = updateTargetOfBallAttacker(game, code);
+    code = formationOfTeamPlayers(game, Placement::Defence, kSpacing, kStep, code);
   }
 
   // After the positioning: a goalkeeper whom the person steers is still placed as a goalkeeper.
-  moveGoalKeeper();
+  moveGoalKeeper(game);
 
   if (game.keyFlags & KeyDump) {
     platform::beep(1400, 100);
-    dump();
+    dump(game);
   }
   return code;
 }

@@ -20,18 +20,18 @@ const char* roleText(int32_t role) {
 
 }  // namespace
 
-void Team::dump() const {
-  const bool inPossession = hasBall();
-  logInfo(1, "Team", teamIdx, " hasBall=", inPossession ? "true" : "false",
-          " closestPlayerToBall=", closestPlayerToBall(true), " tryControlBall=", tryControlBall(true));
+void Team::dump(Game& game) const {
+  const bool inPossession = hasBall(game);
+  logInfo(game, 1, "Team", teamIdx, " hasBall=", inPossession ? "true" : "false",
+          " closestPlayerToBall=", closestPlayerToBall(game, true), " tryControlBall=", tryControlBall(game, true));
 
   for (int i = 0; i < game.playerCount(); ++i) {
     const Player& p = players[i];
     auto line = [&](const auto&... roleParts) {
-      logInfo(1, " P", i, " ", roleParts...,
+      logInfo(game, 1, " P", i, " ", roleParts...,
               inPossession && i == game.playerIdxWithBall ? " hasBall= TRUE " : " hasBall=false ",
               " rotateToTarget=", p.rotateToTarget, " runMode=", p.runMode,
-              " canApproachBallFromFront=", canApproachBallFromFront(p) ? 1 : 0);
+              " canApproachBallFromFront=", canApproachBallFromFront(game, p) ? 1 : 0);
     };
     if (const char* text = roleText(p.role))
       line(text);

@@ -88,26 +88,26 @@ constexpr float kMarkSqStart = 10000.0f;
 // ---------------------------------------------------------------------------------------------
 // randomStep and the evaluators.
 
-float randomStep(float value, float step, float margin, Axis axis) {
-  const float n = static_cast<float>(nextRandom());
+float randomStep(Game& game, float value, float step, float margin, Axis axis) {
+  const float n = static_cast<float>(nextRandom(game));
   return axis == Axis::X ? stepOfDraw(n, value, step, margin, game.minX, game.maxX)
                          : stepOfDraw(n, value, step, margin, game.minY, game.maxY);
 }
 
-float freePlacementCost(const Team& team, int i, float x, float y, float spacing) {
-  const Team& other = team.opponentTeam();
+float freePlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing) {
+  const Team& other = team.opponentTeam(game);
   float g = nearerGoalDistance(x, y, team.goalX, team.goalY, other.goalX, other.goalY);
   return spacingSum(team, game.playerCount(), i, x, y, idealSpacing(g, game.fieldHalfLength, spacing));
 }
 
-float attackPlacementCost(const Team& team, int i, float x, float y, float spacing) {
-  return freePlacementCost(team, i, x, y, spacing);
+float attackPlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing) {
+  return freePlacementCost(game, team, i, x, y, spacing);
 }
 
-float defencePlacementCost(const Team& team, int i, float x, float y, float spacing) {
+float defencePlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing) {
   const int count = game.playerCount();
   if (count < 2) return kNoMarkingCost;
-  const Team& other = team.opponentTeam();
+  const Team& other = team.opponentTeam(game);
   float markSq = kMarkSqStart;
   for (int k = 1; k < count; ++k) {
     float gx, gy;
@@ -115,24 +115,24 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
     float sq = distanceSq(x, y, gx, gy);
     if (sq < markSq) markSq = sq;
   }
-  return freePlacementCost(team, i, x, y, spacing) + 2.0f * markSq;
+  return freePlacementCost(game, team, i, x, y, spacing) + 2.0f * markSq;
 }
 
 // ---------------------------------------------------------------------------------------------
 // PlacementCost.
 
-PlacementCost::PlacementCost(const Team& team, Placement kind, float spacing)
+PlacementCost::PlacementCost(Game& game, const Team& team, Placement kind, float spacing)
     : kind_(kind),
       spacing_(spacing),
       count_(game.playerCount()),
       halfLength_(game.fieldHalfLength),
       ownGoalX_(team.goalX),
       ownGoalY_(team.goalY),
-      attackedGoalX_(team.opponentTeam().goalX),
-      attackedGoalY_(team.opponentTeam().goalY),
-      targets_(team) {
+      attackedGoalX_(team.opponentTeam(game).goalX),
+      attackedGoalY_(team.opponentTeam(game).goalY),
+      targets_(game, team) {
   if (kind_ != Placement::Defence) return;
-  const Team& other = team.opponentTeam();
+  const Team& other = team.opponentTeam(game);
   for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
 }
 
@@ -182,9 +182,9 @@ float PlacementCost::operator()(int i, float x, float y) const {
 // ---------------------------------------------------------------------------------------------
 // The team's methods.
 
-int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step, int code) {
-  PlacementCost cost(*this, evaluator, spacing);
-  const bool inPossession = hasBall();
+int Team::formationOfTeamPlayers(Game& game, Placement evaluator, float spacing, float step, int code) {
+  PlacementCost cost(game, *this, evaluator, spacing);
+  const bool inPossession = hasBall(game);
   const int count = game.playerCount();
 
   // Every searching player tries one move of his target, in index order, each against the
@@ -199,15 +199,15 @@ int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step,
   int n = 0;
   for (int i = 1; i < count; ++i) {
     const Player& p = players[i];
-    if (isHumanControlled(i)) continue;
+    if (isHumanControlled(game, i)) continue;
     // The carrier and the receiver follow the ball; the chaser runs at it.
     if (inPossession && (i == game.playerIdxWithBall || p.role == RoleReceiveBall)) continue;
     if (!inPossession && p.role == RoleAttack) continue;
     who[n] = i;
     tx.lane[n] = p.targetX;
     ty.lane[n] = p.targetY;
-    drawX.lane[n] = static_cast<float>(nextRandom());
-    drawY.lane[n] = static_cast<float>(nextRandom());
+    drawX.lane[n] = static_cast<float>(nextRandom(game));
+    drawY.lane[n] = static_cast<float>(nextRandom(game));
     ++n;
   }
 
@@ -223,7 +223,7 @@ int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step,
   for (int k = 0; k < n; ++k) {
     if (!game.insideFieldBounds(nx.lane[k], ny.lane[k])) {
       // The steps keep candidates inside unless the field is too narrow for them.
-      logWarning(1, "Team::formationOfTeamPlayers !game.insideFieldBounds(newx, newy)");
+      logWarning(game, 1, "Team::formationOfTeamPlayers !game.insideFieldBounds(newx, newy)");
       code = 12;
     }
   }
@@ -245,7 +245,7 @@ int Team::formationOfTeamPlayers(Placement evaluator, float spacing, float step,
   return code;
 }
 
-int Team::shiftBlock(float margin, float step) {
+int Team::shiftBlock(Game& game, float margin, float step) {
   const int count = game.playerCount();
   if (count < 2) return 14;  // no field players: the block has no centre
 
@@ -262,8 +262,8 @@ int Team::shiftBlock(float margin, float step) {
   const float cy = sumY / fieldPlayers;
   const float before = distanceSq(cx, cy, centreX, centreY);
 
-  const float sx = randomStep(cx, step, kEdgeMargin, Axis::X);
-  const float sy = randomStep(cy, step, kEdgeMargin, Axis::Y);
+  const float sx = randomStep(game, cx, step, kEdgeMargin, Axis::X);
+  const float sy = randomStep(game, cy, step, kEdgeMargin, Axis::Y);
   const float movedX = cx + sx;
   const float movedY = cy + sy;
   const int code = game.insideFieldBounds(movedX, movedY) ? 0 : 14;
@@ -271,7 +271,7 @@ int Team::shiftBlock(float margin, float step) {
   if (after < before - margin) {
     for (int i = 1; i < count; ++i) {
       Player& p = players[i];
-      if (p.role == RoleAttack || isHumanControlled(i)) continue;
+      if (p.role == RoleAttack || isHumanControlled(game, i)) continue;
       float nx = p.targetX + sx;
       float ny = p.targetY + sy;
       if (game.insideFieldBounds(nx, ny)) {
@@ -283,13 +283,14 @@ int Team::shiftBlock(float margin, float step) {
   return code;
 }
 
-int Team::updateTargetOfBallAttacker(int code) {
+int Team::updateTargetOfBallAttacker(Game& game, int code) {
   const int count = game.playerCount();  // once: the interception is a call, after which it would be read again
   for (int i = 1; i < count; ++i) {
     Player& p = players[i];
     if (p.role != RoleAttack) continue;
-    if (isHumanControlled(i)) logWarning(1, "Team::updateTargetOfBallAttacker. Attacker is a controlled player.");
-    setInterceptTarget(p, true);
+    if (isHumanControlled(game, i))
+      logWarning(game, 1, "Team::updateTargetOfBallAttacker. Attacker is a controlled player.");
+    setInterceptTarget(game, p, true);
   }
   return code;
 }

@@ -10,13 +10,13 @@ enum class Axis { X, Y };
 // An offset of at most `step` to add to the coordinate `value`, drawn from the generator and
 // pushed inward near the field's edges so that value + offset stays `margin` inside the field
 // (the lower edge is tested first).
-float randomStep(float value, float step, float margin, Axis axis);
+float randomStep(Game& game, float value, float step, float margin, Axis axis);
 
 // The placement evaluators: the cost of field player i's target at (x, y); lower is better.
 // `spacing` is the preferred distance between two field players' targets at midfield.
-float freePlacementCost(const Team& team, int i, float x, float y, float spacing);
-float attackPlacementCost(const Team& team, int i, float x, float y, float spacing);
-float defencePlacementCost(const Team& team, int i, float x, float y, float spacing);
+float freePlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing);
+float attackPlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing);
+float defencePlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing);
 
 // One evaluator for the length of one formation search, with what stays fixed meanwhile
 // computed once (the goals and the opponents' guard points: the search moves only this team's
@@ -25,7 +25,7 @@ float defencePlacementCost(const Team& team, int i, float x, float y, float spac
 // every target the search moves is passed on through moveTarget.
 class PlacementCost {
 public:
-  PlacementCost(const Team& team, Placement kind, float spacing);
+  PlacementCost(Game& game, const Team& team, Placement kind, float spacing);
 
   // Up to kSpots spots side by side, one a lane, for the terms of their costs that owe nothing
   // to the team's targets.

@@ -5,7 +5,7 @@
 #include "common/geometry.h"
 #include "log/log.h"
 
-bool canApproachBallFromFront(const Player& player) {
+bool canApproachBallFromFront(Game& game, const Player& player) {
   if (game.ballSpeed < 3.0f) return true;
   float mx = game.ballX - game.lastBallX;
   float my = game.ballY - game.lastBallY;
@@ -14,21 +14,21 @@ bool canApproachBallFromFront(const Player& player) {
   return vx * mx + vy * my >= 0.0f;
 }
 
-int Team::assignRoles() {
+int Team::assignRoles(Game& game) {
   const int count = game.playerCount();
 
-  if (hasBall()) {
+  if (hasBall(game)) {
     const float hold = game.ballHoldDistance;
     const float passedReachSq = 2.25f * (hold * hold);
     for (int i = 0; i < count; ++i) {
       Player& p = players[i];
       if (p.role == RolePassedBall && distanceSq(p.x, p.y, game.ballX, game.ballY) > passedReachSq) {
         p.role = RoleNoRole;
-        logInfo(2, "Team", teamIdx, " P", i, " RolePassedBall -> RoleNoRole  ballSpeed=", game.ballSpeed);
+        logInfo(game, 2, "Team", teamIdx, " P", i, " RolePassedBall -> RoleNoRole  ballSpeed=", game.ballSpeed);
       }
       if (p.role == RoleReceiveBall && game.playerIdxWithBall >= 0) {
         p.role = RoleNoRole;
-        logInfo(2, "Team", teamIdx, " P", i, " RoleReceiveBall -> RoleNoRole");
+        logInfo(game, 2, "Team", teamIdx, " P", i, " RoleReceiveBall -> RoleNoRole");
       }
     }
     return 0;
@@ -42,13 +42,13 @@ int Team::assignRoles() {
   float bestSq = 1000000.0f;
   Player* chaser = nullptr;
   for (int i = 1; i < count; ++i) {
-    if (isHumanControlled(i)) continue;
+    if (isHumanControlled(game, i)) continue;
     Player& p = players[i];
     float dx = game.ballX - p.x;
     float dy = game.ballY - p.y;
     float sq = dx * dx + dy * dy;
     if (!(sq < bestSq)) continue;
-    if (game.playerIdxWithBall < 0 || canApproachBallFromFront(p) || sq < 1.9f) {
+    if (game.playerIdxWithBall < 0 || canApproachBallFromFront(game, p) || sq < 1.9f) {
       bestSq = sq;
       chaser = &p;
     }

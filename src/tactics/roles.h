@@ -6,4 +6,4 @@
 // True when the player can run at the ball without having to turn round behind it: the ball
 // is slow, or its movement over the last step points toward him (a player level with the
 // ball's path counts as in front).
-bool canApproachBallFromFront(const Player& player);
+bool canApproachBallFromFront(Game& game, const Player& player);

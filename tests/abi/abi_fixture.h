@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/scratch_folder.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #define HOST_CDECL __cdecl
@@ -93,10 +95,8 @@ class AbiTest : public ::testing::Test {
 protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    scratch_ = std::filesystem::temp_directory_path() /
-               (std::string("pitchcraft-abi-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(scratch_);
-    std::filesystem::create_directories(scratch_);
+    scratch_ =
+        testscratch::makeFolder(std::string("abi-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::current_path(scratch_);  // the library writes its log here
     ASSERT_NO_FATAL_FAILURE(load());
   }

@@ -45,14 +45,15 @@ int main(int argc, char** argv) {
   try {
     void* library = load(argv[1]);
     if (!library) throw pitchhost::HostError(std::string("cannot load ") + argv[1]);
-    pitchhost::EngineApi api;
-    resolve(library, "getGameAdr", api.getGameAdr);
-    resolve(library, "getPlayersAdr", api.getPlayersAdr);
-    resolve(library, "pitchcraftInit", api.pitchcraftInit);
-    resolve(library, "pitchcraftStartThread", api.pitchcraftStartThread);
-    resolve(library, "pitchcraftEndThread", api.pitchcraftEndThread);
-    resolve(library, "pitchcraftSeedRandom", api.pitchcraftSeedRandom);
-    resolve(library, "pitchcraftRecordInputs", api.pitchcraftRecordInputs);
+    pitchhost::LibraryExports exports;
+    resolve(library, "getGameAdr", exports.getGameAdr);
+    resolve(library, "getPlayersAdr", exports.getPlayersAdr);
+    resolve(library, "pitchcraftInit", exports.pitchcraftInit);
+    resolve(library, "pitchcraftStartThread", exports.pitchcraftStartThread);
+    resolve(library, "pitchcraftEndThread", exports.pitchcraftEndThread);
+    resolve(library, "pitchcraftSeedRandom", exports.pitchcraftSeedRandom);
+    resolve(library, "pitchcraftRecordInputs", exports.pitchcraftRecordInputs);
+    const pitchhost::EngineApi api = pitchhost::engineOver(exports);
 
     // 100 seconds of 11 a side at 15 frames a second: kick-off, passes, the person's keys,
     // restarts. Every step waits for the worker's poll, so longer would only be slower.
@@ -63,11 +64,13 @@ int main(int argc, char** argv) {
     setup.fps = 15;
     setup.mode = pitchhost::DriveMode::Worker;
     pitchhost::MatchDriver driver(api, setup);
-    if (api.pitchcraftRecordInputs(argv[2]) != 0) throw pitchhost::HostError("the recording could not start");
+    if (api.pitchcraftRecordInputs(api.context, argv[2]) != 0)
+      throw pitchhost::HostError("the recording could not start");
     driver.start();
     while (!driver.finished() && driver.framesPlayed() < 1500) driver.playFrame();
     if (driver.stop() != 0) throw pitchhost::HostError("pitchcraftEndThread failed");
-    if (api.pitchcraftRecordInputs(nullptr) != 0) throw pitchhost::HostError("the recording could not end");
+    if (api.pitchcraftRecordInputs(api.context, nullptr) != 0)
+      throw pitchhost::HostError("the recording could not end");
     std::printf("recorded %lld steps into %s\n", static_cast<long long>(driver.framesPlayed()), argv[2]);
     return 0;
   } catch (const std::exception& e) {

@@ -44,8 +44,8 @@ class RandomRangeTest : public CarrierTest, public ::testing::WithParamInterface
 
 TEST_P(RandomRangeTest, MapsOneDrawOntoTheClosedRange) {
   const RangeCase& c = GetParam();
-  seedRandom(c.seed);
-  EXPECT_FLOAT_EQ(randomRange(c.lo, c.hi), c.expected);
+  seedRandom(game, c.seed);
+  EXPECT_FLOAT_EQ(randomRange(game, c.lo, c.hi), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RandomRangeTest,
@@ -70,8 +70,8 @@ TEST_P(NearestTest, NearestFieldPlayerWithinAHundred) {
   const NearestCase& c = GetParam();
   lineUp({{0.0f, -39.0f}, {0.0f, -20.0f}, {5.0f, -20.0f}}, {c.opponents[0], c.opponents[1], c.opponents[2]});
   game.playersPerTeam = c.players;
-  EXPECT_FLOAT_EQ(game.team[1].nearestFieldPlayerDistance(0.0f, 0.0f), c.expected);
-  const Float4 lanes = nearestFieldPlayerDistances(game.team[1], Float4{0.0f, 0.0f, 0.0f, 0.0f}, Float4{});
+  EXPECT_FLOAT_EQ(game.team[1].nearestFieldPlayerDistance(game, 0.0f, 0.0f), c.expected);
+  const Float4 lanes = nearestFieldPlayerDistances(game, game.team[1], Float4{0.0f, 0.0f, 0.0f, 0.0f}, Float4{});
   for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(lanes[k], c.expected) << "lane " << k;
 }
 
@@ -93,10 +93,10 @@ TEST_F(CarrierTest, TheNearestDistanceOfEveryLaneIsTheSearchsFloat) {
       p.y = anywhere();
     }
     const Float4 x{coord(rng), coord(rng), coord(rng), coord(rng)}, y{coord(rng), coord(rng), coord(rng), coord(rng)};
-    const Float4 lanes = nearestFieldPlayerDistances(game.team[1], x, y);
+    const Float4 lanes = nearestFieldPlayerDistances(game, game.team[1], x, y);
     for (int k = 0; k < 4; ++k) {
       ASSERT_EQ(std::bit_cast<uint32_t>(lanes[k]),
-                std::bit_cast<uint32_t>(game.team[1].nearestFieldPlayerDistance(x[k], y[k])))
+                std::bit_cast<uint32_t>(game.team[1].nearestFieldPlayerDistance(game, x[k], y[k])))
           << "record " << record << " at (" << x[k] << ", " << y[k] << ")";
     }
   }
@@ -132,7 +132,7 @@ TEST_P(PositionScoreTest, ValuesASpot) {
   player(1, 1).targetX = c.opponentTarget.x;
   player(1, 1).targetY = c.opponentTarget.y;
   possession(0, 2, Ball::AtHisFeet);
-  float score = game.team[0].positionScore(c.spot.x, c.spot.y, c.checkBounds);
+  float score = game.team[0].positionScore(game, c.spot.x, c.spot.y, c.checkBounds);
   EXPECT_NEAR(score, c.expected, 1e-5f * std::max(1.0f, c.expected));
 }
 
@@ -166,7 +166,7 @@ protected:
   void lineUpForShot(float carrierY) {
     lineUp({{0.0f, -39.0f}, {-10.0f, 0.0f}, {0.0f, carrierY}}, {{12.0f, 39.0f}, {-20.0f, -30.0f}, {20.0f, -30.0f}});
     possession(0, 2, Ball::AtHisFeet);
-    seedRandom(kSeed);
+    seedRandom(game, kSeed);
   }
   static void expectShotFrom(float ballY) {
     EXPECT_FLOAT_EQ(game.kickX, kAimX * 2.0f);
@@ -182,12 +182,12 @@ protected:
 TEST_F(ShotTest, ShootsOnlyStrictlyInsideTheZone) {
   lineUpForShot(19.0f);  // the ball at (0, 20): exactly half the field's length from the goal
   const Game before = game;
-  EXPECT_FALSE(game.team[0].passBallOrShootGoal(5.0f));
+  EXPECT_FALSE(game.team[0].passBallOrShootGoal(game, 5.0f));
   EXPECT_TRUE(unchangedApartFromLog(before));
-  EXPECT_EQ(nextRandom(), kFirstDraw);  // outside the zone nothing is drawn
+  EXPECT_EQ(nextRandom(game), kFirstDraw);  // outside the zone nothing is drawn
 
   lineUpForShot(19.5f);
-  EXPECT_TRUE(game.team[0].passBallOrShootGoal(5.0f));
+  EXPECT_TRUE(game.team[0].passBallOrShootGoal(game, 5.0f));
   expectShotFrom(20.5f);
 }
 
@@ -196,27 +196,27 @@ TEST_F(ShotTest, ShootsOnlyAboveTheScoreThreshold) {
   lineUp({{0.0f, -39.0f}, {-10.0f, 0.0f}, {0.0f, 22.0f}},
          {{1.66499281f, 39.0f}, {-20.0f, -30.0f}, {-2.69189763f, 40.0f}});
   possession(0, 2, Ball::AtHisFeet);
-  ASSERT_EQ(game.team[0].positionScore(kAimX, 40.0f, false), 0.08f);
+  ASSERT_EQ(game.team[0].positionScore(game, kAimX, 40.0f, false), 0.08f);
 
-  seedRandom(kSeed);
+  seedRandom(game, kSeed);
   const Game before = game;
-  EXPECT_FALSE(game.team[0].passBallOrShootGoal(5.0f));
+  EXPECT_FALSE(game.team[0].passBallOrShootGoal(game, 5.0f));
   EXPECT_TRUE(unchangedApartFromLog(before));
-  EXPECT_EQ(nextRandom(), kSecondDraw);  // one draw, though no shot was taken
+  EXPECT_EQ(nextRandom(game), kSecondDraw);  // one draw, though no shot was taken
 
   player(1, 2).x = player(1, 2).targetX = -3.0f;
-  ASSERT_GT(game.team[0].positionScore(kAimX, 40.0f, false), 0.08f);
-  seedRandom(kSeed);
-  EXPECT_TRUE(game.team[0].passBallOrShootGoal(5.0f));
+  ASSERT_GT(game.team[0].positionScore(game, kAimX, 40.0f, false), 0.08f);
+  seedRandom(game, kSeed);
+  EXPECT_TRUE(game.team[0].passBallOrShootGoal(game, 5.0f));
   expectShotFrom(23.0f);
 }
 
 TEST_F(ShotTest, OtherOrientationsLogAndGoOnToThePass) {
   lineUpForShot(22.0f);
   game.fieldAngle = 90.0f;
-  EXPECT_TRUE(game.team[0].passBallOrShootGoal(0.0f));
+  EXPECT_TRUE(game.team[0].passBallOrShootGoal(game, 0.0f));
   EXPECT_TRUE(logged("ERROR Team::passBallOrShootGoal not implemented code"));
-  EXPECT_EQ(nextRandom(), kFirstDraw);
+  EXPECT_EQ(nextRandom(game), kFirstDraw);
   EXPECT_EQ(player(0, 1).role, RoleReceiveBall);
   EXPECT_EQ(game.kickBall, 1);
 }
@@ -225,13 +225,13 @@ TEST_F(ShotTest, TwoPlayerTeamsShootButNeverPass) {
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}}, {{12.0f, 39.0f}, {5.0f, 0.0f}});
   possession(0, 1, Ball::AtHisFeet);
   const Game before = game;
-  EXPECT_FALSE(game.team[0].passBallOrShootGoal(0.0f));
+  EXPECT_FALSE(game.team[0].passBallOrShootGoal(game, 0.0f));
   EXPECT_TRUE(unchangedApartFromLog(before));
 
   lineUp({{0.0f, -39.0f}, {0.0f, 19.5f}}, {{12.0f, 39.0f}, {20.0f, -30.0f}});
   possession(0, 1, Ball::AtHisFeet);
-  seedRandom(kSeed);
-  EXPECT_TRUE(game.team[0].passBallOrShootGoal(0.0f));
+  seedRandom(game, kSeed);
+  EXPECT_TRUE(game.team[0].passBallOrShootGoal(game, 0.0f));
   EXPECT_FLOAT_EQ(game.kickX, kAimX * 2.0f);
   EXPECT_EQ(player(0, 1).role, RolePassedBall);
 }
@@ -251,7 +251,7 @@ TEST_P(PressureTest, PassesOnlyUnderPressure) {
   lineUp({{0.0f, -39.0f}, {-10.0f, 5.0f}, {0.0f, -1.0f}}, {{0.0f, 39.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}});
   possession(0, 2, Ball::AtHisFeet);
   const Game before = game;
-  EXPECT_EQ(game.team[0].passBallOrShootGoal(c.nearestOpponentDistance), c.passes);
+  EXPECT_EQ(game.team[0].passBallOrShootGoal(game, c.nearestOpponentDistance), c.passes);
   if (c.passes) {
     EXPECT_EQ(player(0, 1).role, RoleReceiveBall);
     EXPECT_EQ(player(0, 2).role, RolePassedBall);
@@ -283,7 +283,7 @@ TEST_P(ReceiverTest, PassesToTheBestScoringOnsideTeamMate) {
   lineUp({t[0], t[1], t[2], t[3], t[4]},
          {{0.0f, 39.0f}, {-20.0f, 20.0f}, {-5.0f, 3.0f}, {15.0f, -20.0f}, {-15.0f, -20.0f}});
   possession(0, c.carrier, Ball::AtHisFeet);
-  EXPECT_TRUE(game.team[0].passBallOrShootGoal(0.0f));
+  EXPECT_TRUE(game.team[0].passBallOrShootGoal(game, 0.0f));
 
   EXPECT_EQ(game.kickBall, 1);
   EXPECT_EQ(game.playerIdxWithBall, -1);
@@ -315,12 +315,12 @@ TEST_F(CarrierTest, ReceiverChoiceSkipsOnlyTheOffsideAndTheCarrier) {
          {{0.0f, 39.0f}, {-20.0f, 20.0f}, {-5.0f, 3.0f}, {15.0f, -20.0f}, {-15.0f, -20.0f}});
   possession(0, 2, Ball::AtHisFeet);
   const Team& team = game.team[0];
-  EXPECT_TRUE(team.isOffside(2, 1));
-  EXPECT_FALSE(team.isOffside(2, 3));
-  EXPECT_FALSE(team.isOffside(2, 4));
-  float s1 = team.positionScore(20.0f, 25.0f, true);
-  float s3 = team.positionScore(10.0f, 10.0f, true);
-  float s4 = team.positionScore(-5.0f, 2.0f, true);
+  EXPECT_TRUE(team.isOffside(game, 2, 1));
+  EXPECT_FALSE(team.isOffside(game, 2, 3));
+  EXPECT_FALSE(team.isOffside(game, 2, 4));
+  float s1 = team.positionScore(game, 20.0f, 25.0f, true);
+  float s3 = team.positionScore(game, 10.0f, 10.0f, true);
+  float s4 = team.positionScore(game, -5.0f, 2.0f, true);
   EXPECT_GT(s1, s3);
   EXPECT_GT(s3, s4);
   EXPECT_GT(s4, 0.0f);
@@ -344,11 +344,11 @@ TEST_P(NoPossessionTest, ChangesNothing) {
   game.state = c.state;
   game.teamIdxWithBall = c.teamIdxWithBall;
   game.playerIdxWithBall = c.playerIdxWithBall;
-  seedRandom(kSeed);
+  seedRandom(game, kSeed);
   const Game before = game;
-  EXPECT_FALSE(game.team[0].passBallOrShootGoal(0.0f));
+  EXPECT_FALSE(game.team[0].passBallOrShootGoal(game, 0.0f));
   EXPECT_TRUE(unchangedApartFromLog(before));
-  EXPECT_EQ(nextRandom(), kFirstDraw);
+  EXPECT_EQ(nextRandom(game), kFirstDraw);
   std::vector<std::string> expected;
   if (*c.logged) expected.push_back(c.logged);
   EXPECT_EQ(logEntries(), expected);
@@ -393,7 +393,7 @@ TEST_P(ReceiverChaseTest, TheFirstReceiverRunsToTheFreeBall) {
   game.controlledActor = c.controlledActor;
   const Game before = game;
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   for (int i = 0; i < 4; ++i) {
     const Player& was = before.team[0].players[i];
     EXPECT_EQ(player(0, i).targetX, i == c.chaser ? 0.0f : was.targetX) << i;
@@ -423,7 +423,7 @@ TEST_P(DribbleTest, StepsOnlyWhenItCostsLessThanStanding) {
   player(0, 1).targetX = c.carrierTarget.x;
   player(0, 1).targetY = c.carrierTarget.y;
   possession(0, 1, Ball::AtHisFeet);
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_NEAR(player(0, 1).targetX, c.expectedTarget.x, 1e-5f);
   EXPECT_NEAR(player(0, 1).targetY, c.expectedTarget.y, 1e-5f);
@@ -471,7 +471,7 @@ TEST_P(AdvanceTest, CarrierStepsTowardsTheAttackPointAndTeamMatesFollow) {
   game.controlledActor = 2;
   const Game before = game;
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
 
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_EQ(game.playerIdxWithBall, 1);
@@ -504,7 +504,7 @@ TEST_F(CarrierTest, EveryDirectionOffThePitchLeavesTheCarrierWhereHeIs) {
   player(0, 2).targetY = 1.5f;
   possession(0, 1, Ball::AtHisFeet);
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_EQ(player(0, 1).targetX, 0.0f);
   EXPECT_EQ(player(0, 1).targetY, -0.5f);
@@ -520,12 +520,12 @@ TEST_F(CarrierTest, APersonsCarrierIsFollowedButNotOverruled) {
   possession(0, 1, Ball::AtHisFeet);
   game.controlMode = 1;
   game.controlledActor = 1;
-  seedRandom(kSeed);
+  seedRandom(game, kSeed);
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_EQ(game.playerIdxWithBall, 1);
-  EXPECT_EQ(nextRandom(), kFirstDraw);
+  EXPECT_EQ(nextRandom(game), kFirstDraw);
   EXPECT_EQ(player(0, 1).targetX, 3.0f);
   EXPECT_EQ(player(0, 1).targetY, 25.0f);
   EXPECT_FLOAT_EQ(player(0, 2).targetY, 24.7f);
@@ -536,7 +536,7 @@ TEST_F(CarrierTest, AGoalkeepersStepMovesOnlyHisTeamMates) {
   lineUp({{0.0f, -39.0f}, {-10.0f, -20.0f}, {10.0f, 0.0f}}, {{0.0f, 39.0f}, {-20.0f, 20.0f}, {20.0f, 20.0f}});
   possession(0, 0, Ball::AtHisFeet);
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_EQ(game.kickBall, 0);
   EXPECT_EQ(player(0, 0).targetX, 0.0f);
   EXPECT_EQ(player(0, 0).targetY, -39.0f);
@@ -548,7 +548,7 @@ TEST_F(CarrierTest, UnderPressureTheCarrierPassesAndNobodyElseMoves) {
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {10.0f, 5.0f}}, {{0.0f, 39.0f}, {1.0f, 0.5f}, {-20.0f, 20.0f}});
   possession(0, 1, Ball::AtHisFeet);
 
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_EQ(game.kickBall, 1);
   EXPECT_EQ(game.playerIdxWithBall, -1);
   EXPECT_EQ(player(0, 1).role, RolePassedBall);
@@ -564,7 +564,7 @@ TEST_F(CarrierTest, AHolderIndexThatNamesNoPlayerChangesNothing) {
   possession(0, 1, Ball::AtHisFeet);
   game.playerIdxWithBall = 7;
   const Game before = game;
-  EXPECT_EQ(game.team[0].updateTargetsWithBall(), 0);
+  EXPECT_EQ(game.team[0].updateTargetsWithBall(game), 0);
   EXPECT_TRUE(unchangedApartFromLog(before));
   EXPECT_EQ(logEntries(),
             std::vector<std::string>{"WARNING Team::updateTargetsWithBall playerIdxWithBall=7 names no player"});

@@ -91,7 +91,7 @@ TEST_F(GoalkeeperTest, ClosestPlayerToBallIsTheNearestWithinOneHundred) {
     for (const Placed& p : c.players) place(0, p.index, p.x, p.y, Target::Kept);
     ballAt(0.0f, 0.0f, BallHistory::Kept);
     game.playersPerTeam = c.playersPerTeam;
-    EXPECT_EQ(game.team[0].closestPlayerToBall(c.skipGoalKeeper), c.expected);
+    EXPECT_EQ(game.team[0].closestPlayerToBall(game, c.skipGoalKeeper), c.expected);
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(GoalkeeperTest, InterceptTargetLeadsTheBallByItsSpeedAndThePlayersDistanc
     game.ballEstY = 20.0f;
     game.ballSpeed = c.speed;
     Player& p = place(0, 3, 10.0f, c.playerY, Target::Kept);
-    setInterceptTarget(p, c.chase);
+    setInterceptTarget(game, p, c.chase);
     EXPECT_NEAR(p.targetX, c.targetX, 2e-4f);
     EXPECT_EQ(p.targetY, 20.0f);
   }
@@ -131,7 +131,7 @@ TEST_F(GoalkeeperTest, AGoalkeeperWhoHoldsTheBallStandsTwoIntoThePitch) {
     possession(t, 0, Ball::Stays, State_GoalKeeperHasBall);
     ballAt(20.0f, 0.0f, BallHistory::Kept);  // wherever the ball is
     place(t, 0, 0.0f, 0.0f, Target::Kept);
-    game.team[t].guardGoal(2.0f);
+    game.team[t].guardGoal(game, 2.0f);
     EXPECT_EQ(keeper(t).targetX, 0.0f);
     EXPECT_EQ(keeper(t).targetY, t == 0 ? -38.0f : 38.0f);
   }
@@ -161,7 +161,7 @@ TEST_F(GoalkeeperTest, TheGuardPointShiftsTowardTheBallsSide) {
     Player& k = place(c.team, 0, c.keeperX, c.keeperY);
     setTarget(k, kOld, kOld);
     k.rotateToTarget = 0;
-    game.team[c.team].guardGoal(2.0f);
+    game.team[c.team].guardGoal(game, 2.0f);
     EXPECT_NEAR(k.targetX, c.targetX, 1e-5f);
     EXPECT_NEAR(k.targetY, c.targetY, 1e-5f);
     EXPECT_EQ(k.rotateToTarget, 0);
@@ -176,12 +176,12 @@ TEST_F(GoalkeeperTest, TheGoalkeeperIsMovedOnlyOnAPitchAlongY) {
   const Case cases[] = {{0.0f, true}, {180.0f, true}, {-180.0f, true}, {90.0f, false}, {kNaN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
-    logOpen();
+    logOpen(game);
     game.fieldAngle = c.angle;
     possession(0, 3);
     ballAt(0.0f, 0.0f, BallHistory::Kept);
     setTarget(keeper(0), 555.0f, 555.0f);
-    game.team[0].moveGoalKeeper();
+    game.team[0].moveGoalKeeper(game);
     EXPECT_EQ(keeper(0).targetX != 555.0f, c.moved);
     // A repeat of the entry is not written again: count the entries handed to the log.
     EXPECT_EQ(game.logCounter, c.moved ? 0 : 1);
@@ -190,8 +190,8 @@ TEST_F(GoalkeeperTest, TheGoalkeeperIsMovedOnlyOnAPitchAlongY) {
     }
   }
   game.errorLevel = 0;
-  logOpen();
-  game.team[0].moveGoalKeeper();
+  logOpen(game);
+  game.team[0].moveGoalKeeper(game);
   EXPECT_EQ(game.logCounter, 0);
 }
 
@@ -223,7 +223,7 @@ TEST_F(GoalkeeperTest, TheGoalkeeperGoesForABallAnOpponentHoldsNearHisGoal) {
     Player& k = place(0, 0, 0.0f, -38.0f, Target::Kept);
     k.rotateToTarget = 0;
     if (c.teammateNearer) place(0, 2, 0.0f, c.ballY - 1.0f, Target::Kept);
-    game.team[0].moveGoalKeeper();
+    game.team[0].moveGoalKeeper(game);
     if (c.intercepts) {
       const float d = c.ballY + 38.0f;  // the goalkeeper's distance to the ball
       const float lead = std::min(9.0f / 4.5f * 0.8f * d * 0.5f, d);
@@ -267,7 +267,7 @@ TEST_F(GoalkeeperTest, AFreeBallOnItsWayIntoTheGoalMouthIsMetOnItsPath) {
     Player& k = place(c.team, 0, 0.0f, c.team == 0 ? -38.0f : 38.0f);
     setTarget(k, 555.0f, 555.0f);
     k.rotateToTarget = 0;
-    game.team[c.team].moveGoalKeeper();
+    game.team[c.team].moveGoalKeeper(game);
     if (c.reacts) {
       EXPECT_NEAR(k.targetX, c.targetX, 1e-6f);
       EXPECT_EQ(k.targetY, c.targetY);
@@ -285,20 +285,20 @@ TEST_F(GoalkeeperTest, AfterAKickTheGoalkeeperReadsTheKickVectorUntilTheBallIsHe
   game.lastBallX = 0.0f;
   game.lastBallY = -31.0f;
   Player& k = place(0, 0, 0.0f, -38.0f, Target::Kept);
-  game.team[0].moveGoalKeeper();
+  game.team[0].moveGoalKeeper(game);
   EXPECT_EQ(k.targetY, -38.0f);
   EXPECT_EQ(k.rotateToTarget, 1);
 
   // Once a player has held the ball the kick is over: the ball's own movement counts. The
   // reaction's rotateToTarget stays.
   game.ballControlled = 1;
-  game.team[0].moveGoalKeeper();
+  game.team[0].moveGoalKeeper(game);
   EXPECT_FLOAT_EQ(k.targetY, -37.4f);
   EXPECT_EQ(k.rotateToTarget, 1);
 
   game.ballControlled = 0;
   game.kickBall = 0;
   game.lastBallY = -29.0f;  // without a kick order, the ball's movement: toward the goal
-  game.team[0].moveGoalKeeper();
+  game.team[0].moveGoalKeeper(game);
   EXPECT_EQ(k.targetY, -38.0f);
 }

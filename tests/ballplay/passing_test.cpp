@@ -36,7 +36,7 @@ TEST_P(ConeTest, TakesOnlyFieldPlayersStrictlyInsideTheCone) {
   lineUp({{10.0f, 0.0f}, c.candidate, {0.0f, 0.0f}}, {{0.0f, 39.0f}, {0.0f, 30.0f}, {5.0f, 30.0f}});
   possession(0, 2, Ball::AtHisFeet);
   ASSERT_EQ(7.0f / distance2D(0.0f, 0.0f, 7.0f, kEdgeY), 0.7f);
-  EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 3.0f, 0.0f), c.expected);
+  EXPECT_EQ(game.team[0].playerInDirection(game, 0.0f, 0.0f, 3.0f, 0.0f), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConeTest,
@@ -51,15 +51,15 @@ TEST_F(PassingTest, ConeTakesTheBestScoreAndTheLowerIndexOnATie) {
   // Players 2 and 3 score alike and better than the farther player 1.
   lineUp({{0.0f, -39.0f}, {20.0f, 0.0f}, {10.0f, 1.0f}, {10.0f, -1.0f}},
          {{0.0f, 39.0f}, {0.0f, 30.0f}, {5.0f, 30.0f}, {-5.0f, 30.0f}});
-  EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 3.0f, 0.0f), 2);
+  EXPECT_EQ(game.team[0].playerInDirection(game, 0.0f, 0.0f, 3.0f, 0.0f), 2);
 }
 
 TEST_F(PassingTest, ConeWithoutDirectionOrTeamMates) {
   lineUp({{0.0f, -39.0f}, {10.0f, 0.0f}}, {{0.0f, 39.0f}, {0.0f, 30.0f}});
-  EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 0.0f, 0.0f), -2);
-  EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 0.005f, 0.005f), -2);
+  EXPECT_EQ(game.team[0].playerInDirection(game, 0.0f, 0.0f, 0.0f, 0.0f), -2);
+  EXPECT_EQ(game.team[0].playerInDirection(game, 0.0f, 0.0f, 0.005f, 0.005f), -2);
   game.playersPerTeam = 1;
-  EXPECT_EQ(game.team[0].playerInDirection(0.0f, 0.0f, 3.0f, 0.0f), -1);
+  EXPECT_EQ(game.team[0].playerInDirection(game, 0.0f, 0.0f, 3.0f, 0.0f), -1);
 }
 
 // --- Level or ahead, and offside ----------------------------------------------------------
@@ -77,7 +77,7 @@ TEST_P(LevelOrAheadTest, MeasuresAlongTheLongAxisOnly) {
   const LevelCase& c = GetParam();
   lineUp({{0.0f, -39.0f}, {5.0f, 10.0f}}, {{0.0f, 39.0f}, {0.0f, 30.0f}});
   game.fieldAngle = c.fieldAngle;
-  EXPECT_EQ(game.team[0].isLevelOrAhead(1, c.point.x, c.point.y), c.expected);
+  EXPECT_EQ(game.team[0].isLevelOrAhead(game, 1, c.point.x, c.point.y), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelOrAheadTest,
@@ -109,7 +109,7 @@ TEST_P(OffsideTest, ReceiverAtOrBeyondTheLastFieldPlayer) {
   lineUp({{0.0f, -39.0f}, {0.0f, c.passerY}, {5.0f, c.receiverY}, {-10.0f, -20.0f}},
          {{0.0f, 39.0f}, {-8.0f, 10.0f}, {8.0f, 20.0f}, {0.0f, 0.0f}});
   game.offsideRule = c.offsideRule;
-  EXPECT_EQ(game.team[0].isOffside(1, 2), c.expected);
+  EXPECT_EQ(game.team[0].isOffside(game, 1, 2), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OffsideTest,
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffsideTest,
 TEST_F(PassingTest, OffsideTowardsTheGoalTheTeamAttacks) {
   // Team 1 attacks -Y: team 0's line is its field player nearest y = -40.
   lineUp({{0.0f, -39.0f}, {-5.0f, -20.0f}, {5.0f, -10.0f}}, {{0.0f, 39.0f}, {0.0f, 0.0f}, {3.0f, -25.0f}});
-  EXPECT_TRUE(game.team[1].isOffside(1, 2));
+  EXPECT_TRUE(game.team[1].isOffside(game, 1, 2));
   player(1, 2).y = -19.0f;
-  EXPECT_FALSE(game.team[1].isOffside(1, 2));
+  EXPECT_FALSE(game.team[1].isOffside(game, 1, 2));
 }
 
 // One judge asked about many passes, as the carrier's loops ask it, answers each as a judge of
@@ -135,12 +135,12 @@ TEST_F(PassingTest, OneJudgeAnswersEveryPassAsAFreshOne) {
   // Team 1's line at y = 20; team 0's players 0, 1 and 3 stand behind it, 2 and 4 beyond it.
   lineUp({{0.0f, -39.0f}, {0.0f, 0.0f}, {5.0f, 25.0f}, {-10.0f, -20.0f}, {9.0f, 30.0f}},
          {{0.0f, 39.0f}, {-8.0f, 10.0f}, {8.0f, 20.0f}, {0.0f, 0.0f}, {3.0f, -5.0f}});
-  OffsideJudge judge(game.team[0]);
+  OffsideJudge judge(game, game.team[0]);
   int offside = 0;
   for (int passer = -1; passer <= 5; ++passer) {
     for (int receiver = -1; receiver <= 5; ++receiver) {
-      const bool expected = game.team[0].isOffside(passer, receiver);
-      EXPECT_EQ(judge.isOffside(passer, receiver), expected) << "from " << passer << " to " << receiver;
+      const bool expected = game.team[0].isOffside(game, passer, receiver);
+      EXPECT_EQ(judge.isOffside(game, passer, receiver), expected) << "from " << passer << " to " << receiver;
       offside += expected ? 1 : 0;
     }
   }
@@ -149,7 +149,7 @@ TEST_F(PassingTest, OneJudgeAnswersEveryPassAsAFreshOne) {
 
 TEST_F(PassingTest, TwoPlayerTeamsAreNeverOffside) {
   lineUp({{0.0f, -39.0f}, {0.0f, 30.0f}}, {{0.0f, 39.0f}, {0.0f, 10.0f}});
-  EXPECT_FALSE(game.team[0].isOffside(0, 1));
+  EXPECT_FALSE(game.team[0].isOffside(game, 0, 1));
 }
 
 // --- The human's pass ---------------------------------------------------------------------
@@ -183,7 +183,7 @@ TEST_P(PassLeadTest, LeadsTheReceiverAndOrdersTheKick) {
   ASSERT_EQ(game.ballX, 0.0f);
   ASSERT_EQ(game.ballY, 0.0f);
 
-  game.team[0].passBall(0.0f, 3.0f);
+  game.team[0].passBall(game, 0.0f, 3.0f);
 
   EXPECT_FLOAT_EQ(player(0, 3).targetX, c.newTarget.x);
   EXPECT_FLOAT_EQ(player(0, 3).targetY, c.newTarget.y);
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassLeadTest,
 
 TEST_F(PassBallTest, OffsideHandsTheBallOverWithoutAKick) {
   player(0, 3).y = player(0, 3).targetY = 36.0f;
-  game.team[0].passBall(0.0f, 3.0f);
+  game.team[0].passBall(game, 0.0f, 3.0f);
   EXPECT_EQ(game.state, StateOffside);
   EXPECT_EQ(game.playerIdxWithBall, 1);
   EXPECT_EQ(game.teamIdxWithBall, 0);  // the state machine hands over possession
@@ -228,7 +228,7 @@ TEST_F(PassBallTest, OffsideHandsTheBallOverWithoutAKick) {
 }
 
 TEST_F(PassBallTest, NobodyInTheAimDirectionKicksIntoSpace) {
-  game.team[0].passBall(3.0f, -3.0f);
+  game.team[0].passBall(game, 3.0f, -3.0f);
   EXPECT_EQ(game.kickX, 15.0f);
   EXPECT_EQ(game.kickY, -15.0f);
   EXPECT_EQ(game.kickZ, 2.0f);
@@ -244,7 +244,7 @@ TEST_F(PassBallTest, NobodyInTheAimDirectionKicksIntoSpace) {
 TEST_F(PassingTest, AOnePlayerTeamKicksIntoSpace) {
   lineUp({{0.0f, 0.0f}}, {{0.0f, 39.0f}});
   possession(0, 0, Ball::AtHisFeet);
-  game.team[0].passBall(3.0f, 0.0f);
+  game.team[0].passBall(game, 3.0f, 0.0f);
   EXPECT_EQ(game.kickX, 15.0f);
   EXPECT_EQ(game.kickY, 0.0f);
   EXPECT_EQ(game.kickZ, 2.0f);
@@ -268,7 +268,7 @@ TEST_P(NoPassTest, ChangesNothing) {
   game.teamIdxWithBall = c.teamIdxWithBall;
   game.playerIdxWithBall = c.playerIdxWithBall;
   const Game before = game;
-  game.team[0].passBall(c.aimX, 0.0f);
+  game.team[0].passBall(game, c.aimX, 0.0f);
   EXPECT_TRUE(unchangedApartFromLog(before));
   std::vector<std::string> expected;
   if (*c.logged) expected.push_back(c.logged);

@@ -22,7 +22,7 @@ TEST_F(LoaderTest, EveryCallResetsTheLogSettings) {
 }
 
 TEST_F(LoaderTest, ProcessAttachEmptiesTheLogAndWritesTheBanner) {
-  logInfo(1, "from an earlier run");
+  logInfo(game, 1, "from an earlier run");
   platform::onLoaderEvent(platform::ProcessAttach);
   EXPECT_EQ(logFile(),
             "1: Pitchcraft 1.0, the football engine for GTA San Andreas\r\n\r\n"

@@ -237,8 +237,8 @@ TEST_F(WorkerTest, RefusedCallsChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    logOpen();
-    logInfo(1, c.name);  // an entry never repeats the one before: this one separates the cases
+    logOpen(game);
+    logInfo(game, 1, c.name);  // an entry never repeats the one before: this one separates the cases
     game.warningLevel = c.warningLevel;
     setMutex(c.mutex);
     game.hThread = c.hThread;
@@ -282,7 +282,7 @@ TEST_F(WorkerTest, ARestartLeavesExactlyOneWorker) {
       ASSERT_TRUE(eventually([&] { return ended(old, code); }));
       setMutex(0);  // as the script must before a start
     }
-    logOpen();
+    logOpen(game);
     ASSERT_EQ(pitchcraftStartThread(), 0);
     EXPECT_LE(platform::threadsRunning(), 1) << "the old worker has ended when the start returns";
     const uint32_t fresh = handleNow();
@@ -420,7 +420,7 @@ TEST_F(WorkerTest, AFailedCreationReturnsTheSystemsCode) {
     held.push_back(s.handle);
     ASSERT_LT(held.size(), 100u);
   }
-  logOpen();
+  logOpen(game);
   setMutex(7);
   const int32_t code = pitchcraftStartThread();
   for (uint32_t h : held) {

@@ -97,6 +97,6 @@ TEST_F(GeometryTest, OnlyAnAxisAlongYIsALongAxis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
     game.fieldAngle = c.angle;
-    EXPECT_EQ(isLongAxisY(), c.alongY);
+    EXPECT_EQ(isLongAxisY(game), c.alongY);
   }
 }

@@ -22,8 +22,8 @@ TEST_F(PossessionTest, ATeamHasTheBallOnlyInThePossessionStates) {
       game.state = state;
       game.teamIdxWithBall = withBall;
       const bool possession = state == StateHasBall || state == StateMustServe || state == State_GoalKeeperHasBall;
-      EXPECT_EQ(game.team[0].hasBall(), possession && withBall == 0);
-      EXPECT_EQ(game.team[1].hasBall(), possession && withBall == 1);
+      EXPECT_EQ(game.team[0].hasBall(game), possession && withBall == 0);
+      EXPECT_EQ(game.team[1].hasBall(game), possession && withBall == 1);
     }
   }
 }
@@ -153,6 +153,6 @@ TEST_F(PossessionTest, TryControlBallGivesTheBallToTheNearestPlayerWithinReachWh
     game.teamIdxWithBall = c.teamIdxWithBall;
     game.playerIdxWithBall = c.playerIdxWithBall;
     game.playersPerTeam = c.playersPerTeam;
-    EXPECT_EQ(game.team[c.team].tryControlBall(c.skipGoalKeeper), c.expected);
+    EXPECT_EQ(game.team[c.team].tryControlBall(game, c.skipGoalKeeper), c.expected);
   }
 }

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<int> draws(int count) {
   std::vector<int> out;
-  for (int i = 0; i < count; ++i) out.push_back(nextRandom());
+  for (int i = 0; i < count; ++i) out.push_back(nextRandom(game));
   return out;
 }
 
@@ -32,7 +32,7 @@ TEST_F(RandomTest, TheGeneratorIsTheClassicLcgWithASixteenBitShift) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
-    seedRandom(c.seed);
+    seedRandom(game, c.seed);
     EXPECT_EQ(draws(5), c.expected);
   }
 }
@@ -44,13 +44,13 @@ TEST_F(RandomTest, AFixedSeedMakesEveryMatchSetUpDrawTheSameNumbers) {
   setUpPitch();
   EXPECT_EQ(draws(4), first);
 
-  seedRandom(12345u);
+  seedRandom(game, 12345u);
   EXPECT_EQ(draws(4), first);
 
   pitchcraftSeedRandom(-2);  // any non-zero value, negative ones included, as its 32 bits
   setUpPitch();
   const std::vector<int> negative = draws(4);
-  seedRandom(0xFFFFFFFEu);
+  seedRandom(game, 0xFFFFFFFEu);
   EXPECT_EQ(draws(4), negative);
 }
 
@@ -63,7 +63,7 @@ TEST_F(RandomTest, SeedZeroReturnsToTheCalendarClock) {
     setUpPitch();
     const std::vector<int> drawn = draws(4);
     if (std::time(nullptr) != before) continue;
-    seedRandom(static_cast<uint32_t>(before));
+    seedRandom(game, static_cast<uint32_t>(before));
     EXPECT_EQ(draws(4), drawn);
     return;
   }

@@ -71,15 +71,18 @@ int32_t endThread() {
 }
 
 EngineApi fakeApi() {
-  EngineApi api;
-  api.getGameAdr = getGameAdr;
-  api.getPlayersAdr = getPlayersAdr;
-  api.pitchcraftInit = init;
-  api.pitchcraftUpdate = update;
-  api.pitchcraftStartThread = startThread;
-  api.pitchcraftEndThread = endThread;
-  api.pitchcraftSeedRandom = seedRandom;
-  return api;
+  static const LibraryExports exports = [] {
+    LibraryExports e;
+    e.getGameAdr = getGameAdr;
+    e.getPlayersAdr = getPlayersAdr;
+    e.pitchcraftInit = init;
+    e.pitchcraftUpdate = update;
+    e.pitchcraftStartThread = startThread;
+    e.pitchcraftEndThread = endThread;
+    e.pitchcraftSeedRandom = seedRandom;
+    return e;
+  }();
+  return engineOver(exports);
 }
 
 class DriverTest : public ::testing::Test {
@@ -280,8 +283,8 @@ TEST_F(DriverTest, AWorkerThatNeverAnswersIsAnError) {
   s.mode = DriveMode::Worker;
   s.workerTimeoutMs = 50;
   EngineApi api = fakeApi();
-  api.pitchcraftStartThread = [] { return 0; };  // says it runs, but nothing polls
-  api.pitchcraftEndThread = [] { return -1; };
+  api.pitchcraftStartThread = [](void*) { return 0; };  // says it runs, but nothing polls
+  api.pitchcraftEndThread = [](void*) { return -1; };
   MatchDriver d(api, s);
   d.start();
   EXPECT_THROW(d.playFrame(), HostError);

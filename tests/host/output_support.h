@@ -6,20 +6,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+
+#include "support/scratch_folder.h"
 
 namespace hosttest {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// A path in the temporary folder that no other test process running at the same time picks.
-inline fs::path scratchPath(const std::string& name) {
-  static const std::string suffix = std::to_string(std::random_device()());
-  return fs::temp_directory_path() / ("pitchcraft-host-" + name + "-" + suffix);
-}
+// A path of the given name in a new scratch folder of its own.
+inline fs::path scratchPath(const std::string& name) { return testscratch::makeFolder("host-" + name) / name; }
 
 inline std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

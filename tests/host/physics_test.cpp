@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "host/driver.h"
 #include "host/physics.h"
@@ -118,8 +120,11 @@ TEST(ChargedKick, ThePowerRisesFromATapToAFullPress) {
   PhysicsParams k;
   const struct {
     float seconds, power;
-  } cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.15f, 0.0f},         {0.575f, 0.5f},
-               {1.0f, 1.0f},  {5.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
+  } cases[] = {// A press shorter than a tap (0.15 s) is no charge at all, not a little less than none.
+               {-1.0f, 0.0f},         {0.0f, 0.0f},         {0.1f, 0.0f},
+               {0.15f, 0.0f},         {0.2f, 1.0f / 17.0f},  // a twentieth of a second past the tap, of 0.85
+               {0.575f, 0.5f},        {1.0f, 1.0f},         {5.0f, 1.0f},
+               {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
     EXPECT_NEAR(kickPowerOfHold(c.seconds, k), c.power, 1e-6f);
@@ -276,6 +281,124 @@ TEST(PlayerPhysics, FacesItsMotionOrItsTarget) {
       for (int i = 0; i < 10; ++i) stepPlayer(p, c.tx, c.ty, false, k, kDt);
     }
     EXPECT_NEAR(p.heading, c.heading, 0.01f);
+  }
+}
+
+// headingOf takes the angle without the C library's atan2 where it can; the float must be the
+// one the library's formula gives: atan2 in double, in degrees, rounded once.
+namespace {
+
+float headingByAtan2(float dx, float dy) {
+  double h = std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * 180.0 / 3.14159265358979323846;
+  if (h < 0.0) h += 360.0;
+  float deg = static_cast<float>(h);
+  return deg >= 360.0f ? 0.0f : deg;
+}
+
+uint32_t bitsOf(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+float floatOf(uint32_t b) {
+  float f;
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
+  int mismatches = 0;
+  auto check = [&](float dx, float dy) {
+    const float got = headingOf(dx, dy), want = headingByAtan2(dx, dy);
+    if (bitsOf(got) != bitsOf(want) && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << "(" << dx << ", " << dy << "): " << got << " instead of " << want;
+    }
+  };
+  // Zeros of both signs, the smallest and largest floats, infinities, NaN, and their pairs: the
+  // axes, the diagonals and the signed zero that atan2 returns on +Y.
+  const float special[] = {0.0f,  -0.0f,    0x1p-149f,       -0x1p-149f,       0x1p-126f, 1.0f,      -1.0f, 7.0f,
+                           -7.0f, 0x1p100f, 0x1.fffffep127f, -0x1.fffffep127f, INFINITY,  -INFINITY, NAN};
+  for (float a : special) {
+    for (float b : special) check(a, b);
+  }
+  // Random directions: the math probe's (exponents from 2^-20 to 2^9, random signs), those of
+  // players on a pitch, any bits at all, and directions a few units in the last place off an
+  // axis or a diagonal, where the angle is close to a whole number of degrees.
+  uint64_t s = 88172645463325252ull;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  auto probeComponent = [&] {
+    const uint64_t r = next();
+    const uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
+    return floatOf((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
+                   (static_cast<uint32_t>(r >> 32) & 1u) << 31);
+  };
+  for (int i = 0; i < (1 << 20); ++i) {
+    const float dx = probeComponent();
+    check(dx, probeComponent());
+    const uint64_t r = next();
+    const auto onPitch = [](uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)) * 0x1p-24f; };
+    check(onPitch(static_cast<uint32_t>(r)), onPitch(static_cast<uint32_t>(r >> 32)));
+    check(floatOf(static_cast<uint32_t>(r)), floatOf(static_cast<uint32_t>(r >> 32)));
+    const float a = std::fabs(dx);
+    const float b = floatOf(bitsOf(a) + static_cast<uint32_t>(r % 64) - 32u);
+    check((r >> 8) & 1 ? a : -a, (r >> 9) & 1 ? b : -b);
+    const float tiny = a * 0x1p-20f * static_cast<float>(r >> 40 & 0xff);
+    check((r >> 10) & 1 ? tiny : -tiny, (r >> 11) & 1 ? a : -a);
+    check((r >> 12) & 1 ? a : -a, (r >> 13) & 1 ? tiny : -tiny);
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The players of a team stepped together are stepped as one by one, to the bit: running, braking
+// near the distance where the root of the braking speed reaches the running speed, standing,
+// facing the target, with a target that is not a number, and under odd parameters.
+TEST(PlayerPhysics, PlayersSteppedTogetherMoveAsOneByOne) {
+  PhysicsParams usual, slow, still;
+  slow.runSpeed = 1e-20f;  // its square is not a normal float
+  still.acceleration = 0.0f;
+  uint64_t s = 0x9e3779b97f4a7c15ull;
+  auto uniform = [&s](float lo, float hi) {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<float>(s >> 40) * 0x1p-24f;
+  };
+  for (const PhysicsParams* k : {&usual, &slow, &still}) {
+    for (int round = 0; round < 200; ++round) {
+      constexpr int kCount = 23;  // more than one block of the batch
+      PlayerBody one[kCount], together[kCount];
+      PlayerOrder orders[kCount];
+      for (int i = 0; i < kCount; ++i) {
+        PlayerBody& p = one[i];
+        p.x = uniform(-50.0f, 50.0f);
+        p.y = uniform(-30.0f, 30.0f);
+        p.heading = uniform(0.0f, 360.0f);
+        p.vx = i % 4 == 0 ? 0.0f : uniform(-7.0f, 7.0f);
+        p.vy = i % 4 == 0 ? 0.0f : uniform(-7.0f, 7.0f);
+        // Targets far, around the braking distance 49 / 24 m, at the feet, or not a number.
+        const float reach = i % 3 == 0   ? uniform(10.0f, 60.0f)
+                            : i % 3 == 1 ? uniform(2.0f, 2.1f)
+                                         : uniform(0.0f, 0.06f);
+        const float angle = uniform(0.0f, 6.2831853f);
+        orders[i] = {p.x + reach * std::cos(angle), p.y + reach * std::sin(angle), i % 5 == 0};
+        if (i == 7) orders[i].targetX = std::nanf("");
+        together[i] = p;
+      }
+      int invalid = 0;
+      for (int i = 0; i < kCount; ++i) {
+        if (!stepPlayer(one[i], orders[i].targetX, orders[i].targetY, orders[i].faceTarget, *k, kDt)) ++invalid;
+      }
+      ASSERT_EQ(stepPlayers(together, orders, kCount, *k, kDt), invalid);
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(0, std::memcmp(&one[i], &together[i], sizeof one[i])) << "player " << i << " of round " << round;
+      }
+    }
   }
 }
 

@@ -70,30 +70,30 @@ TEST(LogText, LongTextsAreCutAndStillEndTheirLine) {
 class LogTest : public RecordTest {};
 
 TEST_F(LogTest, EntriesAreNumberedWithCrLfLineEnds) {
-  logInfo(1, "first");
-  logWarning(1, "second ", 2);
-  logError(1, "third:", 1.5f);
+  logInfo(game, 1, "first");
+  logWarning(game, 1, "second ", 2);
+  logError(game, 1, "third:", 1.5f);
   EXPECT_EQ(logFile(), "1: first\r\n\r\n2: WARNING second 2\r\n\r\n3: ERROR third:1.5\r\n\r\n");
   EXPECT_EQ(game.logCounter, 3);
 }
 
 TEST_F(LogTest, LineFeedsInsideAMessageBecomeCrLf) {
-  logInfo(1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
-  logInfo(1, "two\nlines");
+  logInfo(game, 1, "Pitchcraft.dll DLL_PROCESS_ATTACH\n");
+  logInfo(game, 1, "two\nlines");
   EXPECT_EQ(logFile(), "1: Pitchcraft.dll DLL_PROCESS_ATTACH\r\n\r\n\r\n2: two\r\nlines\r\n\r\n");
 }
 
 TEST_F(LogTest, ARepeatIsDroppedButCounted) {
-  logInfo(1, "same");
-  logInfo(2, "same");
-  logInfo(1, "other");
-  logInfo(1, "same");
+  logInfo(game, 1, "same");
+  logInfo(game, 2, "same");
+  logInfo(game, 1, "other");
+  logInfo(game, 1, "same");
   EXPECT_EQ(logFile(), "1: same\r\n\r\n3: other\r\n\r\n4: same\r\n\r\n");
 }
 
 TEST_F(LogTest, CategoriesMakeDifferentTexts) {
-  logInfo(1, "x");
-  logError(1, "x");
+  logInfo(game, 1, "x");
+  logError(game, 1, "x");
   EXPECT_EQ(logFile(), "1: x\r\n\r\n2: ERROR x\r\n\r\n");
 }
 
@@ -104,13 +104,13 @@ TEST_F(LogTest, ThresholdsFilterBeforeTheCounter) {
     const char* text;
   };
   const Case cases[] = {
-      {&Game::infoLevel, [](int level) { logInfo(level, "m"); }, "m"},
-      {&Game::warningLevel, [](int level) { logWarning(level, "m"); }, "WARNING m"},
-      {&Game::errorLevel, [](int level) { logError(level, "m"); }, "ERROR m"},
+      {&Game::infoLevel, [](int level) { logInfo(game, level, "m"); }, "m"},
+      {&Game::warningLevel, [](int level) { logWarning(game, level, "m"); }, "WARNING m"},
+      {&Game::errorLevel, [](int level) { logError(game, level, "m"); }, "ERROR m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    logOpen();
+    logOpen(game);
     game.infoLevel = game.warningLevel = game.errorLevel = 3;
     game.*c.threshold = 2;
     c.log(3);
@@ -126,42 +126,42 @@ TEST_F(LogTest, ThresholdsFilterBeforeTheCounter) {
 }
 
 TEST_F(LogTest, AssertionsWriteOnlyWhenFailedAndErrorsAreOn) {
-  logAssert(true, "holds");
+  logAssert(game, true, "holds");
   EXPECT_EQ(logFile(), "");
   game.errorLevel = 0;
-  logAssert(false, "silenced");
+  logAssert(game, false, "silenced");
   EXPECT_EQ(logFile(), "");
   game.errorLevel = 1;
-  logAssert(false, "Team::updateTargets invalid game.controlledActor.");
+  logAssert(game, false, "Team::updateTargets invalid game.controlledActor.");
   EXPECT_EQ(logFile(), "1: ERROR Assertion failed:Team::updateTargets invalid game.controlledActor.\r\n\r\n");
 }
 
 TEST_F(LogTest, OpenEmptiesTheFileAndRestartsTheNumbering) {
-  logInfo(1, "before");
-  logOpen();
+  logInfo(game, 1, "before");
+  logOpen(game);
   EXPECT_EQ(logFile(), "");
   EXPECT_EQ(game.logCounter, 0);
-  logInfo(1, "after");
+  logInfo(game, 1, "after");
   EXPECT_EQ(logFile(), "1: after\r\n\r\n");
 }
 
 TEST_F(LogTest, AnEntryThatCannotBeWrittenIsLostSilently) {
   std::filesystem::remove("Pitchcraft.log");
   std::filesystem::create_directory("Pitchcraft.log");  // opening it for append fails
-  logInfo(1, "lost");
+  logInfo(game, 1, "lost");
   EXPECT_EQ(game.logCounter, 1);
   std::filesystem::remove("Pitchcraft.log");
-  logInfo(1, "lost");  // the repeat check has seen it, so it stays lost
-  logInfo(1, "kept");
+  logInfo(game, 1, "lost");  // the repeat check has seen it, so it stays lost
+  logInfo(game, 1, "kept");
   EXPECT_EQ(logFile(), "3: kept\r\n\r\n");
 }
 
 TEST_F(LogTest, EchoGoesToStandardOutputWithoutNumber) {
   game.logToConsole = 1;
   ::testing::internal::CaptureStdout();
-  logWarning(1, "echoed");
-  logInfo(1, "echoed twice");
-  logInfo(1, "echoed twice");  // the echo comes before the repeat check
+  logWarning(game, 1, "echoed");
+  logInfo(game, 1, "echoed twice");
+  logInfo(game, 1, "echoed twice");  // the echo comes before the repeat check
   std::string out = ::testing::internal::GetCapturedStdout();
   std::erase(out, '\r');  // a Windows console stream in text mode ends lines with CR LF
   EXPECT_EQ(out, "WARNING echoed\nechoed twice\nechoed twice\n");

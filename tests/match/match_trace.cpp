@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "bridge/exports.h"
+#include "bridge/shared.h"
 #include "host/driver.h"
 #include "record/game.h"
 #include "support/in_process_engine.h"

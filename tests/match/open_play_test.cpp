@@ -95,7 +95,7 @@ TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "scorer " << c.scorer << ", end mode " << c.gameEndMode);
-    logOpen();
+    logOpen(game);
     game.gameEndMode = c.gameEndMode;
     game.goals0 = c.scorer == 0 ? c.goalsBefore : 0;
     game.goals1 = c.scorer == 1 ? c.goalsBefore : 0;
@@ -304,7 +304,7 @@ TEST_F(OpenPlayTest, TheTeamsPlayInAnAlternatingOrderAndOneAtATimeWhileTheWorker
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mutex);
-    logOpen();
+    logOpen(game);
     game.stepCounter = 0;
     game.mutex = c.mutex;
     game.ballX = 0.0f;
@@ -335,7 +335,7 @@ TEST_F(OpenPlayTest, ATeamIndexThatNamesNoTeamIsReportedAndHarmsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    logOpen();
+    logOpen(game);
     game.state = c.state;
     game.teamIdxWithBall = 5;
     game.playerIdxWithBall = -1;

@@ -59,7 +59,7 @@ TEST_F(RestartTest, TheServeIsTakenInsideTheTouchLineOrFromTheCornerOfTheGoalLin
     game.fieldAngle = c.angle;
     game.ballX = c.ballX;
     game.ballY = c.ballY;
-    computeServePos();
+    computeServePos(game);
     EXPECT_EQ(game.servePosX, c.serveX);
     EXPECT_EQ(game.servePosY, c.serveY);
   }
@@ -78,13 +78,13 @@ TEST_F(RestartTest, SpacingCountsTheDistanceToTheOtherFieldPlayersTargets) {
   target(2, 10.0f, 0.0f);
   target(3, 0.0f, 13.0f);
 
-  EXPECT_EQ(spacingCost(team, 1, 0.0f, 0.0f, 10.0f), 9.0f);  // 0 for player 2, 3² for player 3
-  EXPECT_EQ(spacingCost(team, 2, 0.0f, 0.0f, 10.0f),
+  EXPECT_EQ(spacingCost(game, team, 1, 0.0f, 0.0f, 10.0f), 9.0f);  // 0 for player 2, 3² for player 3
+  EXPECT_EQ(spacingCost(game, team, 2, 0.0f, 0.0f, 10.0f),
             9.0f + (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f) * (std::sqrt(99.0f * 99.0f * 2.0f) - 10.0f));
-  EXPECT_EQ(spacingCost(team, 1, 0.0f, 0.0f, 13.0f), 9.0f);  // 3² for player 2, 0 for player 3
+  EXPECT_EQ(spacingCost(game, team, 1, 0.0f, 0.0f, 13.0f), 9.0f);  // 3² for player 2, 0 for player 3
 
   game.playersPerTeam = 2;
-  EXPECT_EQ(spacingCost(team, 1, 0.0f, 0.0f, 10.0f), 0.0f);
+  EXPECT_EQ(spacingCost(game, team, 1, 0.0f, 0.0f, 10.0f), 0.0f);
 }
 
 TEST_F(RestartTest, PositionCostGathersAroundTheAnchorAndSquaresTheServeZoneAndTheOutside) {
@@ -116,9 +116,9 @@ TEST_F(RestartTest, PositionCostGathersAroundTheAnchorAndSquaresTheServeZoneAndT
     game.servePosY = c.serveY;
     game.state = c.state;
     game.teamIdxWithBall = c.teamWithBall;
-    EXPECT_EQ(positionCost(game.team[c.team], 1, c.x, c.y, 3.0f), c.expected);
+    EXPECT_EQ(positionCost(game, game.team[c.team], 1, c.x, c.y, 3.0f), c.expected);
   }
-  EXPECT_TRUE(std::isnan(positionCost(game.team[0], 1, kNaN, -16.0f, 3.0f)));
+  EXPECT_TRUE(std::isnan(positionCost(game, game.team[0], 1, kNaN, -16.0f, 3.0f)));
 }
 
 TEST_F(RestartTest, TheTrialDrawsTheXOffsetFirstAndScalesByOneOver3276) {
@@ -132,16 +132,16 @@ TEST_F(RestartTest, TheTrialDrawsTheXOffsetFirstAndScalesByOneOver3276) {
   const float radius = 0.5f;
 
   const uint32_t seed = 99u;
-  seedRandom(seed);
-  const float r1 = static_cast<float>(nextRandom());
-  const float r2 = static_cast<float>(nextRandom());
+  seedRandom(game, seed);
+  const float r1 = static_cast<float>(nextRandom(game));
+  const float r2 = static_cast<float>(nextRandom(game));
   const float k = 0.0003052503161597997f;
   const float cx = 0.0f + (r1 * k - 5.0f);
   const float cy = -10.0f + (r2 * k - 5.0f);
   ASSERT_GT(std::hypot(cx - 0.0f, cy + 10.0f), radius + 1.0f) << "pick a seed whose trial leaves the zone";
 
-  seedRandom(seed);
-  game.team[0].positionPlayers(radius);
+  seedRandom(game, seed);
+  game.team[0].positionPlayers(game, radius);
   EXPECT_EQ(p.targetX, cx);
   EXPECT_EQ(p.targetY, cy);
 }
@@ -155,7 +155,7 @@ TEST_F(RestartTest, ATrialMustBeatTheCurrentSpotByMoreThanOne) {
   p.targetY = -21.0f;
   game.servePosX = 20.0f;
   game.servePosY = 30.0f;
-  for (int i = 0; i < 1000; ++i) game.team[0].positionPlayers(3.0f);
+  for (int i = 0; i < 1000; ++i) game.team[0].positionPlayers(game, 3.0f);
   EXPECT_EQ(p.targetX, 3.0f);
   EXPECT_EQ(p.targetY, -21.0f);
 }
@@ -187,12 +187,12 @@ TEST_F(RestartTest, EveryFieldPlayerButTheHolderInPossessionMakesOneTrial) {
     game.playerIdxWithBall = c.playerWithBall;
     const Player holderBefore = game.team[0].players[2];
 
-    seedRandom(5u);
-    game.team[0].positionPlayers(3.0f);
-    const int next = nextRandom();
-    seedRandom(5u);
-    for (int i = 0; i < 2 * c.trials; ++i) nextRandom();
-    EXPECT_EQ(next, nextRandom()) << "two draws per trial";
+    seedRandom(game, 5u);
+    game.team[0].positionPlayers(game, 3.0f);
+    const int next = nextRandom(game);
+    seedRandom(game, 5u);
+    for (int i = 0; i < 2 * c.trials; ++i) nextRandom(game);
+    EXPECT_EQ(next, nextRandom(game)) << "two draws per trial";
     if (c.trials == 2) {
       EXPECT_EQ(game.team[0].players[2].targetX, holderBefore.targetX);
       EXPECT_EQ(game.team[0].players[2].targetY, holderBefore.targetY);
@@ -205,7 +205,7 @@ TEST_F(RestartTest, TheGoalkeeperIsPlacedAfterTheFieldPlayers) {
   place(0, 0, 10.0f, 10.0f, Target::Kept);
   game.ballX = 0.0f;
   game.ballY = 0.0f;
-  game.team[0].positionPlayers(3.0f);
+  game.team[0].positionPlayers(game, 3.0f);
   // The ball lies still straight in front of the goal: the guard point 2.6 out.
   EXPECT_EQ(game.team[0].players[0].targetX, 0.0f);
   EXPECT_FLOAT_EQ(game.team[0].players[0].targetY, -40.0f + 2.6f);
@@ -232,8 +232,8 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
     }
     for (int t = 0; t < kTeams; ++t) {
       const float r = radius(rng);
-      RestartCost cost(game.team[t], r);
-      auto literal = [&](int i, float x, float y) { return positionCost(game.team[t], i, x, y, r); };
+      RestartCost cost(game, game.team[t], r);
+      auto literal = [&](int i, float x, float y) { return positionCost(game, game.team[t], i, x, y, r); };
       for (int trial = 0; trial < 8; ++trial) {
         ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal)) << "record " << record << " team " << t;
         // The placement asks for a player's place and his candidate at once.

@@ -133,7 +133,7 @@ TEST_F(ScriptedMatchTest, ASeedReplaysTheMatchExactly) {
   auto play = [this](int32_t seed) {
     game = Game{};
     game.infoLevel = game.warningLevel = game.errorLevel = 3;
-    logOpen();
+    logOpen(game);
     HostScript script = seededMatchScript();
     script.seed = seed;
     ScriptedHost host(script);
@@ -161,7 +161,7 @@ TEST_F(ScriptedMatchTest, APlayerCountOutsideOneToElevenPlaysWithTheNearestCount
     SCOPED_TRACE(count);
     game = Game{};
     game.infoLevel = game.warningLevel = game.errorLevel = 3;
-    logOpen();
+    logOpen(game);
     HostScript script;
     script.playersPerTeam = count;
     ScriptedHost host(script);

@@ -94,7 +94,7 @@ TEST_F(SetupTest, AnAngleOtherThanZeroStopsTheSetUpAtTheTeamThatRejectsIt) {
   const Case cases[] = {{180.0f, true}, {-180.0f, false}, {90.0f, false}, {kNaN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fieldAngle);
-    logOpen();
+    logOpen(game);
     pitchcraftInit(11, 0, 0, 0.0f, 0.0f, 0.0f, c.fieldAngle, 40.0f, 25.0f);
     game.minX = game.maxX = game.minY = game.maxY = 123.0f;
     game.timer = 4567;
@@ -138,7 +138,7 @@ TEST_F(SetupTest, APlayerCountOutsideOneToElevenIsWarnedOnceAndClamped) {
                         {-5, 1, true}, {INT_MAX, 11, true}, {INT_MIN, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.playersPerTeam);
-    logOpen();
+    logOpen(game);
     pitchcraftInit(c.playersPerTeam, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
     ASSERT_EQ(game.init(), 0);
     EXPECT_EQ(game.playerCount(), c.clamped);
@@ -194,7 +194,7 @@ TEST_F(SetupTest, TheBallIsInAGoalStrictlyBetweenLineNetAndPostsAndUpToTheCrossb
     game.ballX = c.x;
     game.ballY = c.y;
     game.ballZ = c.z;
-    EXPECT_EQ(game.team[c.team].isBallInGoal(), c.goal);
+    EXPECT_EQ(game.team[c.team].isBallInGoal(game), c.goal);
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(SetupTest, ABallHeldByTheTeamsOwnGoalkeeperIsNeverAGoalAgainstIt) {
     game.state = c.state;
     game.teamIdxWithBall = c.teamWithBall;
     game.playerIdxWithBall = c.playerWithBall;
-    EXPECT_EQ(game.team[0].isBallInGoal(), c.goal);
+    EXPECT_EQ(game.team[0].isBallInGoal(game), c.goal);
   }
 }
 
@@ -237,6 +237,6 @@ TEST_F(SetupTest, TheGoalkeeperIsInGoalUpToHalfTheGoalWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.team << ": " << c.x << ", " << c.y);
     place(c.team, 0, c.x, c.y, Target::Kept);
-    EXPECT_EQ(game.team[c.team].isGoalKeeperInGoal(), c.inGoal);
+    EXPECT_EQ(game.team[c.team].isGoalKeeperInGoal(game), c.inGoal);
   }
 }

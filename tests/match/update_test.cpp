@@ -122,7 +122,7 @@ TEST_F(UpdateTest, AHolderWhoNamesNoPlayerIsReportedAndTheBallIsLeftAlone) {
   const Case cases[] = {{11, 2, 3}, {11, -1, 3}, {11, INT_MIN, 3}, {11, 0, 11}, {11, 1, INT_MAX}, {3, 1, 5}, {0, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, team " << c.team << " player " << c.playerIdx);
-    logOpen();
+    logOpen(game);
     game.playersPerTeam = c.playersPerTeam;
     possession(c.team, c.playerIdx, Ball::Stays, StateNoTeamHasBall);
     ballAt(-5.0f, -6.0f, BallHistory::Kept);
@@ -177,7 +177,7 @@ TEST_F(UpdateTest, AResetForAControlledActorWhoNamesNoPlayerResumesWithAFreeBall
   const Case cases[] = {{11, -1}, {11, 11}, {11, INT_MIN}, {3, 5}, {3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.playersPerTeam << " players, controlledActor " << c.controlledActor);
-    logOpen();
+    logOpen(game);
     game.stateTimeout = game.timer + 1;
     game.playersPerTeam = c.playersPerTeam;
     game.controlledActor = c.controlledActor;
@@ -249,9 +249,9 @@ TEST_F(UpdateTest, TheMatchEndsByTimeOrByGoals) {
     game.goals0 = c.goals0;
     game.goals1 = c.goals1;
     game.state = StateInitPositions;
-    EXPECT_EQ(isMatchOver(), c.over);
+    EXPECT_EQ(isMatchOver(game), c.over);
     game.state = StateInitGame;
-    EXPECT_FALSE(isMatchOver());
+    EXPECT_FALSE(isMatchOver(game));
   }
 }
 
@@ -260,7 +260,7 @@ TEST_F(UpdateTest, TheEndTestRunsBeforeTheDispatchInEveryStateButTheSetUp) {
        std::initializer_list<int32_t>{StateInitPositions, StateNoTeamHasBall, StateCancelled, StateHasBall,
                                       StateMustServe, StateMadeGoal, State_GoalKeeperHasBall, 4}) {
     SCOPED_TRACE(state);
-    logOpen();
+    logOpen(game);
     game.state = state;
     game.gameEndMode = 0;
     game.timer = 480001;
@@ -275,7 +275,7 @@ TEST_F(UpdateTest, TheEndTestRunsBeforeTheDispatchInEveryStateButTheSetUp) {
   }
 
   // A reset in a finished match: the end test of the same step finishes it again.
-  logOpen();
+  logOpen(game);
   game.controlledActor = 1;
   game.keyFlags = KeyReset;
   pitchcraftUpdate();
@@ -287,7 +287,7 @@ TEST_F(UpdateTest, TheEndTestRunsBeforeTheDispatchInEveryStateButTheSetUp) {
 TEST_F(UpdateTest, AnUnknownStateIsWarnedAndSkipsTheStepEnd) {
   for (int32_t state : {4, 10, -1, 16, INT_MAX, INT_MIN}) {
     SCOPED_TRACE(state);
-    logOpen();
+    logOpen(game);
     game.state = state;
     game.gameEndMode = 99;
     game.keyFlags = KeyDump;
@@ -331,7 +331,7 @@ TEST_F(UpdateTest, TheSetUpStepReturnsTheSetUpsCodeAndMovesOnWhateverItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "angle " << c.fieldAngle << " errorLevel " << c.errorLevel);
-    logOpen();
+    logOpen(game);
     game.errorLevel = c.errorLevel;
     pitchcraftInit(11, 0, 0, 0.0f, 0.0f, 0.0f, c.fieldAngle, 40.0f, 25.0f);
     EXPECT_EQ(pitchcraftUpdate(), c.code);
@@ -362,15 +362,15 @@ TEST_F(UpdateTest, KickOffPlacementEndsWhenBothGoalkeepersAreInTheirGoals) {
         place(t, i, -20.0f + 4.0f * static_cast<float>(i), t == 0 ? -30.0f : 30.0f, Target::Kept);
       }
     }
-    seedRandom(5u);
+    seedRandom(game, 5u);
     EXPECT_EQ(pitchcraftUpdate(), 0);
     EXPECT_EQ(game.state, c.kickOff ? StateHasBall : StateInitPositions);
     EXPECT_EQ(game.teamIdxWithBall, c.kickOff ? 0 : -1);
     EXPECT_EQ(game.playerIdxWithBall, -1);
-    const int next = nextRandom();
-    seedRandom(5u);
-    for (int i = 0; i < 2 * 2 * 10; ++i) nextRandom();  // one trial for each field player of both teams
-    EXPECT_EQ(next, nextRandom());
+    const int next = nextRandom(game);
+    seedRandom(game, 5u);
+    for (int i = 0; i < 2 * 2 * 10; ++i) nextRandom(game);  // one trial for each field player of both teams
+    EXPECT_EQ(next, nextRandom(game));
   }
 }
 
@@ -383,7 +383,7 @@ TEST_F(UpdateTest, TheStatesThatOnlyLogTheirName) {
       {StateNoTeamHasBall, "StateNoTeamHasBall"}, {StateFinished, "StateFinished"}, {StateCancelled, "StateCancelled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    logOpen();
+    logOpen(game);
     game.gameEndMode = 99;
     possession(0, 2, Ball::Stays, c.state);
     place(0, 2, 5.0f, 5.0f, Target::Kept, 180.0f);
@@ -410,7 +410,7 @@ TEST_F(UpdateTest, SwitchTeamWithBallTogglesOnlyATeam) {
   const Case cases[] = {{0, 1}, {1, 0}, {-1, -1}, {2, 2}, {INT_MIN, INT_MIN}};
   for (const Case& c : cases) {
     game.teamIdxWithBall = c.before;
-    switchTeamWithBall();
+    switchTeamWithBall(game);
     EXPECT_EQ(game.teamIdxWithBall, c.after) << c.before;
   }
 }

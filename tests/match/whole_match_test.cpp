@@ -120,7 +120,7 @@ protected:
   void freshLibrary() {
     game = Game{};
     game.infoLevel = game.warningLevel = game.errorLevel = 3;
-    logOpen();
+    logOpen(game);
   }
 
   bool loggedFetchDeadline() const {
@@ -197,5 +197,48 @@ TEST_F(WholeMatchTest, MatchesFinishUnderEitherEndRuleInBothDrivingModes) {
     freshLibrary();
     const Result worker = play(c, pitchhost::DriveMode::Worker);
     EXPECT_TRUE(sameMatch(direct, worker)) << "the worker plays the very same steps";
+  }
+}
+
+// A driver whose frames leave out the world before and after them plays the very same frames.
+TEST_F(WholeMatchTest, FramesWithoutTheirWorldsAreTheSameFrames) {
+  struct Frame {
+    pitchhost::FrameInfo info;
+    pitchhost::World world;
+  };
+  auto playFrames = [this](bool frameWorlds, int32_t controlMode) {
+    freshLibrary();
+    pitchhost::MatchSetup setup;
+    setup.seed = 25;
+    setup.gameEndMode = 2;
+    setup.controlMode = controlMode;
+    setup.frameWorlds = frameWorlds;
+    pitchhost::MatchDriver driver(inProcessEngine(), setup);
+    driver.start();
+    std::vector<Frame> frames;
+    while (!driver.finished()) frames.push_back({driver.playFrame(), driver.world()});
+    return frames;
+  };
+  auto bytesOf = [](const auto& v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  for (int32_t controlMode : {0, 3}) {
+    SCOPED_TRACE(controlMode);
+    const std::vector<Frame> full = playFrames(true, controlMode), lean = playFrames(false, controlMode);
+    ASSERT_EQ(full.size(), lean.size());
+    int differences = 0;
+    for (size_t i = 0; i < full.size() && differences < 5; ++i) {
+      const pitchhost::FrameInfo &a = full[i].info, &b = lean[i].info;
+      const bool same =
+          a.frame == b.frame && a.timer == b.timer && a.dtMs == b.dtMs && a.keyFlags == b.keyFlags &&
+          a.stateBefore == b.stateBefore && bytesOf(a.out) == bytesOf(b.out) && a.stepCode == b.stepCode &&
+          a.stepCodeKnown == b.stepCodeKnown && a.newKick == b.newKick && a.personKick == b.personKick &&
+          a.kickCarriedOut == b.kickCarriedOut && a.invalidKick == b.invalidKick &&
+          a.invalidTargets == b.invalidTargets && bytesOf(full[i].world) == bytesOf(lean[i].world) &&
+          bytesOf(a.after) == bytesOf(full[i].world) && bytesOf(b.before) == bytesOf(pitchhost::World{}) &&
+          bytesOf(b.after) == bytesOf(pitchhost::World{});
+      if (!same) {
+        ++differences;
+        ADD_FAILURE() << "frame " << i << " differs";
+      }
+    }
   }
 }

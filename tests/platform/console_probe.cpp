@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "bridge/exports.h"
+#include "bridge/shared.h"
 #include "log/log.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   int echoes = 0, lines = 0;
   for (int i = 1; i < argc; ++i) {
     const char* action = argv[i];
-    if (std::strcmp(action, "echo") == 0) logInfo(1, "echo ", ++echoes);
+    if (std::strcmp(action, "echo") == 0) logInfo(game, 1, "echo ", ++echoes);
     if (std::strcmp(action, "func") == 0) myfunc();
     if (std::strcmp(action, "adr") == 0) getAdrOf(0, 0, 0);
     if (std::strcmp(action, "printf") == 0) std::printf("host %d\n", ++lines);

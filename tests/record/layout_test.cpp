@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bridge/shared.h"
 #include "record/layout.h"
 
 namespace {

@@ -114,10 +114,10 @@ protected:
 
 TEST_F(RecorderTest, EveryStepIsRecordedAsItRan) {
   pitchhost::EngineApi api = inProcessEngine();
-  api.pitchcraftUpdate = seenUpdate;
+  api.pitchcraftUpdate = [](void*) { return seenUpdate(); };
   std::vector<uint8_t> atStart(sizeof game);
   std::memcpy(atStart.data(), &game, sizeof game);
-  const uint32_t generator = randomState();
+  const uint32_t generator = randomState(game);
   ASSERT_EQ(pitchcraftRecordInputs("match.rec"), 0);  // before the seed and the set-up, as a script does
   pitchhost::MatchDriver driver(api, shortMatch(25));
   driver.start();
@@ -150,7 +150,7 @@ TEST_F(RecorderTest, TheClockSeedAndAGeneratorSetBetweenStepsAreRecorded) {
   for (int i = 0; i < 4; ++i) driver.playFrame();
   pitchcraftSetRandomState(12345);
   driver.playFrame();
-  const uint32_t clockSeed = matchSeedings().seed;
+  const uint32_t clockSeed = matchSeedings(game).seed;
   ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
 
   std::vector<recording::Step> steps = readAll("clock.rec", pitchhost::RecordingReader::End::Marked);
@@ -170,7 +170,7 @@ TEST_F(RecorderTest, StartingAndEnding) {
 
   EXPECT_EQ(pitchcraftRecordInputs("no-such-folder/x.rec"), recording::kRecordCannotOpen);
   EXPECT_TRUE(logged("ERROR pitchcraftRecordInputs cannot open no-such-folder/x.rec"));
-  EXPECT_FALSE(recording::active.load());
+  EXPECT_FALSE(sharedMatch.recording.active.load());
 
   // A new recording ends the one before, whose file is then complete.
   pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(3));
@@ -240,7 +240,7 @@ namespace {
 std::string recordedMatch(const char* file, bool paced) {
   game = Game{};
   game.infoLevel = game.warningLevel = game.errorLevel = 3;
-  logOpen();
+  logOpen(game);
   pitchcraftSeedRandom(31);
   pitchcraftSetRandomState(99);
   EXPECT_EQ(pitchcraftRecordInputs(file), 0);
@@ -345,7 +345,7 @@ int recordOntoAFullDisk() {
   pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(5));
   driver.start();
   for (int i = 0; i < 300; ++i) driver.playFrame();
-  if (game.state == StateInitGame || recording::active.load()) return 11;  // the match goes on unrecorded
+  if (game.state == StateInitGame || sharedMatch.recording.active.load()) return 11;  // the match goes on unrecorded
   return pitchcraftRecordInputs(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/exports.h"
+#include "bridge/shared.h"
 #include "host/driver.h"
 #include "record/game.h"
 #include "recording/codec.h"

@@ -135,8 +135,8 @@ public:
     if (onceInOpenPlay(r, f, 1000)) ballAt(r, r.get(rec::maxX) + 2.0f, r.get(rec::maxY) - 4.0f);
     if (f == 1150) {
       // More players than a team has, which the set-up takes as 11, seeded by the clock.
-      api_.pitchcraftSeedRandom(0);
-      api_.pitchcraftInit(14, 3, 6, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, 20.0f);
+      api_.pitchcraftSeedRandom(api_.context, 0);
+      api_.pitchcraftInit(api_.context, 14, 3, 6, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, 20.0f);
     }
     // A ball out of play that runs away from whoever fetches it: the fetch times out.
     if (onceInOpenPlay(r, f, 1200)) ballAt(r, r.get(rec::maxX) + 2.0f, 0.0f);
@@ -174,7 +174,7 @@ private:
   }
 
   void init(RecordView& r, float angle, float halfLength, float halfWidth) {
-    api_.pitchcraftInit(r.get(rec::playersPerTeam), 3, 6, 0.0f, 0.0f, 0.0f, angle, halfLength, halfWidth);
+    api_.pitchcraftInit(api_.context, r.get(rec::playersPerTeam), 3, 6, 0.0f, 0.0f, 0.0f, angle, halfLength, halfWidth);
   }
 
   pitchhost::EngineApi api_;
@@ -261,15 +261,17 @@ int main(int argc, char** argv) {
 
     HostWrites writes = golden->writes;
     currentWrites = &writes;
-    api.pitchcraftUpdate = updateWithHostWrites;
-    if (golden->setup.seed == 0) api.pitchcraftSeedRandom(0);
+    api.pitchcraftUpdate = [](void*) { return updateWithHostWrites(); };
+    if (golden->setup.seed == 0) api.pitchcraftSeedRandom(api.context, 0);
     pitchhost::MatchDriver driver(api, golden->setup);
-    if (api.pitchcraftRecordInputs(argv[2]) != 0) throw pitchhost::HostError("the recording could not start");
+    if (api.pitchcraftRecordInputs(api.context, argv[2]) != 0)
+      throw pitchhost::HostError("the recording could not start");
     driver.start();
     while (!driver.finished() && (golden->maxFrames == 0 || driver.framesPlayed() < golden->maxFrames)) {
       driver.playFrame();
     }
-    if (api.pitchcraftRecordInputs(nullptr) != 0) throw pitchhost::HostError("the recording could not end");
+    if (api.pitchcraftRecordInputs(api.context, nullptr) != 0)
+      throw pitchhost::HostError("the recording could not end");
     std::printf("%s: %lld steps, %s, goals %d:%d\n", golden->name, static_cast<long long>(driver.framesPlayed()),
                 driver.finished() ? "ended by its rule" : "stopped by the host", record.get(rec::goals0),
                 record.get(rec::goals1));

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
       std::memcpy(previous, reader.previous(), sizeof previous);
       if (!reader.next(step)) break;
       pitchhost::writeRecordedInputs(api, step, reader.source(), previous, before);
-      const int32_t code = api.pitchcraftUpdate();
-      std::memcpy(after, api.getGameAdr(), sizeof after);
+      const int32_t code = api.pitchcraftUpdate(api.context);
+      std::memcpy(after, api.getGameAdr(api.context), sizeof after);
       const std::vector<std::string> differences = pitchhost::stepDifferences(step, after, code);
       if (!differences.empty()) {
         std::printf("step %u departs from the recording:\n", reader.stepsRead());

@@ -55,6 +55,23 @@ listed=$(sed 's/\r$//' "$readme" | sed -n '/^What is in this folder/,/^It runs o
 [[ $listed == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort | tr '\n' ' ')" ]] ||
   fail "README.txt lists $listed"
 
+# Its paths lead to the zip's files, taken as unpacked where it says ("unpacked into C:\DIR,").
+flat=$(sed 's/\r$//' "$readme" | tr '\n' ' ')
+base=$(grep -oE 'unpacked into [A-Z]:(\\[^ ,\\]+)+,' <<<"$flat" | head -n 1 | sed 's/^unpacked into //; s/,$//') || true
+if [[ -z $base ]]; then
+  fail "README.txt does not say where its paths take the zip as unpacked (\"unpacked into C:\\...,\")"
+else
+  named=0
+  while read -r path; do
+    [[ $path == "$base"\\* ]] || continue
+    path=${path%[.,;:)]}
+    inside=${path#"$base"\\}
+    inside=${inside//\\//}
+    [[ -e $release/$inside ]] || fail "README.txt names $path, but the zip unpacked into $base holds no $inside"
+    [[ $inside == */pitchcraft-sim.exe ]] && named=$((named + 1))
+  done < <(tr ' "' '\n\n' <<<"$flat")
+  [[ $named -gt 0 ]] || fail "README.txt gives no path of pitchcraft-sim.exe in the unpacked zip ($base)"
+fi
 top=$(grep -m1 '^## \[' "$here/CHANGELOG.md")
 [[ $top =~ ^'## ['"$version"'] - '[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "CHANGELOG.md's top entry is '$top', not $version"
 
@@ -73,6 +90,17 @@ said=$("$emulator" "$here/pitchcraft-sim.exe" --version | tr -d '\r')
 if head=$(git -C "$source" rev-parse --short=12 HEAD 2>/dev/null) && [[ -z ${PITCHCRAFT_COMMIT:-} ]]; then
   [[ ${commit%-modified} == "$head" ]] || fail "the build's commit $commit is not the source's $head"
 fi
+
+# Its help speaks of the Windows program's own files: the DLL, not the Linux library.
+for command in "" play batch rerun; do
+  help=$("$emulator" "$here/pitchcraft-sim.exe" $command --help | tr -d '\r')
+  if grep -qE 'libpitchcraft|\.so\b' <<<"$help"; then
+    fail "pitchcraft-sim.exe $command --help speaks of a Linux file: $(grep -E 'libpitchcraft|\.so\b' <<<"$help")"
+  fi
+  if [[ -n $command ]] && ! grep -q 'Pitchcraft\.dll' <<<"$help"; then
+    fail "pitchcraft-sim.exe $command --help does not name Pitchcraft.dll"
+  fi
+done
 
 [[ $status -eq 0 ]] && echo "$zip: ${#expected[@]} files as built; $said"
 exit $status

@@ -1,11 +1,15 @@
 #!/bin/sh
 # A batch or a re-run stopped by Ctrl+C leaves no process behind. A batch: SIGINT, which a terminal sends on
 # Linux and which wine hands to a Windows program as the console's CTRL_C_EVENT, ends the running
-# matches, removes their half-written folders, keeps the finished ones marked by stopped.txt and
-# says so; SIGKILL, which no program can catch, takes the matches with it too (their job object
-# on Windows, the parent-death signal on Linux), and the folder it leaves is reported later as
-# left by a run that did not finish, neither as a run in progress nor as a result. A re-run ends
-# the process it watches and removes that process's unfinished folder and its own scratch folder.
+# matches, removes their half-written folders, keeps the finished ones marked by stopped.txt (a
+# match whose folder was complete as the stop came among them) and says so; on Linux SIGTERM and
+# SIGHUP do the same with their own exit status, and a process that a match started goes with
+# it; SIGKILL, which no program can catch, takes the matches with it too (their job object on
+# Windows, the parent-death signal on Linux), and the folder it leaves is reported later as left
+# by a run that did not finish, neither as a run in progress nor as a result. A re-run ends the
+# process it watches and removes that process's unfinished folder and its own scratch folder.
+# The matches that a stop must end hang (the stand-in's seeds 17 and 23): one left alive is
+# still there when the wait for it runs out.
 # Usage: interrupt.sh SCRATCH-DIR PROGRAM LIBRARY STUB-LIBRARY [EMULATOR]
 set -eu
 work=$1 program=$2 library=$3 stub=$4 emulator=${5:-}
@@ -85,24 +89,55 @@ grep -q "stopped by Ctrl+C: the 3 running matches were ended and their folders r
   "$out.err" || fail "the stop is not reported: $(cat "$out.err")"
 [ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the stopped batch left a folder"
 
-# 2. SIGINT while one match hangs (the stand-in's seed 17) and three have finished: those are
-# kept, marked.
+# 2. SIGINT while one match hangs (the stand-in's seed 23, with a process of its own on Linux)
+# and five have finished: those are kept, marked. On Linux the process of seed 27 has not ended
+# yet (it hangs on its way out), but its folder is complete: it counts as finished.
 out="partly $token"
-start_batch "$out" --library "$stub" --matches 4 --jobs 4 --seed 16 --players 2 --end-mode 2 --max-minutes 0.5
-wait_for_entries ".$out.incomplete" 3 "match-*-seed*[0-9]"
+start_batch "$out" --library "$stub" --matches 6 --jobs 6 --seed 22 --players 2 --end-mode 2 --max-minutes 0.5
+wait_for_entries ".$out.incomplete" 5 "match-*-seed*[0-9]"
 interrupt "SIGINT with finished matches"
-grep -q "stopped by Ctrl+C: the running match was ended and its folder removed; 3 of 4 matches had finished; they are in .*\.$out\.incomplete, marked by stopped.txt" \
+grep -q "stopped by Ctrl+C: the running match was ended and its folder removed; 5 of 6 matches had finished; they are in .*\.$out\.incomplete, marked by stopped.txt" \
   "$out.err" || fail "the partial stop is not reported: $(cat "$out.err")"
 left=$(cd ".$out.incomplete" && ls -A | tr '\n' ' ')
-[ "$left" = "match-0001-seed16 match-0003-seed18 match-0004-seed19 stopped.txt " ] ||
+[ "$left" = "match-0001-seed22 match-0003-seed24 match-0004-seed25 match-0005-seed26 match-0006-seed27 stopped.txt " ] ||
   fail "the stopped batch's folder holds: $left"
-grep -q "^This batch was stopped by Ctrl+C before it finished: 3 of 4 matches had finished" ".$out.incomplete/stopped.txt" ||
+grep -q "^This batch was stopped by Ctrl+C before it finished: 5 of 6 matches had finished" ".$out.incomplete/stopped.txt" ||
   fail "stopped.txt: $(cat ".$out.incomplete/stopped.txt")"
 
-# 3. SIGKILL: the matches end with the batch; its folder is then reported as unfinished.
+# SIGTERM and SIGHUP (a closed terminal) on Linux, each with its exit status, while a match hangs
+# that has started a process of its own (the stand-in's seed 23): both end.
+if [ -z "$emulator" ]; then
+  for stop in "TERM 143 SIGTERM" "HUP 129 SIGHUP (its terminal was closed)"; do
+    signal=${stop%% *} rest=${stop#* }
+    expected=${rest%% *} name=${rest#* }
+    out="$signal $token"
+    start_batch "$out" --library "$stub" --matches 1 --seed 23 --players 2 --end-mode 2 --max-minutes 0.5
+    wait_for_entries ".$out.incomplete" 1 ".match-0001-seed23.incomplete"
+    i=0
+    while [ "$(processes_with "$token" "$batch_pid" | wc -l)" -lt 2 ] && [ $i -lt 600 ]; do
+      i=$((i + 1))
+      sleep 0.1
+    done
+    [ "$(processes_with "$token" "$batch_pid" | wc -l)" -eq 2 ] ||
+      fail "SIG$signal: not the match and its own process: $(processes_with "$token" "$batch_pid")"
+    kill -"$signal" "$batch_pid"
+    code=0
+    wait "$batch_pid" || code=$?
+    [ $code -eq "$expected" ] || fail "SIG$signal: the stopped batch exited with $code, not $expected"
+    expect_no_matches "$token" "SIG$signal"
+    grep -qF "stopped by $name: the running match was ended and its folder removed; no match had finished, so nothing is left" \
+      "$out.err" || fail "SIG$signal: the stop is not reported: $(cat "$out.err")"
+    [ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "SIG$signal: the stopped batch left a folder"
+  done
+fi
+
+# 3. SIGKILL: the matches end with the batch, one that hangs among them (seed 17; a process of
+# a match's own, which only the system could end, has no place here); the batch's folder is
+# then reported as unfinished.
 out="killed $token"
-start_batch "$out" --library "$library" --matches 6 --jobs 3 --players 5 --end-mode never --max-minutes 600
-wait_for_entries ".$out.incomplete" 3 ".match-*.incomplete"
+start_batch "$out" --library "$stub" --matches 3 --jobs 3 --seed 15 --players 2 --end-mode 2 --max-minutes 0.5
+wait_for_entries ".$out.incomplete" 2 "match-*-seed*[0-9]"
+wait_for_entries ".$out.incomplete" 1 ".match-0003-seed17.incomplete"
 kill -KILL "$batch_pid"
 wait "$batch_pid" || true
 expect_no_matches "$token" "after SIGKILL"

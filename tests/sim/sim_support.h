@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "sim/library/library.h"
 #include "sim/os/os.h"
 #include "sim/output/run_folder.h"
+#include "support/scratch_folder.h"
 
 namespace simtest {
 
@@ -58,12 +58,6 @@ inline const std::string kLibrary = absoluteText(PITCHCRAFT_LIBRARY);
 inline const std::string kStub = absoluteText(PITCHCRAFT_STUB);
 inline const std::string kStubPartial = absoluteText(PITCHCRAFT_STUB_PARTIAL);
 inline const std::string kEchoArgs = absoluteText(PITCHCRAFT_ECHO_ARGS);
-
-// A name that no other test process running at the same time picks.
-inline std::string uniqueSuffix() {
-  static const std::string suffix = std::to_string(std::random_device()());
-  return suffix;
-}
 
 // Runs `program` with `args` in the folder `cwd`, its output collected.
 inline SimRun runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
@@ -109,10 +103,7 @@ class ScratchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = fs::temp_directory_path() /
-               (std::string("pitchcraft-sim-") + info->test_suite_name() + "-" + info->name() + "-" + uniqueSuffix());
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
+    scratch_ = testscratch::makeFolder(std::string("sim-") + info->test_suite_name() + "-" + info->name());
   }
   void TearDown() override { sim::removeTree(scratch_); }
   const fs::path& scratch() const { return scratch_; }

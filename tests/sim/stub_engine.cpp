@@ -6,8 +6,10 @@
 //
 // Like the library it writes Pitchcraft.log into the current directory: at load, and for
 // every step code other than 0. Seed 13 makes the step abort after 100 steps, and seed 17 hang,
-// for the tests of a match process that dies or has to be stopped. Built with
-// PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
+// for the tests of a match process that dies or has to be stopped. Seed 23 hangs there too,
+// having started (on Linux) a process of its own, which a stop must end with it; with seed 27
+// (on Linux) the match ends as usual but its process then hangs on its way out, its folder
+// complete. Built with PITCHCRAFT_STUB_PARTIAL it exports getGameAdr only.
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
 
 #include "host/record_view.h"
 
@@ -38,6 +45,35 @@ void logLine(const std::string& text) {
 __attribute__((constructor)) void onLoad() {
   std::ofstream("Pitchcraft.log", std::ios::trunc | std::ios::binary);
   logLine("stand-in library loaded");
+}
+
+#if !defined(_WIN32)
+// Seed 27: kept loaded when the host lets go of it, so that this runs only as the process exits,
+// after the host has finished its run.
+bool hangOnExit = false;
+__attribute__((destructor)) void onExit() {
+  if (hangOnExit) std::this_thread::sleep_for(std::chrono::minutes(10));
+}
+[[maybe_unused]] void keepLoadedUntilExit() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&onExit), &self) != 0 && self.dli_fname) {
+    dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    hangOnExit = true;
+  }
+}
+#endif
+
+// Seed 23: a process of this one's, in its process group, that ends by itself only after a minute.
+void startOwnProcess() {
+#if !defined(_WIN32)
+  static bool started = false;
+  if (started) return;
+  started = true;
+  if (fork() == 0) {
+    sleep(60);
+    _exit(0);
+  }
+#endif
 }
 
 int players() {
@@ -77,7 +113,8 @@ void restartWith(int team) {
 [[maybe_unused]] int32_t step() {
   ++steps;
   if (seed == 13 && steps > 100) std::abort();
-  if (seed == 17 && steps > 100) std::this_thread::sleep_for(std::chrono::minutes(10));
+  if (seed == 23 && steps > 100) startOwnProcess();
+  if ((seed == 17 || seed == 23) && steps > 100) std::this_thread::sleep_for(std::chrono::minutes(10));
   int32_t state = view.get(rec::state);
   int team = view.get(rec::teamIdxWithBall);
   int holder = view.get(rec::playerIdxWithBall);
@@ -179,7 +216,12 @@ STUB_EXPORT void* getGameAdr() { return record; }
 #ifndef PITCHCRAFT_STUB_PARTIAL
 STUB_EXPORT void* getPlayersAdr(int32_t team) { return record + RecordView::playerOffset(team, 0); }
 
-STUB_EXPORT void pitchcraftSeedRandom(int32_t s) { seed = s; }
+STUB_EXPORT void pitchcraftSeedRandom(int32_t s) {
+  seed = s;
+#if !defined(_WIN32)
+  if (seed == 27) keepLoadedUntilExit();
+#endif
+}
 
 STUB_EXPORT void pitchcraftInit(int32_t n, int32_t controlMode, int32_t endMode, float cx, float cy, float cz,
                                 float angle, float halfLength, float halfWidth) {

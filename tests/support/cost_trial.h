@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "bridge/shared.h"
 #include "record/game.h"
 
 // Moves the target of a random slot of `team` anywhere within 70 of the origin and tells `fast`

@@ -7,15 +7,18 @@
 #include "host/engine_api.h"
 
 inline pitchhost::EngineApi inProcessEngine() {
-  pitchhost::EngineApi api;
-  api.getGameAdr = getGameAdr;
-  api.getPlayersAdr = getPlayersAdr;
-  api.pitchcraftInit = pitchcraftInit;
-  api.pitchcraftUpdate = pitchcraftUpdate;
-  api.pitchcraftStartThread = pitchcraftStartThread;
-  api.pitchcraftEndThread = pitchcraftEndThread;
-  api.pitchcraftSeedRandom = pitchcraftSeedRandom;
-  api.pitchcraftRecordInputs = pitchcraftRecordInputs;
-  api.pitchcraftSetRandomState = pitchcraftSetRandomState;
-  return api;
+  static const pitchhost::LibraryExports exports = [] {
+    pitchhost::LibraryExports e;
+    e.getGameAdr = getGameAdr;
+    e.getPlayersAdr = getPlayersAdr;
+    e.pitchcraftInit = pitchcraftInit;
+    e.pitchcraftUpdate = pitchcraftUpdate;
+    e.pitchcraftStartThread = pitchcraftStartThread;
+    e.pitchcraftEndThread = pitchcraftEndThread;
+    e.pitchcraftSeedRandom = pitchcraftSeedRandom;
+    e.pitchcraftRecordInputs = pitchcraftRecordInputs;
+    e.pitchcraftSetRandomState = pitchcraftSetRandomState;
+    return e;
+  }();
+  return pitchhost::engineOver(exports);
 }

@@ -28,8 +28,8 @@ void PitchTest::setUpPitch(const Pitch& pitch) {
   game.ballZ = pitch.centreZ;
   ASSERT_EQ(game.init(), 0);
   if (pitch.parked) parkPlayers();
-  if (pitch.seed) seedRandom(*pitch.seed);
-  logOpen();
+  if (pitch.seed) seedRandom(game, *pitch.seed);
+  logOpen(game);
 }
 
 void PitchTest::parkPlayers() {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "bridge/shared.h"
 #include "record/game.h"
 #include "support/record_fixture.h"
 

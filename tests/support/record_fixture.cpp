@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "log/log.h"
+#include "support/scratch_folder.h"
 
 namespace {
 constexpr const char* kFolderVariable = "PITCHCRAFT_TEST_FOLDER";
@@ -15,19 +15,12 @@ constexpr const char* kFolderVariable = "PITCHCRAFT_TEST_FOLDER";
 void RecordTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // A random part keeps two test programs that run the same test at once (two build trees on one
-  // machine) out of each other's folder.
-  std::string name = std::string("pitchcraft-test-") + info->test_suite_name() + "-" + info->name() + "-" +
-                     std::to_string(std::random_device{}());
-  std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests carry slashes
   // A death test's child on Windows is this program run again up to the test's statement: it
   // works in its parent's folder, which the parent names in the environment it inherits.
   if (const char* parent = std::getenv(kFolderVariable)) {
     scratch_ = parent;
   } else {
-    scratch_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(scratch_);
-    std::filesystem::create_directories(scratch_);
+    scratch_ = testscratch::makeFolder(std::string("test-") + info->test_suite_name() + "-" + info->name());
 #if defined(_WIN32)
     _putenv_s(kFolderVariable, scratch_.string().c_str());
 #else
@@ -38,7 +31,7 @@ void RecordTest::SetUp() {
 
   game = Game{};
   game.infoLevel = game.warningLevel = game.errorLevel = 3;
-  logOpen();
+  logOpen(game);
 }
 
 void RecordTest::TearDown() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/shared.h"
 #include "record/game.h"
 
 class RecordTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "bridge/shared.h"
 #include "record/game.h"
 
 // The match a host sets up, and how it moves its world.

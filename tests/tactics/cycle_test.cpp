@@ -27,7 +27,7 @@ protected:
   // The target setInterceptTarget gives the player now.
   static Player intercept(const Player& p, bool chase) {
     Player copy = p;
-    setInterceptTarget(copy, chase);
+    setInterceptTarget(game, copy, chase);
     return copy;
   }
 
@@ -73,7 +73,7 @@ TEST_F(CycleTest, FormationOnlyAndPossessionChooseTheBranch) {
     const Team before = game.team[0];
     const Player receiverRun = intercept(player(0, 2), false);
 
-    EXPECT_EQ(game.team[0].teamUpdate(), 0);
+    EXPECT_EQ(game.team[0].teamUpdate(game), 0);
 
     if (c.holder < 0 && c.holderTeam == 0) {
       EXPECT_EQ(player(0, 2).targetX, receiverRun.targetX);
@@ -119,7 +119,7 @@ TEST_F(CycleTest, TheStepCodeComesFromTheBlockShiftAndTheSearch) {
     game.formationOnly = c.formationOnly ? 1 : 0;
     possession(c.holderTeam, 0);
     game.state = State_GoalKeeperHasBall;
-    EXPECT_EQ(game.team[0].teamUpdate(), c.code);
+    EXPECT_EQ(game.team[0].teamUpdate(game), c.code);
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(CycleTest, TheGoalkeeperIsPlacedLastEvenWhenThePersonSteersHim) {
   game.controlMode = 1;
   game.controlledActor = 0;
   game.keyFlags = KeyAimPlusX;
-  game.team[0].teamUpdate();
+  game.team[0].teamUpdate(game);
   EXPECT_EQ(game.aimX, 3.0f) << "the person's phase ran";
   EXPECT_EQ(player(0, 0).targetX, 0.0f);
   EXPECT_FLOAT_EQ(player(0, 0).targetY, -50.0f + 2.6f) << "the guard point in front of the goal";
@@ -144,9 +144,9 @@ TEST_F(CycleTest, OnlyTeam0HasAPersonsPhase) {
   game.controlledActor = 1;
   game.keyFlags = KeyAimPlusX;
   game.aimX = 99.0f;
-  game.team[1].teamUpdate();
+  game.team[1].teamUpdate(game);
   EXPECT_EQ(game.aimX, 99.0f);
-  game.team[0].teamUpdate();
+  game.team[0].teamUpdate(game);
   EXPECT_EQ(game.aimX, 3.0f);
   EXPECT_EQ(player(0, 1).targetX, player(0, 1).x + 3.0f);
 }
@@ -160,8 +160,8 @@ TEST_F(CycleTest, KeyDumpBeepsAndDumpsEveryTeamUpdatedInTheStep) {
     game.infoLevel = infoLevel;
     game.keyFlags = KeyDump;
     const int beeps = platform::beepsSoFar().count;
-    game.team[1].teamUpdate();
-    game.team[0].teamUpdate();
+    game.team[1].teamUpdate(game);
+    game.team[0].teamUpdate(game);
     const platform::BeepLog after = platform::beepsSoFar();
     EXPECT_EQ(after.count, beeps + 2);
     EXPECT_EQ(after.lastHertz, 1400);
@@ -187,7 +187,7 @@ TEST_F(CycleTest, KeyDumpBeepsAndDumpsEveryTeamUpdatedInTheStep) {
   setUpTeams();
   const int beeps = platform::beepsSoFar().count;
   game.keyFlags = ~static_cast<uint32_t>(KeyDump);
-  game.team[0].teamUpdate();
+  game.team[0].teamUpdate(game);
   EXPECT_EQ(platform::beepsSoFar().count, beeps) << "no dump requested";
 }
 

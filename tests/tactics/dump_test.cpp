@@ -25,7 +25,7 @@ TEST_F(DumpTest, WritesAHeaderAndOneLinePerPlayer) {
   carrier.role = RoleNoRole;
   carrier.heading = 180.0f;  // facing the ball at his feet
 
-  game.team[1].dump();
+  game.team[1].dump(game);
   EXPECT_EQ(logFile(),
             "1: Team1 hasBall=true closestPlayerToBall=2 tryControlBall=2\r\n\r\n"
             "2:  P0  Role:GoalKeeper hasBall=false  rotateToTarget=1 runMode=4 canApproachBallFromFront=0\r\n\r\n"
@@ -56,7 +56,7 @@ TEST_F(DumpTest, NamesEveryRoleAndNumbersTheRest) {
     setUpPitch(kTacticsPitch.withPlayers(2));
     possession(1, -1);
     player(0, 1).role = c.role;
-    game.team[0].dump();
+    game.team[0].dump(game);
     auto entries = logEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2],
@@ -85,7 +85,7 @@ TEST_F(DumpTest, ShowsTheBallOnlyWithItsOwnTeam) {
     ballAt(0.0f, -45.0f);
     place(0, 0, 0.0f, -45.5f);
     place(0, 1, 0.0f, -40.0f);
-    game.team[0].dump();
+    game.team[0].dump(game);
     auto entries = logEntries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], c.header);
@@ -96,7 +96,7 @@ TEST_F(DumpTest, ShowsTheBallOnlyWithItsOwnTeam) {
 TEST_F(DumpTest, WritesNothingBelowItsLevel) {
   setUpPitch(kTacticsPitch.withPlayers(3));
   game.infoLevel = 0;
-  game.team[0].dump();
+  game.team[0].dump(game);
   EXPECT_EQ(logFile(), "");
 }
 

@@ -44,7 +44,7 @@ TEST_F(FormationTest, RandomStepPushesCandidatesInsideNearAnEdge) {
     SCOPED_TRACE(c.what);
     float lowest = 1e9f, highest = -1e9f;
     for (int k = 0; k < 2000; ++k) {
-      float v = c.value + randomStep(c.value, c.step, 0.3f, c.axis);
+      float v = c.value + randomStep(game, c.value, c.step, 0.3f, c.axis);
       lowest = std::fmin(lowest, v);
       highest = std::fmax(highest, v);
     }
@@ -61,7 +61,7 @@ TEST_F(FormationTest, RandomStepTestsTheLowerEdgeFirst) {
   game.minX = -0.5f;
   game.maxX = 0.5f;
   for (int k = 0; k < 500; ++k) {
-    float v = randomStep(0.0f, 1.0f, 0.3f, Axis::X);
+    float v = randomStep(game, 0.0f, 1.0f, 0.3f, Axis::X);
     ASSERT_GE(v, -0.2f - 1e-4f);
     ASSERT_LE(v, 1.8f + 1e-4f);
   }
@@ -70,10 +70,10 @@ TEST_F(FormationTest, RandomStepTestsTheLowerEdgeFirst) {
 TEST_F(FormationTest, RandomStepMapsEachDrawOntoTheStep) {
   setUpPitch(kTacticsPitch.withPlayers(2));
   for (uint32_t seed : {1u, 77u, 40000u}) {
-    seedRandom(seed);
-    int n = nextRandom();
-    seedRandom(seed);
-    EXPECT_EQ(randomStep(0.0f, 1.5f, 0.3f, Axis::Y), interiorOffset(n, 1.5f)) << seed;
+    seedRandom(game, seed);
+    int n = nextRandom(game);
+    seedRandom(game, seed);
+    EXPECT_EQ(randomStep(game, 0.0f, 1.5f, 0.3f, Axis::Y), interiorOffset(n, 1.5f)) << seed;
   }
 }
 
@@ -91,14 +91,15 @@ TEST_F(FormationTest, AMoveIsKeptOnlyForAGainAboveItsThreshold) {
     Player& p = place(0, 1, across(rng), along(rng));
     const float tx = p.targetX, ty = p.targetY;
 
-    seedRandom(seed);
-    float sx = interiorOffset(nextRandom(), 1.0f);
-    float sy = interiorOffset(nextRandom(), 1.0f);
-    float gain = freePlacementCost(team, 1, tx, ty, 13.0f) - freePlacementCost(team, 1, tx + sx, ty + sy, 13.0f);
+    seedRandom(game, seed);
+    float sx = interiorOffset(nextRandom(game), 1.0f);
+    float sy = interiorOffset(nextRandom(game), 1.0f);
+    float gain =
+        freePlacementCost(game, team, 1, tx, ty, 13.0f) - freePlacementCost(game, team, 1, tx + sx, ty + sy, 13.0f);
     float threshold = (std::sqrt(sx * sx + sy * sy) + 2.0f) * 0.7f;
 
-    seedRandom(seed);
-    ASSERT_EQ(team.formationOfTeamPlayers(Placement::Free, 13.0f, 1.0f, 0), 0);
+    seedRandom(game, seed);
+    ASSERT_EQ(team.formationOfTeamPlayers(game, Placement::Free, 13.0f, 1.0f, 0), 0);
     const bool moved = p.targetX != tx || p.targetY != ty;
     ASSERT_EQ(moved, gain > threshold) << "seed " << seed << " gain " << gain << " threshold " << threshold;
     if (moved) {
@@ -119,7 +120,7 @@ TEST_F(FormationTest, ASettledFormationDoesNotJitter) {
   possession(1, 1);
   place(0, 1, 0.0f, 0.0f);
   place(0, 2, 13.0f, 0.0f);  // halfway between the goals the ideal spacing is the nominal one
-  for (int k = 0; k < 500; ++k) game.team[0].formationOfTeamPlayers(Placement::Free, 13.0f, 1.0f, 0);
+  for (int k = 0; k < 500; ++k) game.team[0].formationOfTeamPlayers(game, Placement::Free, 13.0f, 1.0f, 0);
   EXPECT_EQ(player(0, 1).targetX, 0.0f);
   EXPECT_EQ(player(0, 1).targetY, 0.0f);
   EXPECT_EQ(player(0, 2).targetX, 13.0f);
@@ -157,7 +158,7 @@ TEST_F(FormationTest, TheSearchPassesOverTheCarrierTheReceiverTheChaserAndThePer
     for (int i = 1; i < 5; ++i) place(c.team, i, 0.0f, 0.0f).role = c.roles[i];  // all on one spot
     for (int i = 1; i < 5; ++i) place(1 - c.team, i, 5.0f * static_cast<float>(i), 10.0f);
 
-    for (int k = 0; k < 40; ++k) game.team[c.team].formationOfTeamPlayers(c.placement, 13.0f, 1.0f, 0);
+    for (int k = 0; k < 40; ++k) game.team[c.team].formationOfTeamPlayers(game, c.placement, 13.0f, 1.0f, 0);
 
     EXPECT_EQ(player(c.team, 0).targetY, c.team == 0 ? -48.0f : 48.0f) << "the goalkeeper";
     for (int i = 1; i < 5; ++i) {
@@ -182,12 +183,12 @@ TEST_F(FormationTest, ACandidateOutsideTheFieldIsReportedAsCode12) {
     place(0, 1, 0.0f, 0.0f);
     place(0, 2, 0.0f, 13.0f);
     if (c.narrow) game.minX = game.maxX = 0.0f;
-    EXPECT_EQ(game.team[0].formationOfTeamPlayers(Placement::Free, 13.0f, 1.0f, c.incoming), c.expected);
+    EXPECT_EQ(game.team[0].formationOfTeamPlayers(game, Placement::Free, 13.0f, 1.0f, c.incoming), c.expected);
     EXPECT_EQ(logged("WARNING Team::formationOfTeamPlayers !game.insideFieldBounds(newx, newy)"), c.narrow);
   }
 }
 
-using Literal = float (*)(const Team&, int, float, float, float);
+using Literal = float (*)(Game&, const Team&, int, float, float, float);
 
 // Every kind of placement with its cost function as written.
 const struct {
@@ -222,8 +223,8 @@ TEST_F(FormationTest, TheSearchsEvaluatorGivesTheSameFloatsAsTheEvaluators) {
       const Team& team = game.team[t];
       for (const auto& e : kEvaluators) {
         const float a = spacing(rng);
-        PlacementCost cost(team, e.kind, a);
-        auto literal = [&](int i, float x, float y) { return e.literal(team, i, x, y, a); };
+        PlacementCost cost(game, team, e.kind, a);
+        auto literal = [&](int i, float x, float y) { return e.literal(game, team, i, x, y, a); };
         for (int trial = 0; trial < 8; ++trial) {
           ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal))
               << "record " << record << " team " << t << " kind " << static_cast<int>(e.kind);
@@ -242,10 +243,10 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
     for (int i = 1; i < game.playerCount(); ++i) {
       Player& p = team.players[i];
       const float tx = p.targetX, ty = p.targetY;
-      float current = cost(team, i, tx, ty, 13.0f);
-      float sx = randomStep(tx, 1.0f, 0.3f, Axis::X);
-      float sy = randomStep(ty, 1.0f, 0.3f, Axis::Y);
-      if (cost(team, i, tx + sx, ty + sy, 13.0f) < current - (std::sqrt(sx * sx + sy * sy) + 2.0f) * 0.7f) {
+      float current = cost(game, team, i, tx, ty, 13.0f);
+      float sx = randomStep(game, tx, 1.0f, 0.3f, Axis::X);
+      float sy = randomStep(game, ty, 1.0f, 0.3f, Axis::Y);
+      if (cost(game, team, i, tx + sx, ty + sy, 13.0f) < current - (std::sqrt(sx * sx + sy * sy) + 2.0f) * 0.7f) {
         p.targetX = tx + sx;
         p.targetY = ty + sy;
       }
@@ -271,11 +272,11 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
     const Game start = game;
     for (const auto& e : kEvaluators) {
       game = start;
-      seedRandom(static_cast<uint32_t>(record));
-      game.team[0].formationOfTeamPlayers(e.kind, 13.0f, 1.0f, 0);
+      seedRandom(game, static_cast<uint32_t>(record));
+      game.team[0].formationOfTeamPlayers(game, e.kind, 13.0f, 1.0f, 0);
       const Team searched = game.team[0];
       game = start;
-      seedRandom(static_cast<uint32_t>(record));
+      seedRandom(game, static_cast<uint32_t>(record));
       referenceSearch(game.team[0], e.literal);
       for (int i = 1; i < game.playerCount(); ++i) {
         ASSERT_EQ(std::bit_cast<uint32_t>(searched.players[i].targetX),
@@ -292,8 +293,8 @@ TEST_F(FormationTest, TheSearchMovesTargetsAsTheEvaluatorsWouldHaveIt) {
 
 TEST_F(FormationTest, MarkingCostsNothingToMarkInATeamOfOne) {
   setUpPitch(kTacticsPitch.withPlayers(1));
-  EXPECT_EQ(defencePlacementCost(game.team[0], 1, 3.0f, 4.0f, 13.0f), 20000.0f);
-  EXPECT_EQ(freePlacementCost(game.team[0], 1, 3.0f, 4.0f, 13.0f), 0.0f);
+  EXPECT_EQ(defencePlacementCost(game, game.team[0], 1, 3.0f, 4.0f, 13.0f), 20000.0f);
+  EXPECT_EQ(freePlacementCost(game, game.team[0], 1, 3.0f, 4.0f, 13.0f), 0.0f);
 }
 
 TEST_F(FormationTest, TheDefenceMarksTheNearestGuardPointOfAnOpposingFieldPlayer) {
@@ -306,8 +307,8 @@ TEST_F(FormationTest, TheDefenceMarksTheNearestGuardPointOfAnOpposingFieldPlayer
   place(1, 2, 25.0f, 45.0f);
   place(1, 0, 3.0f, 25.0f);
   const Team& team = game.team[0];
-  const float spacingOnly = freePlacementCost(team, 1, 3.0f, 3.0f, 13.0f);
-  EXPECT_FLOAT_EQ(defencePlacementCost(team, 1, 3.0f, 3.0f, 13.0f), spacingOnly + 2.0f * 25.0f);
+  const float spacingOnly = freePlacementCost(game, team, 1, 3.0f, 3.0f, 13.0f);
+  EXPECT_FLOAT_EQ(defencePlacementCost(game, team, 1, 3.0f, 3.0f, 13.0f), spacingOnly + 2.0f * 25.0f);
 }
 
 TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
@@ -315,12 +316,12 @@ TEST_F(FormationTest, TheSpacingTermPrefersTwoThirdsOfTheSpacingAtAGoal) {
   setUpPitch(kTacticsPitch.withPlayers(3));
   const Team& team = game.team[0];
   place(0, 2, 13.0f, 0.0f);
-  EXPECT_EQ(freePlacementCost(team, 1, 0.0f, 0.0f, 13.0f), 0.0f);
+  EXPECT_EQ(freePlacementCost(game, team, 1, 0.0f, 0.0f, 13.0f), 0.0f);
   const float third = 13.0f * 2.0f / 3.0f;
   place(0, 2, 0.0f, -50.0f + third);
-  EXPECT_NEAR(freePlacementCost(team, 1, 0.0f, -50.0f, 13.0f), 0.0f, 1e-4f);
+  EXPECT_NEAR(freePlacementCost(game, team, 1, 0.0f, -50.0f, 13.0f), 0.0f, 1e-4f);
   place(0, 2, 0.0f, -50.0f);
-  EXPECT_FLOAT_EQ(freePlacementCost(team, 1, 0.0f, -50.0f, 13.0f), third * third);
+  EXPECT_FLOAT_EQ(freePlacementCost(game, team, 1, 0.0f, -50.0f, 13.0f), third * third);
 }
 
 using ShiftBlockTest = PitchTest;
@@ -343,7 +344,7 @@ TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
   for (int k = 0; k < 200; ++k) {
     Player before[6];
     std::copy(game.team[0].players, game.team[0].players + 6, before);
-    ASSERT_EQ(game.team[0].shiftBlock(3.0f, 1.0f), 0);
+    ASSERT_EQ(game.team[0].shiftBlock(game, 3.0f, 1.0f), 0);
     const float dx = player(0, 3).targetX - before[3].targetX;
     const float dy = player(0, 3).targetY - before[3].targetY;
     EXPECT_EQ(player(0, 1).targetX, -20.0f);
@@ -369,7 +370,7 @@ TEST_F(ShiftBlockTest, TheBlockMovesTogetherButNotTheChaserOrThePersonsPlayer) {
 TEST_F(ShiftBlockTest, ACentreOutsideTheFieldOrNoFieldPlayersGiveCode14) {
   setUpPitch(kTacticsPitch.withPlayers(1));
   possession(1, 0);
-  EXPECT_EQ(game.team[0].shiftBlock(3.0f, 1.0f), 14);
+  EXPECT_EQ(game.team[0].shiftBlock(game, 3.0f, 1.0f), 14);
 
   setUpPitch(kTacticsPitch.withPlayers(3));
   possession(1, 0);
@@ -377,7 +378,7 @@ TEST_F(ShiftBlockTest, ACentreOutsideTheFieldOrNoFieldPlayersGiveCode14) {
   place(0, 1, 0.0f, -40.0f);
   place(0, 2, 0.0f, -40.0f);
   game.minX = game.maxX = 0.0f;  // no shift can keep the centre inside
-  for (int k = 0; k < 20; ++k) EXPECT_EQ(game.team[0].shiftBlock(3.0f, 1.0f), 14);
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(game.team[0].shiftBlock(game, 3.0f, 1.0f), 14);
   EXPECT_EQ(player(0, 1).targetX, 0.0f) << "targets outside the field are not taken";
 }
 
@@ -393,9 +394,9 @@ TEST_F(FormationTest, TheChaserRunsAheadOfTheBall) {
     game.controlledActor = 3;
     place(0, 3, 0.0f, 0.0f).role = RoleAttack;
     Player expected = player(0, 3);
-    setInterceptTarget(expected, true);
+    setInterceptTarget(game, expected, true);
 
-    EXPECT_EQ(game.team[0].updateTargetOfBallAttacker(14), 14);
+    EXPECT_EQ(game.team[0].updateTargetOfBallAttacker(game, 14), 14);
     EXPECT_EQ(player(0, 3).targetX, expected.targetX);
     EXPECT_EQ(player(0, 3).targetY, expected.targetY);
     EXPECT_GT(player(0, 3).targetX, 5.0f);

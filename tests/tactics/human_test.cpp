@@ -45,7 +45,7 @@ TEST_F(HumanTest, TheAimKeysSetTheAimAndThePersonsTarget) {
     place(0, 1, 2.0f, 7.0f);
     game.aimX = game.aimY = 99.0f;
     game.keyFlags = c.keys;
-    team0().humanControl();
+    team0().humanControl(game);
     EXPECT_EQ(game.aimX, c.aimX);
     EXPECT_EQ(game.aimY, c.aimY);
     EXPECT_EQ(player(0, 1).targetX, 2.0f + c.aimX);
@@ -80,7 +80,7 @@ TEST_F(HumanTest, ControlFollowsTeam0sCarrierFromMode2On) {
     possession(c.holderTeam, c.holder);
     game.state = c.state;
     game.keyFlags = KeyAimPlusY;
-    team0().humanControl();
+    team0().humanControl(game);
     EXPECT_EQ(game.controlledActor, c.controlled);
     // The new player's target already follows the aim keys in this step.
     const Player& p = player(0, c.controlled);
@@ -125,7 +125,7 @@ TEST_F(HumanTest, KeyPassPassesOrSwitchesByMode) {
     possession(c.holderTeam, c.holder);
     player(0, 2).role = c.role2;
     game.keyFlags = KeyPass | KeyAimPlusX;
-    team0().humanControl();
+    team0().humanControl(game);
     EXPECT_EQ(game.kickBall, c.pass ? 1 : 0);
     EXPECT_EQ(game.controlledActor, c.controlled);
     if (c.pass) {
@@ -148,7 +148,7 @@ TEST_F(HumanTest, AnInvalidControlledActorIsReportedAndNoTargetIsWritten) {
     possession(0, -1);
     const Team before = game.team[0];
     game.keyFlags = KeyPass | KeyAimPlusX;
-    team0().humanControl();
+    team0().humanControl(game);
     EXPECT_EQ(logEntries(),
               std::vector<std::string>{"ERROR Assertion failed:Team::updateTargets invalid game.controlledActor."});
     EXPECT_EQ(game.controlledActor, c.controlledActor) << "no switch from a player who is not there";
@@ -167,8 +167,8 @@ TEST_F(HumanTest, Team1AndMode0AreNeverSteered) {
     game.aimX = game.aimY = 99.0f;
     game.keyFlags = KeyPass | KeyAimPlusX | KeyAimPlusY;
     const Team before = game.team[team];
-    game.team[team].humanControl();
-    game.team[team].updateTargets();
+    game.team[team].humanControl(game);
+    game.team[team].updateTargets(game);
     EXPECT_EQ(game.aimX, 99.0f);
     EXPECT_EQ(game.kickBall, 0);
     EXPECT_EQ(game.team[team].players[1].targetX, before.players[1].targetX);

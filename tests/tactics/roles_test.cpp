@@ -23,7 +23,7 @@ TEST_F(RolesTest, ATeamOfOnlyAGoalkeeperNamesNoChaser) {
   possession(0, -1);
   player(1, 0).role = RoleNoRole;
   player(1, 1).role = RoleAttack;  // a slot beyond playersPerTeam is not the team's
-  game.team[1].assignRoles();
+  game.team[1].assignRoles(game);
   EXPECT_EQ(player(1, 0).role, RoleGoalKeeper);
   EXPECT_EQ(player(1, 1).role, RoleAttack);
   EXPECT_TRUE(attackers(1).empty());
@@ -37,7 +37,7 @@ TEST_F(RolesTest, WithoutTheBallEveryRoleIsRebuilt) {
   place(1, 2, 0.0f, 10.0f).role = RoleReceiveBall;
   place(1, 3, 0.0f, 20.0f).role = RoleAttack;
   player(1, 0).role = RoleNoRole;
-  game.team[1].assignRoles();
+  game.team[1].assignRoles(game);
   EXPECT_EQ(player(1, 0).role, RoleGoalKeeper);
   EXPECT_EQ(player(1, 1).role, RoleAttack);
   EXPECT_EQ(player(1, 2).role, RoleNoRole);
@@ -73,7 +73,7 @@ TEST_F(RolesTest, TheChaserIsTheNearestDefenderWhoCanGetAtTheBall) {
     game.ballSpeed = c.ballSpeed;
     place(1, 1, c.x1, c.y1);
     place(1, 2, c.x2, c.y2);
-    game.team[1].assignRoles();
+    game.team[1].assignRoles(game);
     std::vector<int> expected;
     if (c.chaser > 0) expected.push_back(c.chaser);
     EXPECT_EQ(attackers(1), expected);
@@ -104,7 +104,7 @@ TEST_F(RolesTest, ThePersonsPlayerIsNeverTheChaser) {
     game.controlledActor = c.controlledActor;
     place(c.team, 1, 1.0f, 0.0f);
     place(c.team, 2, 2.0f, 0.0f);
-    game.team[c.team].assignRoles();
+    game.team[c.team].assignRoles(game);
     EXPECT_EQ(attackers(c.team), std::vector<int>{c.chaser});
   }
 }
@@ -126,7 +126,7 @@ TEST_F(RolesTest, ThePasserKeepsHisRoleWithinOneAndAHalfHoldDistances) {
     game.ballHoldDistance = c.holdDistance;
     game.ballSpeed = 4.5f;
     place(0, 2, c.passerDistance, 0.0f).role = RolePassedBall;
-    game.team[0].assignRoles();
+    game.team[0].assignRoles(game);
     EXPECT_EQ(player(0, 2).role, c.keeps ? RolePassedBall : RoleNoRole);
     EXPECT_EQ(logged("Team0 P2 RolePassedBall -> RoleNoRole  ballSpeed=4.5"), !c.keeps);
   }
@@ -138,11 +138,11 @@ TEST_F(RolesTest, TheReceiverLosesHisRoleOnceSomeoneHoldsTheBall) {
   player(1, 2).role = RoleReceiveBall;
   player(1, 3).role = RoleAttack;
   possession(1, -1);
-  game.team[1].assignRoles();
+  game.team[1].assignRoles(game);
   EXPECT_EQ(player(1, 2).role, RoleReceiveBall) << "the ball is still in flight";
 
   possession(1, 2);
-  game.team[1].assignRoles();
+  game.team[1].assignRoles(game);
   EXPECT_EQ(player(1, 2).role, RoleNoRole);
   EXPECT_EQ(logEntries(), std::vector<std::string>{"Team1 P2 RoleReceiveBall -> RoleNoRole"});
   EXPECT_EQ(player(1, 0).role, RoleGoalKeeper);
@@ -158,13 +158,13 @@ TEST_F(RolesTest, CanApproachBallFromFrontFollowsTheBallsLastMotion) {
   p.x = 10.0f;
   p.y = 5.0f;  // behind the ball
   game.ballSpeed = 2.99f;
-  EXPECT_TRUE(canApproachBallFromFront(p));
+  EXPECT_TRUE(canApproachBallFromFront(game, p));
   game.ballSpeed = 3.0f;
-  EXPECT_FALSE(canApproachBallFromFront(p));
+  EXPECT_FALSE(canApproachBallFromFront(game, p));
   p.y = 12.0f;
-  EXPECT_TRUE(canApproachBallFromFront(p));
+  EXPECT_TRUE(canApproachBallFromFront(game, p));
   p.y = 10.0f;  // level with the ball's path
-  EXPECT_TRUE(canApproachBallFromFront(p));
+  EXPECT_TRUE(canApproachBallFromFront(game, p));
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { chromium } from "playwright-core";
+import { makeScratchFolder } from "../support/scratch.mjs";
 
 function chromiumPath() {
   const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
@@ -16,7 +15,7 @@ function chromiumPath() {
 
 // contextOptions: playwright's options of the context, over a desktop window of 1280 x 900.
 export async function openBrowser(contextOptions = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-chromium-"));
+  const profile = makeScratchFolder("chromium");
   const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");

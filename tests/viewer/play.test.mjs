@@ -11,14 +11,16 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
+import { makeScratchFolder } from "../support/scratch.mjs";
 import { openBrowser } from "./browser.mjs";
 import { afterFrames, fastest, hook, startMatch as start, untilFrame } from "./play_page.mjs";
 
 const viewer = process.env.PITCHCRAFT_VIEWER;
-const screenshot = process.env.PITCHCRAFT_PLAY_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-play.png");
 assert.ok(viewer, "PITCHCRAFT_VIEWER must be set");
+const scratch = makeScratchFolder("play");
+test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+const screenshot = process.env.PITCHCRAFT_PLAY_SCREENSHOT || path.join(scratch, "play.png");
 
 let browser;
 test.before(async () => { browser = await openBrowser(); });
@@ -216,7 +218,7 @@ test("a match at the fastest speed ends with the report, and its downloads are t
   for (const [link, name] of [["#downloadReplay", "replay.jsonl"], ["#downloadLog", "Pitchcraft.log"], ["#downloadReport", "report.json"]]) {
     const [download] = await Promise.all([page.waitForEvent("download"), page.click(link)]);
     assert.equal(download.suggestedFilename(), name);
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-download-")), name);
+    const file = path.join(fs.mkdtempSync(path.join(scratch, "download-")), name);
     await download.saveAs(file);
     downloaded[name] = file;
   }

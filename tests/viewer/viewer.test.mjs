@@ -13,18 +13,18 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
+import { makeScratchFolder } from "../support/scratch.mjs";
 import { openBrowser } from "./browser.mjs";
 
 const sim = process.env.PITCHCRAFT_SIM;
 const library = process.env.PITCHCRAFT_LIBRARY;
 const stub = process.env.PITCHCRAFT_STUB;
 const viewer = process.env.PITCHCRAFT_VIEWER;
-const screenshot = process.env.PITCHCRAFT_SCREENSHOT || path.join(os.tmpdir(), "pitchcraft-viewer.png");
 assert.ok(sim && library && stub && viewer, "PITCHCRAFT_SIM, PITCHCRAFT_LIBRARY, PITCHCRAFT_STUB and PITCHCRAFT_VIEWER must be set");
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-viewer-"));
+const dir = makeScratchFolder("viewer");
+const screenshot = process.env.PITCHCRAFT_SCREENSHOT || path.join(dir, "viewer.png");
 test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
 // Plays a seeded eight-minute match; returns its run folder.

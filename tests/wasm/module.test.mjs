@@ -11,16 +11,16 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
-import os from "node:os";
 import path from "node:path";
 import { WASI } from "node:wasi";
+import { makeScratchFolder } from "../support/scratch.mjs";
 
 const require = createRequire(import.meta.url);
 const PitchcraftEngine = require("../../web/engine.js");
 const { PITCHCRAFT_MODULE: modulePath, PITCHCRAFT_SIM: sim, PITCHCRAFT_LIBRARY: library } = process.env;
 assert.ok(modulePath && sim && library, "PITCHCRAFT_MODULE, PITCHCRAFT_SIM and PITCHCRAFT_LIBRARY must be set");
 const compiled = WebAssembly.compile(fs.readFileSync(modulePath));
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "pitchcraft-module-"));
+const scratch = makeScratchFolder("module");
 test.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
 const KeyAimPlusY = 0x02, KeyAimMinusY = 0x04, KeyAimPlusX = 0x08, KeyPass = 0x20, KeyReset = 0x80;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge/shared.h"
 #include "bridge/worker.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -37,7 +38,7 @@ std::string readLog() {
 int main() {
   // As the loader entry does, which this program does not link.
   game.infoLevel = game.warningLevel = game.errorLevel = 3;
-  logOpen();
+  logOpen(game);
 
   const platform::ThreadStart start = platform::createHeldThread([](void*) { return int32_t{0}; }, nullptr);
   check(start.handle == 0 && start.id == 0 && start.error == ENOTSUP, "a thread cannot be created, with ENOTSUP");

@@ -2,6 +2,8 @@
 // the matches that failed or did not finish named by their seeds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "sim/commands/batch.h"
 #include "sim_support.h"
 
@@ -59,10 +61,14 @@ TEST_F(BatchTest, AMatchThatNeverEndsIsListedWithItsSeed) {
 
 TEST_F(BatchTest, AMatchPastTheTimeoutIsStoppedAndNamed) {
   // Seed 17 hangs: its process is stopped after the timeout, the other match is summarized. The
-  // timeout leaves the match that ends room to start and finish on a loaded machine under wine.
+  // timeout leaves the match that ends room to start and finish on a loaded machine under wine;
+  // the hanging one is stopped no sooner than the timeout's seconds (the stand-in's matches end
+  // within milliseconds: a timeout taken in a smaller unit would stop them all the same).
+  const auto start = std::chrono::steady_clock::now();
   SimRun r = runSim({"batch", "--library", kStub, "--matches", "2", "--jobs", "2", "--seed", "16", "--players", "2",
                      "--end-mode", "2", "--max-minutes", "0.5", "--timeout", "5", "--out", "b"},
                     scratch());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(r.exitCode, 1) << r.err;
   Json s = readJson(scratch() / "b" / "summary.json");
   EXPECT_EQ(s["ran"], 1);

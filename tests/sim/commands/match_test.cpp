@@ -23,14 +23,12 @@ std::string whatIsMissing() {
   static const std::string missing = []() -> std::string {
     std::string exports = missingMatchExports(kLibrary);
     if (!exports.empty()) return "it lacks the exports " + exports;
-    fs::path probe = fs::temp_directory_path() / ("pitchcraft-open-play-probe-" + uniqueSuffix());
-    fs::remove_all(probe);
-    fs::create_directories(probe);
+    const fs::path probe = testscratch::makeFolder("open-play-probe");
     SimRun r = runSim({"play", "--library", kLibrary, "--players", "2", "--max-minutes", "0.2", "--seed", "1", "--out",
                        "run", "--no-replay", "--quiet"},
                       probe);
     std::string log = readFile(probe / "run" / "Pitchcraft.log");
-    fs::remove_all(probe);
+    sim::removeTree(probe);
     if (r.exitCode != 0) return "a short match fails: " + r.err;
     if (log.find(": StateHasBall\r\n") == std::string::npos)
       return "it has no open play: no step in StateHasBall logs its state";

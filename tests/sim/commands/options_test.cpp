@@ -63,6 +63,36 @@ TEST(Options, Rerun) {
   EXPECT_EQ(parseCommandLine({"play", "--record", "m.rec"}).play.record, "m.rec");
 }
 
+// -- ends the options of every command; a FILE is any path, on Windows one that begins with /
+// too (which CLI11 would take there as an option of the form /name).
+TEST(Options, OptionsEndAtDoubleDashAndAFileIsAnyPath) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* recording;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"rerun", "/runs/match.rec"}, "/runs/match.rec", ""},
+      {{"rerun", "/m.rec", "--out", "/runs/again"}, "/m.rec", "/runs/again"},
+      {{"rerun", "--", "match.rec"}, "match.rec", ""},
+      {{"rerun", "--out", "again", "--", "-odd.rec"}, "-odd.rec", "again"},
+      {{"rerun", "--", "--out"}, "--out", ""},
+      {{"rerun", "--", "/m.rec"}, "/m.rec", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Command command = parseCommandLine(c.args);
+    ASSERT_EQ(command.kind, Command::Rerun);
+    EXPECT_EQ(command.rerun.recording, c.recording);
+    EXPECT_EQ(command.rerun.out, c.out);
+  }
+  Command play = parseCommandLine({"play", "--out", "/runs/m", "--record", "/m.rec", "--"});
+  ASSERT_EQ(play.kind, Command::Play);
+  EXPECT_EQ(play.play.out, "/runs/m");
+  EXPECT_EQ(play.play.record, "/m.rec");
+  EXPECT_EQ(parseCommandLine({"batch", "--matches", "3", "--"}).batch.matches, 3);
+}
+
 TEST(Options, Help) {
   EXPECT_EQ(parseCommandLine({}).kind, Command::Help);
   EXPECT_EQ(parseCommandLine({"--help"}).kind, Command::Help);
@@ -74,6 +104,17 @@ TEST(Options, Help) {
   EXPECT_NE(parseCommandLine({"batch", "--help"}).helpText.find("--matches N"), std::string::npos);
   EXPECT_NE(parseCommandLine({}).helpText.find("rerun"), std::string::npos);
   EXPECT_NE(parseCommandLine({}).helpText.find("--version"), std::string::npos);
+  // The library's file as this system names it, and no other system's.
+#if defined(_WIN32)
+  const char *own = "Pitchcraft.dll beside this program", *other = ".so";
+#else
+  const char *own = "libpitchcraft.so beside this program", *other = ".dll";
+#endif
+  for (const char* command : {"play", "batch", "rerun"}) {
+    const std::string help = parseCommandLine({command, "--help"}).helpText;
+    EXPECT_NE(help.find(own), std::string::npos) << help;
+    EXPECT_EQ(help.find(other), std::string::npos) << help;
+  }
 }
 
 TEST(Options, Version) {
@@ -130,6 +171,10 @@ TEST(Options, MistakesAreNamed) {
       {{"play", "--out", "run", "--record", "run/m.rec"}, "--record names a file inside the run's folder (--out)"},
       {{"play", "--out", "./run/", "--record", "run"}, "--record names a file inside the run's folder (--out)"},
       {{"rerun"}, "FILE is required"},
+      {{"rerun", "--"}, "FILE is required"},
+      {{"rerun", "a.rec", "--", "b.rec"}, "unexpected argument 'b.rec'"},
+      {{"play", "--", "x"}, "unexpected argument 'x'"},
+      {{"batch", "--matches", "2", "--", "--jobs", "3"}, "unexpected argument '--jobs'"},
       {{"rerun", "a.rec", "b.rec"}, "unexpected argument 'b.rec'"},
       {{"rerun", "a.rec", "--players", "3"}, "unknown option '--players'"},
   };

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <sstream>
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -13,6 +14,7 @@
 #endif
 
 #include "host/driver.h"
+#include "sim/commands/rerun.h"
 #include "sim/library/library.h"
 #include "sim/output/run_folder.h"
 #include "sim_support.h"
@@ -53,14 +55,14 @@ Played recordInProcess(const fs::path& dir, const fs::path& recording, int32_t s
   setup.fps = 10;
   setup.seed = seed;  // 0: the set-up seeds from the clock
   pitchhost::MatchDriver driver(api, setup);
-  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(recording.string().c_str()), 0); };
+  auto startRecording = [&] { EXPECT_EQ(api.pitchcraftRecordInputs(api.context, recording.string().c_str()), 0); };
   if (before == 0) startRecording();  // before the set-up, as a game script records
   driver.start();
   for (int64_t i = 0; i < before + recorded && !driver.finished(); ++i) {
     if (i == before && before > 0) startRecording();
     driver.playFrame();
   }
-  EXPECT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+  EXPECT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
   const pitchhost::StepOutputs& out = driver.lastFrame().out;
   return {driver.framesPlayed() - before, Json::array({out.goals[0], out.goals[1]})};
 }
@@ -133,14 +135,14 @@ TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
     sim::DirectoryScope in(scratch());
     sim::Library lib(PITCHCRAFT_LIBRARY);
     pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
-    ASSERT_EQ(api.pitchcraftRecordInputs("wild.rec"), 0);
-    api.pitchcraftInit(3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
-    auto* timer = static_cast<int32_t*>(api.getGameAdr()) + 44 / 4;
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, "wild.rec"), 0);
+    api.pitchcraftInit(api.context, 3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* timer = static_cast<int32_t*>(api.getGameAdr(api.context)) + 44 / 4;
     for (const int32_t t : {0, INT32_MAX, INT32_MIN, INT32_MAX - 1, 5, INT32_MIN + 1, INT32_MAX}) {
       *timer = t;
-      api.pitchcraftUpdate();
+      api.pitchcraftUpdate(api.context);
     }
-    ASSERT_EQ(api.pitchcraftRecordInputs(nullptr), 0);
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
   }
   SimRun r = runSim(rerun("wild.rec", "rerun"), scratch());
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -160,6 +162,86 @@ TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
   EXPECT_TRUE(fs::exists(scratch() / "rerun" / "replay.html")) << "the re-run goes on to the end";
 }
 #endif
+
+namespace {
+
+// The library as an engine that departs from the recording in exactly one step: after step
+// kDepartingStep it leaves one word of the record off by one bit, and puts it back before the
+// next step, so that the library itself never sees the change.
+constexpr int32_t kDepartingStep = 10;
+pitchhost::EngineApi realEngine;
+uint32_t departingWord = 0;
+int32_t stepsTaken = 0;
+
+int32_t departingUpdate(void* context) {
+  auto* words = static_cast<uint32_t*>(realEngine.getGameAdr(context));
+  if (stepsTaken == kDepartingStep) words[departingWord] -= 1;
+  const int32_t code = realEngine.pitchcraftUpdate(context);
+  if (++stepsTaken == kDepartingStep) words[departingWord] += 1;
+  return code;
+}
+
+}  // namespace
+
+// A step that departs is named with the field it departs in, whichever part of the record holds
+// it, and counted when it is the only one; a file that departs and is damaged too is reported as
+// damaged (the more telling status), with the departure said all the same.
+TEST_F(RerunTest, AStepThatDepartsIsNamedByItsFieldAndADamagedFileOutranksIt) {
+  ASSERT_EQ(recordInProcess(scratch(), scratch() / "m.rec", 5, 0, 60).recordedFrames, 60);
+  const std::string good = readFile(scratch() / "m.rec");
+  const size_t block1 = 1120 + 32 * 2192, block2 = block1 + 24 + u32At(good, block1 + 12);
+  const size_t block3 = block2 + 24 + u32At(good, block2 + 12);
+  std::string damaged = good;
+  damaged[block3 + 24 + 3] ^= 0x10;  // the payload of the block after step 32
+
+  struct Case {
+    uint32_t offset;  // of the word that departs
+    const char* name;
+    bool damaged;
+    int status;
+  };
+  const Case cases[] = {
+      {60, "kickY", false, sim::kRerunDeparted},
+      {56, "kickX", false, sim::kRerunDeparted},
+      {176, "offsideRule", false, sim::kRerunDeparted},  // a byte and its padding
+      {224 + 416 + 12 + 2 * 36 + 4, "team[1].players[2].x", false, sim::kRerunDeparted},
+      {224 + 12 + 10 * 36 + 32, "team[0].players[10].rotateToTarget", false, sim::kRerunDeparted},
+      {224 + 416 + 412, "team[1].teamIdx", false, sim::kRerunDeparted},
+      {1056, "stepCounter", false, sim::kRerunDeparted},
+      {60, "kickY", true, sim::kRerunDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.damaged ? ", damaged" : ""));
+    const fs::path dir = scratch() / (std::string(c.name) + (c.damaged ? "-damaged" : ""));
+    fs::create_directories(dir);
+    sim::DirectoryScope in(dir);
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    realEngine = lib.exports(pitchhost::DriveMode::Direct);
+    pitchhost::EngineApi api = realEngine;
+    api.pitchcraftUpdate = departingUpdate;
+    departingWord = c.offset / 4;
+    stepsTaken = 0;
+    const std::string& bytes = c.damaged ? damaged : good;
+    std::ostringstream out;
+    EXPECT_EQ(sim::rerunInProcess(std::vector<uint8_t>(bytes.begin(), bytes.end()), api, out), c.status) << out.str();
+    const std::string steps = c.damaged ? "32" : "60";
+    const std::string text = out.str();
+    const std::string departs =
+        "step " + std::to_string(kDepartingStep) + " of " + steps + " departs from the recording (";
+    EXPECT_NE(text.find(departs), std::string::npos) << text;
+    // The one line of the step's differences, then the count.
+    const size_t lines = text.find("):\n", text.find(departs));
+    ASSERT_NE(lines, std::string::npos) << text;
+    const std::string rest = text.substr(lines + 3);
+    EXPECT_EQ(rest.rfind(std::string("  ") + c.name + ": recorded ", 0), 0u) << text;
+    EXPECT_EQ(rest.find('\n' + ("1 of the " + steps + " steps departed\n")), rest.find('\n')) << text;
+    if (c.damaged) {
+      EXPECT_NE(text.find("block 3 (after step 32) at byte " + std::to_string(block3) + " is damaged: its payload"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
 
 // Every kind of damage to a file of version 2 gets its exit status and a message that names the
 // byte; a file of version 1 re-runs as it did and says that it lacks the heads' checksums.
@@ -199,6 +281,8 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "block 2 (after step 16) at byte " + b2 + " is damaged: its payload of " +
            std::to_string(u32At(good, block2 + 12)) + " bytes from byte " + std::to_string(block2 + 24) +
            " fails its checksum"},
+      {"repeated-block.rec", good.substr(0, block3) + good.substr(block2, block3 - block2) + good.substr(block3), 2,
+       "32 steps, all matched", "block 3 (after step 32) at byte " + b3 + " is damaged: it says it follows step 16"},
       {"inside-block.rec", good.substr(0, block2 + 30), 3,
        "Incomplete: the file stops inside block 2 (after step 16) at byte " + b2 +
            ", of 16 steps; its tail holds no later step\nThe last step it holds is step 16 (",
@@ -213,6 +297,12 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
       {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
       {"short.rec", good.substr(0, 600), 2, "", "short.rec ends inside its header, at byte 600 of 1120"},
+      // A disk full as the recording began: the header and some of the tail, no step.
+      {"no-step.rec", good.substr(0, 61440), 5, "",
+       "no-step.rec holds no step, so there is nothing to re-run: the file stops after step 0 at byte 61440"},
+      {"header-and-tail.rec", good.substr(0, block1), 5, "", "header-and-tail.rec holds no step"},
+      {"first-block.rec", flipped(block1 + 8), 2, "",
+       "block 1 (after step 0) at byte " + std::to_string(block1) + " is damaged: its head fails its checksum"},
       {"text.rec", "this is a text file, not a recording\n", 2, "", "is not a Pitchcraft recording"},
       {"empty.rec", "", 2, "", "is not a Pitchcraft recording"},
   };
@@ -237,6 +327,54 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
   EXPECT_NE(missing.err.find("cannot read absent.rec"), std::string::npos) << missing.err;
   SimRun noLibrary = runSim(rerun("good.rec", "rerun-no-library", "no-such-library.so"), scratch());
   EXPECT_EQ(noLibrary.exitCode, 4) << noLibrary.err;
+}
+
+// FILE is any path: one that begins with / (on Windows, from the root of the current drive;
+// under wine, where / begins a Unix path, play's interrupt test re-runs by one), or with - after
+// --; a folder is named so, and a recording ended before its first step holds none. Neither of
+// those makes a run folder.
+TEST_F(RerunTest, AnyPathIsAFileAndAFolderOrARecordingWithoutStepsIsNamed) {
+  SimRun played = runSim(playRecorded("good.rec", "play", {"--players", "3", "--max-minutes", "0.05"}), scratch());
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  fs::copy_file(scratch() / "good.rec", scratch() / "-odd.rec");
+  const fs::path absolute = fs::absolute(scratch() / "good.rec");
+  const std::string rooted = sim::pathText(fs::path((fs::path("/") / absolute.relative_path()).generic_u8string()));
+  recordInProcess(scratch(), scratch() / "ended.rec", 5, 0, 0);  // started and ended before a step
+  fs::create_directories(scratch() / "a folder.rec");
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"rerun", rooted, "--library", kLibrary, "--out", "rooted"}, 0, " steps, all matched", ""},
+      {{"rerun", "--library", kLibrary, "--out", "dashed", "--", "-odd.rec"}, 0, " steps, all matched", ""},
+      {{"rerun", "--out", "after", "--library", kLibrary, "--", rooted}, 0, " steps, all matched", ""},
+      {{"rerun", "a folder.rec", "--library", kLibrary, "--out", "folder"},
+       2,
+       "",
+       "a folder.rec is a folder, not a recording"},
+      {{"rerun", "ended.rec", "--library", kLibrary, "--out", "ended"},
+       5,
+       "",
+       "ended.rec holds no step, so there is nothing to re-run: the recording was ended after 0 steps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    SimRun r = runSim(c.args, scratch());
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (c.out.empty()) {
+      EXPECT_TRUE(r.out.empty()) << r.out;
+      EXPECT_FALSE(fs::exists(scratch() / c.args[c.args.size() - 1])) << "no run folder";
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    }
+    if (!c.err.empty()) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+  }
 }
 
 #if defined(PITCHCRAFT_CRASHING)

@@ -7,6 +7,12 @@
 #include <fstream>
 #if defined(_WIN32)
 #include <share.h>
+#else
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #endif
 
 #include "sim_support.h"
@@ -77,6 +83,33 @@ TEST_F(OsTest, AChildThatCannotStartOrIsStopped) {
   EXPECT_FALSE(end.exited && end.exitCode == 0) << end.how;
   EXPECT_TRUE(child->poll().has_value());
 }
+
+#if !defined(_WIN32)
+// A child's own processes are in its process group, and end with it.
+TEST_F(OsTest, AStoppedChildTakesItsOwnProcessesWithIt) {
+  std::string error;
+  const fs::path out = scratch() / "out";
+  auto child = sim::os::ChildProcess::start({pathFromText(kEchoArgs), {"--sleep-with-child"}, {}, out, {}}, error);
+  ASSERT_NE(child, nullptr) << error;
+  pid_t own = 0;
+  for (int i = 0; i < 1000 && own == 0; ++i) {
+    own = static_cast<pid_t>(std::atoi(readFile(out).c_str()));
+    if (own == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(own, 0) << "the child did not say which process it started";
+  child->kill();
+  child->wait();
+  // Gone, or a zombie that nobody has reaped yet; its minute of sleep is far from over.
+  auto alive = [own] {
+    const std::string stat = readFile("/proc/" + std::to_string(own) + "/stat");
+    const size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z';
+  };
+  for (int i = 0; i < 500 && alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(alive()) << "process " << own << " outlived the child that started it";
+  if (alive()) ::kill(own, SIGKILL);
+}
+#endif
 
 TEST_F(OsTest, ARenameNeverReplacesAFolder) {
   const fs::path from = scratch() / pathFromText("run \u00e4"), busy = scratch() / "busy", to = scratch() / "to";

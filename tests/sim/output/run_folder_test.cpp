@@ -2,6 +2,12 @@
 // which died left behind, and only the second kind is reported beside a new run.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "sim_support.h"
 
 using namespace simtest;
@@ -41,6 +47,31 @@ TEST_F(RunFolderTest, AFolderBeingWrittenIsToldFromOneLeftBehind) {
   EXPECT_TRUE(fs::is_directory(busy));
 }
 
+#if !defined(_WIN32)
+// The lock is the first file in a new run's folder: until it is held, the folder is empty, which
+// another run takes for one being made rather than one left behind. A process that can open no
+// more files shows the order: it fails at the lock, and leaves nothing.
+TEST_F(RunFolderTest, TheLockComesBeforeAnyOtherFileInTheFolder) {
+  const fs::path target = scratch() / "run";
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  const int next = open("/dev/null", O_RDONLY);  // the lowest free descriptor: from here on, none is left
+  ASSERT_GE(next, 0);
+  close(next);
+  const rlimit none = {static_cast<rlim_t>(next), before.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &none);
+  std::string message;
+  try {
+    sim::RunFolder folder(target);
+  } catch (const sim::RunError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_NE(message.find("cannot lock the output folder"), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_empty(scratch()));
+}
+#endif
+
 TEST_F(RunFolderTest, AFolderThatLooksLeftBehindOnlyForAMomentIsNotReported) {
   // A run that finishes unlocks its folder, then renames it; on Linux a new run creates its lock,
   // then takes it. Each moment happens here while the folders are looked at.
@@ -61,4 +92,21 @@ TEST_F(RunFolderTest, AFolderThatLooksLeftBehindOnlyForAMomentIsNotReported) {
   });
   EXPECT_EQ(found, std::vector<fs::path>{sim::workPathFor(left)});
   EXPECT_EQ(looks, 5) << "a folder that still looks left behind is looked at again, a few times";
+}
+
+TEST_F(RunFolderTest, ANewRunsNamePassesOverFinishedFoldersAndWorkingOnes) {
+  // The names of one second: a run begun in it and not finished yet holds the first in its working
+  // folder, a finished one the second.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const fs::path first = sim::newRunPath(scratch(), "match");
+    fs::create_directories(sim::workPathFor(first));
+    const fs::path second = sim::newRunPath(scratch(), "match");
+    fs::create_directories(second);
+    const fs::path third = sim::newRunPath(scratch(), "match");
+    if (third.filename().string().rfind(first.filename().string(), 0) != 0) continue;  // the clock turned a second
+    EXPECT_EQ(second, fs::path(first.string() + "-2"));
+    EXPECT_EQ(third, fs::path(first.string() + "-3"));
+    return;
+  }
+  FAIL() << "the clock turned a second in every attempt";
 }

@@ -1,0 +1,108 @@
+"""Agent steps per second of the pitchcraft package's vector environment, the call from Python
+included, for scripts/bench_agents.sh.
+
+One match on one thread first (against the match frame it wraps), then many. Two ways in: the binding's VectorEnv (pitchcraft._core), whose step takes numpy arrays that the
+caller allocated once, with every player of both teams an agent; and the Gymnasium vector
+environment (pitchcraft.MatchVectorEnv, one agent a match: the person's player), which checks
+the actions and copies its results. Random actions, drawn beforehand, observations included.
+Prints `key value` lines; when the package cannot be imported, `error ...` and exits with 2.
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+import time
+
+
+def parse_args() -> argparse.Namespace:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--threads", default="1", help="comma-separated thread counts, e.g. 1,15")
+    parser.add_argument("--matches-per-thread", type=int, default=16)
+    parser.add_argument("--seconds", type=float, default=5.0, help="measured wall time of each run")
+    return parser.parse_args()
+
+
+def measure(step, seconds: float) -> tuple[int, float]:
+    """Calls step() for about `seconds` after a short warm-up; returns the calls and their time."""
+    for _ in range(20):
+        step()
+    calls = 0
+    start = time.perf_counter()
+    while True:
+        for _ in range(10):
+            step()
+        calls += 10
+        elapsed = time.perf_counter() - start
+        if elapsed >= seconds:
+            return calls, elapsed
+
+
+def random_actions(np, rng, shape, batches: int = 64):
+    directions = rng.integers(0, 9, size=(batches, *shape), dtype=np.int32)
+    kicks = rng.integers(0, 5, size=(batches, *shape), dtype=np.int32)
+    return np.stack([directions, kicks], axis=-1)
+
+
+def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
+    core = pitchcraft._core
+    env = core.VectorEnv(num_matches=matches, threads=threads, scenario="11_vs_11", agents=core.AgentMode.BothTeams)
+    agents = env.agents_per_match
+    obs = np.zeros((matches, agents, core.OBSERVATION_SIZE), np.float32)
+    rewards = np.zeros((matches, agents), np.float32)
+    terminated = np.zeros(matches, np.bool_)
+    truncated = np.zeros(matches, np.bool_)
+    env.reset(np.arange(1, matches + 1, dtype=np.uint32), obs)
+    actions = random_actions(np, np.random.default_rng(7), (matches, agents))
+    index = [0]
+
+    def step() -> None:
+        env.step(actions[index[0] % len(actions)], obs, rewards, terminated, truncated)
+        index[0] += 1
+
+    calls, elapsed = measure(step, seconds)
+    frames = calls * matches
+    print(f"core threads={threads} matches={matches} agents={agents} calls={calls} seconds={elapsed:.3f} "
+          f"agent_steps_per_second={frames * agents / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
+          f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
+
+
+def gymnasium_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
+    env = pitchcraft.MatchVectorEnv(matches, "11_vs_11", threads=threads)
+    env.reset(seed=1)
+    actions = random_actions(np, np.random.default_rng(7), (matches,)).astype(np.int64)
+    index = [0]
+
+    def step() -> None:
+        env.step(actions[index[0] % len(actions)])
+        index[0] += 1
+
+    calls, elapsed = measure(step, seconds)
+    frames = calls * matches
+    print(f"gymnasium threads={threads} matches={matches} agents=1 calls={calls} seconds={elapsed:.3f} "
+          f"agent_steps_per_second={frames / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
+          f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
+    env.close()
+
+
+def main() -> None:
+    args = parse_args()
+    try:
+        import numpy as np
+        import pitchcraft
+    except Exception as error:  # the package not built or not installed: reported, not raised
+        print(f"error the pitchcraft package cannot be imported: {type(error).__name__}: {error}")
+        sys.exit(2)
+    print(f"python {sys.version.split()[0]} numpy {np.__version__} cores {os.cpu_count()}")
+    counts = [(1, 1)] + [(int(t), int(t) * args.matches_per_thread) for t in args.threads.split(",")]
+    for threads, matches in counts:
+        for run in (core_run, gymnasium_run):
+            try:
+                run(np, pitchcraft, threads, matches, args.seconds)
+            except pitchcraft.EnvError as error:  # a build that cannot take this many: the others still run
+                print(f"failed {run.__name__} threads={threads} matches={matches}: {error}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,1017 @@
+#include "host/vector_env.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "bridge/matches.h"
+#include "host/driver.h"
+#include "host/match_engine.h"
+#include "host/replay.h"
+#include "host/replay_page.h"
+
+namespace pitchhost {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Observations.
+
+constexpr float kVelocityScale = 10.0f;  // m/s per unit
+constexpr int kStates = 16;              // the record's state values 0 to 15
+
+enum FieldOffset : int {
+  kBall = 0,
+  kOwn = kBall + 6,
+  kOpponents = kOwn + kPlayerSlots * 5,
+  kHolder = kOpponents + kPlayerSlots * 5,
+  kHolderSlot = kHolder + 3,
+  kActive = kHolderSlot + kPlayerSlots,
+  kScore = kActive + kPlayerSlots,
+  kClock = kScore + 2,
+  kState = kClock + 1,
+  kObservationSize = kState + kStates,
+};
+
+const std::vector<ObservationField> kFields = {
+    {"ball", kBall, 6,
+     "x over the pitch's half width, y over its half length, height over the ground in m over the goal's "
+     "height, vx, vy, vz in m/s over 10"},
+    {"own_players", kOwn, kPlayerSlots * 5,
+     "per slot 0 (the goalkeeper) to 10 of the agent's team: x, y (as the ball's), vx, vy (m/s over 10), "
+     "present (1, or 0 with zeros for a slot the match does not use or a parked player)"},
+    {"opponents", kOpponents, kPlayerSlots * 5, "the same for the other team"},
+    {"holder", kHolder, 3,
+     "who holds the ball, one-hot: nobody, the agent's team, the other team (in restarts the team whose "
+     "player holds it)"},
+    {"holder_slot", kHolderSlot, kPlayerSlots, "the holder's slot within his team, one-hot; zeros for nobody"},
+    {"active", kActive, kPlayerSlots,
+     "the agent's own player, one-hot over his team's slots (AgentMode::Person: the person's player)"},
+    {"score", kScore, 2, "goals of the agent's team, goals of the other team"},
+    {"clock", kClock, 1,
+     "match time elapsed over the match length (a drill's time limit; for a match without a time rule "
+     "seconds over 600)"},
+    {"state", kState, kStates, "the record's state of play 0 to 15, one-hot (zeros for a value naming no state)"},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Seeds: every seed, 0 too, maps to a non-zero engine seed (0 would mean the clock).
+
+uint64_t mix64(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// The seed of episode `episode` of a match reset with `seed`: episode 0 plays `seed` itself.
+uint32_t episodeSeed(uint32_t seed, int64_t episode) {
+  if (episode == 0) return seed;
+  return static_cast<uint32_t>(mix64((static_cast<uint64_t>(seed) << 32) ^ static_cast<uint64_t>(episode)));
+}
+
+int32_t engineSeed(uint32_t seed) {
+  const auto s = static_cast<int32_t>(mix64(seed) & 0x7FFFFFFFu);
+  return s != 0 ? s : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenarios. Positions in metres from the centre spot, in team 0's frame (it attacks +Y).
+
+struct Spot {
+  float x, y;
+  bool parked;
+};
+
+struct Scenario {
+  const char* name;
+  bool drill;
+  int playersPerTeam;
+  Spot team0[kPlayerSlots];
+  Spot team1[kPlayerSlots];
+};
+
+constexpr Spot P{0.0f, 0.0f, true};  // parked
+
+const Scenario kScenarios[] = {
+    {"empty_goal", true, 2, {{0.0f, -50.5f, false}, {0.0f, 32.5f, false}}, {P, P}},
+    {"run_at_keeper", true, 2, {{0.0f, -50.5f, false}, {0.0f, 27.5f, false}}, {{0.0f, 50.5f, false}, P}},
+    {"3_vs_1_with_keeper",
+     true,
+     4,
+     {{0.0f, -50.5f, false}, {0.0f, 25.0f, false}, {-10.0f, 27.0f, false}, {10.0f, 27.0f, false}},
+     {{0.0f, 50.5f, false}, {0.0f, 38.0f, false}, P, P}},
+    {"counter_attack",
+     true,
+     5,
+     {{0.0f, -50.5f, false}, {0.0f, 0.0f, false}, {-14.0f, 2.0f, false}, {14.0f, 2.0f, false}, {-5.0f, 6.0f, false}},
+     {{0.0f, 50.5f, false}, {-7.0f, 30.0f, false}, {7.0f, 30.0f, false}, P, P}},
+    {"5_vs_5", false, 5, {}, {}},
+    {"11_vs_11", false, 11, {}, {}},
+};
+
+constexpr int kDrillAttacker = 1;     // the attacker who starts with the ball
+constexpr float kStartJitter = 1.5f;  // m: a drill's players start within this of their spots
+
+const Scenario* findScenario(const std::string& name) {
+  for (const Scenario& s : kScenarios) {
+    if (name == s.name) return &s;
+  }
+  return nullptr;
+}
+
+// Where parked player k of a team stands: beyond the touch line beside team 0's goal, far from
+// any attack on team 1's goal and behind every defender, so he sets no offside line either.
+void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
+  x = pitch.centerX - pitch.halfWidth - 15.0f - 2.0f * static_cast<float>(player + kPlayerSlots * team);
+  y = pitch.centerY - pitch.halfLength + 5.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directions: 1 +Y, then clockwise.
+
+constexpr int kDirX[kDirections] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kDirY[kDirections] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
+constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
+constexpr float kKickPower[kKicks] = {0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+uint32_t aimBits(int dx, int dy) {
+  uint32_t keys = 0;
+  if (dx > 0) keys |= kKeyAimPlusX;
+  if (dx < 0) keys |= kKeyAimMinusX;
+  if (dy > 0) keys |= kKeyAimPlusY;
+  if (dy < 0) keys |= kKeyAimMinusY;
+  return keys;
+}
+
+}  // namespace
+
+std::vector<std::string> scenarioNames() {
+  std::vector<std::string> names;
+  for (const Scenario& s : kScenarios) names.emplace_back(s.name);
+  return names;
+}
+
+const std::vector<ObservationField>& observationFields() { return kFields; }
+
+int observationSize() { return kObservationSize; }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The record before a step (the team modes), for taking back a kick that the engine orders for
+// an agent's player.
+struct BeforeStep {
+  bool valid = false;
+  bool openPlay = false;  // the step starts in open play (or the reset key starts it)
+  int32_t roles[kTeams][kPlayerSlots] = {};
+  int32_t kickBall = 0;
+  float kick[3] = {};
+  int32_t holder = -1;
+};
+
+struct MatchSlot {
+  Match* match = nullptr;
+  Match* shadow = nullptr;  // AgentMode::Person with engineHints: the step tried without the person
+  EngineApi api;
+  std::unique_ptr<MatchDriver> driver;
+  uint32_t baseSeed = 0;
+  uint32_t seed = 0;  // this episode's
+  int64_t episode = 0;
+  int64_t steps = 0;
+  int64_t startFrame = 0;  // the frame from which a drill's clock runs
+  bool started = false;
+  bool needsReset = false;
+  bool parked[kTeams][kPlayerSlots] = {};
+  float parkX[kTeams][kPlayerSlots] = {}, parkY[kTeams][kPlayerSlots] = {};
+  BeforeStep before;
+  EngineHint* hints = nullptr;  // this match's row, or nullptr without engineHints
+  // The agent of each player, for the hints (-1: none).
+  int agentOf[kTeams][kPlayerSlots] = {};
+  bool keepReplay = false;
+  std::vector<FrameInfo> replay;
+  mutable VectorEnv::MatchView view{};
+
+  MatchSlot() = default;
+  MatchSlot(const MatchSlot&) = delete;
+  MatchSlot& operator=(const MatchSlot&) = delete;
+  ~MatchSlot();
+};
+
+}  // namespace
+
+struct VectorEnv::Impl {
+  VectorEnvConfig config;
+  const Scenario* scenario = nullptr;
+  int playersPerTeam = 0;
+  int agents = 0;
+  MatchSetup setup;
+  std::unique_ptr<MatchSlot[]> matches;
+  int count = 0;
+  std::vector<EngineHint> hintRows;
+
+  // The pool: persistent workers, each with a contiguous shard of the matches; the caller's
+  // thread runs shard 0.
+  std::vector<std::thread> workers;
+  int shards = 1;
+  std::atomic<uint32_t> generation{0};
+  std::atomic<int> pending{0};
+  bool stopping = false;
+  std::vector<std::exception_ptr> failures;  // one per shard
+  // The job of the current generation.
+  enum class Job { Step, Reset } job = Job::Step;
+  const int32_t* actions = nullptr;
+  const uint32_t* seeds = nullptr;
+  float* obs = nullptr;
+  float* rewards = nullptr;
+  uint8_t* terminated = nullptr;
+  uint8_t* truncated = nullptr;
+
+  explicit Impl(const VectorEnvConfig& c);
+  ~Impl();
+
+  void runShard(int shard);
+  void stopWorkers();
+  void runAll(Job j);
+  void worker(int shard);
+
+  void resetOne(int m, uint32_t seed, float* out);
+  void startEpisode(MatchSlot& s);
+  void stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc);
+  void prepareFrame(MatchSlot& s, const int32_t* act, bool first);
+  void hostKick(MatchSlot& s, const int32_t* act, int team, int player);
+  void captureBefore(MatchSlot& s, bool resetKey = false) const;
+  void personHint(MatchSlot& s) const;
+  static void afterStep(void* context, const RecordView& rec);
+  bool ended(const MatchSlot& s) const;
+  void observe(const MatchSlot& s, float* out) const;
+  void observeAgent(const MatchSlot& s, int team, int active, float* out) const;
+  float clockShare(const MatchSlot& s) const;
+  int agentTeam(int a) const { return config.agents == AgentMode::BothTeams && a >= playersPerTeam ? 1 : 0; }
+  int agentPlayer(int a) const {
+    if (config.agents == AgentMode::Person) return -1;
+    return a % playersPerTeam;
+  }
+  void validate(const int32_t* act) const;
+  void record(MatchSlot& s, const FrameInfo& f);
+};
+
+namespace {
+
+constexpr int kSpins = 2000;
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+void requireConfig(bool ok, const std::string& message) {
+  if (!ok) throw EnvError("VectorEnvConfig: " + message);
+}
+
+std::string knownScenarios() {
+  std::string list;
+  for (const Scenario& s : kScenarios) list += (list.empty() ? "" : ", ") + std::string(s.name);
+  return list;
+}
+
+}  // namespace
+
+VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
+  scenario = findScenario(c.scenario);
+  if (!scenario) throw EnvError("unknown scenario \"" + c.scenario + "\"; the scenarios are " + knownScenarios());
+  requireConfig(c.numMatches >= 1 && c.numMatches <= 100000, "numMatches must be 1 to 100000");
+  requireConfig(c.threads >= 0 && c.threads <= 1024, "threads must be 0 (one per core) to 1024");
+  if (scenario->drill) {
+    requireConfig(c.playersPerTeam == 0 || c.playersPerTeam == scenario->playersPerTeam,
+                  "the drill " + c.scenario + " plays " + std::to_string(scenario->playersPerTeam) +
+                      " a side (playersPerTeam 0 or that)");
+  } else {
+    requireConfig(c.playersPerTeam >= 0 && c.playersPerTeam <= kPlayerSlots, "playersPerTeam must be 0 or 1 to 11");
+  }
+  requireConfig(c.agents == AgentMode::Person || c.agents == AgentMode::Team0 || c.agents == AgentMode::BothTeams,
+                "agents is not a mode");
+  requireConfig(c.agents != AgentMode::Person || (c.controlMode >= 1 && c.controlMode <= 4),
+                "controlMode must be 1 to 4 for AgentMode::Person");
+  requireConfig(c.frameSkip >= 1 && c.frameSkip <= 100, "frameSkip must be 1 to 100");
+  requireConfig(c.maxSteps >= 0, "maxSteps must be 0 (never) or more");
+  requireConfig(c.fps >= 1 && c.fps <= 1000, "fps must be 1 to 1000");
+  requireConfig(c.gameEndMode >= 0 && c.gameEndMode <= 6, "gameEndMode must be 0 to 6");
+  requireConfig(c.drillSeconds > 0.0f && c.drillSeconds <= 600.0f, "drillSeconds must be above 0, at most 600");
+
+  playersPerTeam = c.playersPerTeam != 0 ? c.playersPerTeam : scenario->playersPerTeam;
+  agents = c.agents == AgentMode::Person ? 1 : c.agents == AgentMode::Team0 ? playersPerTeam : 2 * playersPerTeam;
+
+  setup.playersPerTeam = playersPerTeam;
+  setup.controlMode = c.agents == AgentMode::Person ? c.controlMode : 0;
+  // A drill ends by its own rules; the engine's never ends it first.
+  setup.gameEndMode = scenario->drill ? 6 : c.gameEndMode;
+  setup.fps = c.fps;
+  setup.mode = DriveMode::Direct;
+  setup.frameWorlds = false;  // the observations read the driver's world
+
+  matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
+  count = c.numMatches;
+  if (c.engineHints) hintRows.resize(static_cast<size_t>(c.numMatches) * static_cast<size_t>(agents));
+  for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
+    MatchSlot& s = matches[m];
+    s.match = matchCreate();
+    if (!s.match) throw EnvError("out of memory for match " + std::to_string(m));
+    if (c.engineHints && c.agents == AgentMode::Person) {
+      s.shadow = matchCreate();
+      if (!s.shadow) throw EnvError("out of memory for match " + std::to_string(m));
+    }
+    s.api = matchEngine(*s.match);
+    s.driver = std::make_unique<MatchDriver>(s.api, setup);
+    s.driver->setAfterStep(&Impl::afterStep, &s);
+    if (c.engineHints) s.hints = &hintRows[m * static_cast<size_t>(agents)];
+    for (auto& team : s.agentOf) std::fill(std::begin(team), std::end(team), -1);
+    for (int a = 0; a < agents; ++a) {
+      if (c.agents == AgentMode::Person) continue;
+      s.agentOf[agentTeam(a)][agentPlayer(a)] = a;
+    }
+  }
+
+  int threads = c.threads != 0 ? c.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  shards = std::min(threads, c.numMatches);
+  failures.resize(static_cast<size_t>(shards));
+  workers.reserve(static_cast<size_t>(shards - 1));
+  try {
+    for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
+  } catch (const std::system_error& e) {
+    stopWorkers();  // the destructor does not run for a constructor that throws
+    throw EnvError(std::string("cannot start the pool's threads: ") + e.what());
+  }
+}
+
+void VectorEnv::Impl::stopWorkers() {
+  stopping = true;
+  generation.fetch_add(1, std::memory_order_release);
+  generation.notify_all();
+  for (std::thread& t : workers) t.join();
+  workers.clear();
+}
+
+VectorEnv::Impl::~Impl() { stopWorkers(); }
+
+MatchSlot::~MatchSlot() {
+  driver.reset();
+  if (shadow) matchDestroy(shadow);
+  if (match) matchDestroy(match);
+}
+
+// Steps come a few microseconds apart: a waiting thread spins a while before it sleeps, since a
+// sleeper's wake-up costs more than a step of a shard.
+template <typename T>
+void awaitChange(const std::atomic<T>& word, T old) {
+  for (int spin = 0; spin < kSpins && word.load(std::memory_order_acquire) == old; ++spin) spinPause();
+  while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
+}
+
+void VectorEnv::Impl::worker(int shard) {
+  uint32_t seen = 0;
+  for (;;) {
+    awaitChange(generation, seen);
+    seen = generation.load(std::memory_order_acquire);
+    if (stopping) return;
+    runShard(shard);
+    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
+  }
+}
+
+void VectorEnv::Impl::runShard(int shard) {
+  const int n = count;
+  const int from = static_cast<int>(static_cast<int64_t>(n) * shard / shards);
+  const int to = static_cast<int>(static_cast<int64_t>(n) * (shard + 1) / shards);
+  const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
+  try {
+    for (int m = from; m < to; ++m) {
+      float* out = obs + obsRow * static_cast<size_t>(m);
+      if (job == Job::Reset) {
+        resetOne(m, seeds[m], out);
+      } else {
+        stepOne(m, actions + static_cast<size_t>(m) * static_cast<size_t>(agents) * kActionSize, out,
+                rewards + static_cast<size_t>(m) * static_cast<size_t>(agents), terminated + m, truncated + m);
+      }
+    }
+  } catch (...) {
+    failures[static_cast<size_t>(shard)] = std::current_exception();
+  }
+}
+
+void VectorEnv::Impl::runAll(Job j) {
+  job = j;
+  pending.store(shards - 1, std::memory_order_relaxed);
+  generation.fetch_add(1, std::memory_order_release);
+  generation.notify_all();
+  runShard(0);
+  for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
+    awaitChange(pending, left);
+  }
+  for (std::exception_ptr& e : failures) {
+    if (e) {
+      std::exception_ptr first = e;
+      for (std::exception_ptr& other : failures) other = nullptr;
+      std::rethrow_exception(first);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Episodes.
+
+void VectorEnv::Impl::resetOne(int m, uint32_t seed, float* out) {
+  MatchSlot& s = matches[static_cast<size_t>(m)];
+  s.baseSeed = seed;
+  s.episode = 0;
+  s.seed = seed;
+  startEpisode(s);
+  observe(s, out);
+}
+
+void VectorEnv::Impl::startEpisode(MatchSlot& s) {
+  MatchDriver& driver = *s.driver;
+  // Every episode from a record as a created match has it, so that a seed replays its episode
+  // (a set-up leaves the targets and some counters as the last match left them).
+  Game& game = matchRecord(*s.match);
+  std::memset(static_cast<void*>(&game), 0, kRecordSize);
+  const RecordView fresh(&game);
+  fresh.set(rec::infoLevel, int32_t{0});
+  fresh.set(rec::warningLevel, int32_t{0});
+  fresh.set(rec::errorLevel, int32_t{0});
+  driver.setSeed(engineSeed(s.seed));
+  driver.releaseAll();
+  driver.start();
+  RecordView rec = driver.record();
+  s.steps = 0;
+  s.needsReset = false;
+  s.started = true;
+  s.before = BeforeStep{};
+  for (auto& team : s.parked) std::fill(std::begin(team), std::end(team), false);
+  if (s.hints) std::fill(s.hints, s.hints + agents, EngineHint{0.0f, 0.0f, 0, 0});
+
+  const Pitch& pitch = setup.pitch;
+  if (!scenario->drill) {
+    captureBefore(s);
+    driver.playFrame(PersonInput{});  // the set-up step: the kick-off placement follows
+    record(s, driver.lastFrame());
+    // The set-up gives the person player 1; one a side has only the goalkeeper to give him.
+    if (rec.get(rec::controlledActor) >= playersPerTeam) rec.set(rec::controlledActor, int32_t{0});
+    s.startFrame = 0;
+    return;
+  }
+
+  // A drill: its players on their spots (within a seeded jitter), the attacker facing the goal.
+  World world;
+  uint64_t jitter = mix64(s.seed ^ 0xD1B54A32D192ED03ull);
+  auto nextJitter = [&jitter] {
+    jitter = mix64(jitter);
+    return static_cast<float>(static_cast<double>(jitter >> 11) / 9007199254740992.0) * 2.0f - 1.0f;
+  };
+  for (int t = 0; t < kTeams; ++t) {
+    const Spot* spots = t == 0 ? scenario->team0 : scenario->team1;
+    for (int i = 0; i < playersPerTeam; ++i) {
+      PlayerBody& p = world.players[t][i];
+      const Spot& spot = spots[i];
+      s.parked[t][i] = spot.parked;
+      if (spot.parked) {
+        parkingSpot(pitch, t, i, s.parkX[t][i], s.parkY[t][i]);
+        p.x = s.parkX[t][i];
+        p.y = s.parkY[t][i];
+      } else {
+        const float jx = i == 0 ? 0.0f : nextJitter() * kStartJitter;
+        const float jy = i == 0 ? 0.0f : nextJitter() * kStartJitter;
+        p.x = pitch.centerX + spot.x + jx;
+        p.y = pitch.centerY + spot.y + jy;
+      }
+      p.heading = t == 0 ? 0.0f : 180.0f;
+    }
+  }
+  const PlayerBody& attacker = world.players[0][kDrillAttacker];
+  placeAtFeet(world.ball, attacker, 1.0f, pitch);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) {
+      if (s.parked[t][i]) driver.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+    }
+  }
+  driver.place(world);
+  captureBefore(s);
+  driver.playFrame(PersonInput{});  // the set-up step
+  record(s, driver.lastFrame());
+  // The reset key: open play, the ball at the attacker's feet, from this very step.
+  driver.place(world);
+  rec.set(rec::controlledActor, int32_t{kDrillAttacker});
+  captureBefore(s, true);
+  driver.playFrame(PersonInput{kKeyReset, 0.0f});
+  record(s, driver.lastFrame());
+  s.startFrame = driver.framesPlayed();
+}
+
+bool VectorEnv::Impl::ended(const MatchSlot& s) const {
+  const MatchDriver& d = *s.driver;
+  const FrameInfo& f = d.lastFrame();
+  if (!scenario->drill) return f.out.state == kStateFinished;
+  if (f.out.state != kStateHasBall) return true;  // a goal, an out, a catch, an offside
+  if (f.out.teamIdxWithBall != 0) return true;    // the defence won the ball
+  const int64_t limit = static_cast<int64_t>(std::ceil(static_cast<double>(config.drillSeconds) * config.fps));
+  return d.framesPlayed() - s.startFrame >= limit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps.
+
+void VectorEnv::Impl::validate(const int32_t* act) const {
+  for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
+    for (int a = 0; a < agents; ++a) {
+      const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
+      auto who = [&] {
+        std::string text = "match " + std::to_string(m) + ", agent " + std::to_string(a);
+        if (config.agents == AgentMode::Person) return text + " (team 0, the person's player)";
+        return text + " (team " + std::to_string(agentTeam(a)) + " player " + std::to_string(agentPlayer(a)) + ")";
+      };
+      if (x[0] < 0 || x[0] >= kDirections) {
+        throw EnvError(who() + ": direction " + std::to_string(x[0]) + " is not 0 to 8");
+      }
+      if (x[1] < 0 || x[1] >= kKicks) throw EnvError(who() + ": kick " + std::to_string(x[1]) + " is not 0 to 4");
+    }
+  }
+}
+
+void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc) {
+  MatchSlot& s = matches[static_cast<size_t>(m)];
+  std::fill(reward, reward + agents, 0.0f);
+  *term = 0;
+  *trunc = 0;
+  if (s.needsReset) {
+    ++s.episode;
+    s.seed = episodeSeed(s.baseSeed, s.episode);
+    startEpisode(s);
+    observe(s, out);
+    return;
+  }
+  MatchDriver& d = *s.driver;
+  const RecordView rec = d.record();
+  const int32_t goals0 = rec.get(rec::goals0), goals1 = rec.get(rec::goals1);
+  bool over = false;
+  for (int f = 0; f < config.frameSkip && !over; ++f) {
+    PersonInput person;
+    if (config.agents == AgentMode::Person) {
+      const int dir = act[0], kick = act[1];
+      person.keys = aimBits(kDirX[dir], kDirY[dir]);
+      if (f == 0 && kick > 0) {
+        if (person.keys == 0) {
+          // No direction: the way his player faces.
+          const int me = rec.get(rec::controlledActor);
+          if (me >= 0 && me < playersPerTeam) {
+            float fx, fy;
+            forwardOf(d.world().players[0][me].heading, fx, fy);
+            person.keys = aimKeysToward(fx, fy);
+          }
+        }
+        person.keys |= kKeyPass;
+        person.kickPower = kKickPower[kick];
+      }
+      if (s.shadow) personHint(s);
+    } else {
+      prepareFrame(s, act, f == 0);
+    }
+    d.playFrame(person);
+    record(s, d.lastFrame());
+    over = ended(s);
+  }
+  ++s.steps;
+  const int32_t scored0 = rec.get(rec::goals0) - goals0, scored1 = rec.get(rec::goals1) - goals1;
+  for (int a = 0; a < agents; ++a) {
+    const int team = agentTeam(a);
+    reward[a] = static_cast<float>(team == 0 ? scored0 - scored1 : scored1 - scored0);
+  }
+  *term = over ? 1 : 0;
+  *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
+  s.needsReset = *term != 0 || *trunc != 0;
+  observe(s, out);
+}
+
+// Agents steer their players in open play; parked players stay parked.
+void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first) {
+  MatchDriver& d = *s.driver;
+  const RecordView rec = d.record();
+  const World& w = d.world();
+  d.releaseAll();
+  const bool openPlay = rec.get(rec::state) == kStateHasBall;
+  for (int a = 0; a < agents; ++a) {
+    const int t = agentTeam(a), i = agentPlayer(a);
+    if (s.parked[t][i] || !openPlay) continue;
+    const int dir = act[a * kActionSize];
+    const float sign = t == 0 ? 1.0f : -1.0f;
+    const PlayerBody& p = w.players[t][i];
+    d.steer(t, i, p.x + sign * kAim * static_cast<float>(kDirX[dir]),
+            p.y + sign * kAim * static_cast<float>(kDirY[dir]));
+  }
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) {
+      if (s.parked[t][i]) d.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+    }
+  }
+  if (openPlay && first) {
+    const int32_t team = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
+    if ((team == 0 || team == 1) && holder >= 0 && holder < playersPerTeam) {
+      const int a = s.agentOf[team][holder];
+      if (a >= 0 && !s.parked[team][holder] && act[a * kActionSize + 1] > 0) hostKick(s, act, team, holder);
+    }
+  }
+  captureBefore(s);
+}
+
+void VectorEnv::Impl::captureBefore(MatchSlot& s, bool resetKey) const {
+  BeforeStep& b = s.before;
+  b = BeforeStep{};
+  if (config.agents == AgentMode::Person) return;  // the engine leaves the person's player alone
+  const RecordView rec = s.driver->record();
+  b.valid = true;
+  b.openPlay = resetKey || rec.get(rec::state) == kStateHasBall;
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) b.roles[t][i] = rec.player(t, i, playerRec::role);
+  }
+  b.kickBall = rec.get(rec::kickBall);
+  b.kick[0] = rec.get(rec::kickX);
+  b.kick[1] = rec.get(rec::kickY);
+  b.kick[2] = rec.get(rec::kickZ);
+  b.holder = rec.get(rec::playerIdxWithBall);
+}
+
+// What the engine would do in the coming step with the person's player as its own: the step
+// tried on a copy of the match, with the world written as the driver will write it, no keys, and
+// the engine playing him (control mode 0 for that step).
+void VectorEnv::Impl::personHint(MatchSlot& s) const {
+  const MatchDriver& d = *s.driver;
+  const World& w = d.world();
+  const RecordView real = d.record();
+  EngineHint& h = s.hints[0];
+  h = EngineHint{0.0f, 0.0f, 0, 0};
+  const int32_t me = real.get(rec::controlledActor);
+  if (me < 0 || me >= playersPerTeam) return;
+  matchCopyState(*s.shadow, *s.match);
+  const RecordView rec(&matchRecord(*s.shadow));
+  rec.set(rec::ballX, w.ball.x);
+  rec.set(rec::ballY, w.ball.y);
+  rec.set(rec::ballZ, w.ball.z);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < playersPerTeam; ++i) {
+      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
+      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
+      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
+    }
+  }
+  rec.set(rec::timer, static_cast<int32_t>(d.framesPlayed() * 1000 / config.fps));
+  rec.set(rec::keyFlags, uint32_t{0});
+  rec.set(rec::controlMode, int32_t{0});
+  const int32_t heldBefore = rec.get(rec::playerIdxWithBall);
+  const int32_t kickBefore = rec.get(rec::kickBall);
+  const float kickXBefore = rec.get(rec::kickX), kickYBefore = rec.get(rec::kickY);
+  matchUpdate(*s.shadow);
+  h.targetX = (rec.player(0, me, playerRec::targetX) - setup.pitch.centerX) / setup.pitch.halfWidth;
+  h.targetY = (rec.player(0, me, playerRec::targetY) - setup.pitch.centerY) / setup.pitch.halfLength;
+  h.role = rec.player(0, me, playerRec::role);
+  if (rec.get(rec::state) != kStateHasBall || rec.get(rec::teamIdxWithBall) != 0) return;
+  const bool kicked = rec.get(rec::kickBall) == 1 &&
+                      (kickBefore != 1 || heldBefore >= 0 || !sameBits(rec.get(rec::kickX), kickXBefore) ||
+                       !sameBits(rec.get(rec::kickY), kickYBefore));
+  if (kicked && h.role == kRolePassedBall) {
+    h.decision = 2;
+    for (int i = 1; i < playersPerTeam; ++i) {
+      if (rec.player(0, i, playerRec::role) == kRoleReceiveBall &&
+          real.player(0, i, playerRec::role) != kRoleReceiveBall) {
+        h.decision = 1;
+      }
+    }
+  } else if (rec.get(rec::playerIdxWithBall) == me) {
+    h.decision = 3;
+  }
+}
+
+// The agent's kick: the library's pass for his team toward his direction, charged by its power.
+void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int player) {
+  MatchDriver& d = *s.driver;
+  const RecordView rec = d.record();
+  const World& w = d.world();
+  const int direction = act[s.agentOf[team][player] * kActionSize];
+  const int kick = act[s.agentOf[team][player] * kActionSize + 1];
+  // The world as the next step will see it, so that the pass starts from where the ball is, and
+  // the agents' own targets (where they run), since a pass leads its receiver by his.
+  rec.set(rec::ballX, w.ball.x);
+  rec.set(rec::ballY, w.ball.y);
+  rec.set(rec::ballZ, w.ball.z);
+  for (int t = 0; t < kTeams; ++t) {
+    const float sign = t == 0 ? 1.0f : -1.0f;
+    for (int i = 0; i < playersPerTeam; ++i) {
+      const PlayerBody& p = w.players[t][i];
+      rec.setPlayer(t, i, playerRec::x, p.x);
+      rec.setPlayer(t, i, playerRec::y, p.y);
+      rec.setPlayer(t, i, playerRec::heading, p.heading);
+      const int a = s.agentOf[t][i];
+      if (a < 0 || s.parked[t][i]) continue;
+      const int dir = act[a * kActionSize];
+      rec.setPlayer(t, i, playerRec::targetX, p.x + sign * kAim * static_cast<float>(kDirX[dir]));
+      rec.setPlayer(t, i, playerRec::targetY, p.y + sign * kAim * static_cast<float>(kDirY[dir]));
+    }
+  }
+  const float sign = team == 0 ? 1.0f : -1.0f;
+  float aimX = sign * kAim * static_cast<float>(kDirX[direction]);
+  float aimY = sign * kAim * static_cast<float>(kDirY[direction]);
+  if (direction == 0) {
+    forwardOf(w.players[team][player].heading, aimX, aimY);
+    aimX *= kAim;
+    aimY *= kAim;
+  }
+  matchPassBall(*s.match, team, aimX, aimY);
+  if (rec.get(rec::kickBall) == 1 && rec.get(rec::playerIdxWithBall) == -1 && kKickPower[kick] > 0.0f) {
+    float kx = rec.get(rec::kickX), ky = rec.get(rec::kickY), kz = rec.get(rec::kickZ);
+    chargeKick(kx, ky, kz, kKickPower[kick], setup.physics);
+    rec.set(rec::kickX, kx);
+    rec.set(rec::kickY, ky);
+    rec.set(rec::kickZ, kz);
+  }
+}
+
+// After every step of the team modes: the hints, and a kick the engine ordered for an agent's
+// carrier taken back.
+void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
+  MatchSlot& s = *static_cast<MatchSlot*>(context);
+  const BeforeStep& b = s.before;
+  if (!b.valid) return;
+  const int n = std::clamp(rec.get(rec::playersPerTeam), 1, kPlayerSlots);
+  const int32_t team = rec.get(rec::teamIdxWithBall);
+  int kickerTeam = -1, kicker = -1;
+  int32_t decision = 0;
+  // Only a kick of open play: a serve is the referee's restart (and a goalkeeper's, taken back,
+  // would send the match back to his restart).
+  if (b.openPlay && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1) && rec.get(rec::kickBall) == 1) {
+    // A kick ordered in this step: the flag was down, or a player held the ball at the step's
+    // start (which puts it down), or the vector is another. Its kicker is the one player of the
+    // team in possession marked as having passed (a kick first clears that mark from the rest).
+    const bool fresh = b.kickBall != 1 || b.holder >= 0 || !sameBits(rec.get(rec::kickX), b.kick[0]) ||
+                       !sameBits(rec.get(rec::kickY), b.kick[1]) || !sameBits(rec.get(rec::kickZ), b.kick[2]);
+    if (fresh) {
+      for (int i = 0; i < n; ++i) {
+        if (rec.player(team, i, playerRec::role) == kRolePassedBall) kicker = i;
+      }
+    }
+    if (kicker >= 0 && s.agentOf[team][kicker] >= 0) {
+      kickerTeam = team;
+      decision = 2;
+      // Taken back: he keeps the ball, as after a dribble; the pass roles as they were.
+      for (int i = 0; i < n; ++i) {
+        const int32_t role = rec.player(team, i, playerRec::role);
+        if (role == kRoleReceiveBall && b.roles[team][i] != kRoleReceiveBall) decision = 1;
+        if ((role == kRoleReceiveBall || role == kRolePassedBall) && role != b.roles[team][i]) {
+          rec.setPlayer(team, i, playerRec::role, b.roles[team][i]);
+        }
+      }
+      rec.set(rec::playerIdxWithBall, int32_t{kicker});
+      rec.set(rec::ballControlled, int32_t{1});
+      rec.set(rec::kickBall, int32_t{0});
+      rec.set(rec::kickX, b.kick[0]);
+      rec.set(rec::kickY, b.kick[1]);
+      rec.set(rec::kickZ, b.kick[2]);
+    }
+  }
+  if (kickerTeam < 0 && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1)) {
+    const int32_t holder = rec.get(rec::playerIdxWithBall);
+    if (holder >= 0 && holder < n) {
+      kickerTeam = team;  // he keeps the ball: the engine dribbles
+      kicker = holder;
+      decision = 3;
+    }
+  }
+  s.before.valid = false;
+  if (!s.hints) return;
+  // The hints: every agent's player is the engine's own.
+  const float cx = rec.get(rec::fieldCenterX), cy = rec.get(rec::fieldCenterY);
+  const float hw = rec.get(rec::fieldHalfWidth), hl = rec.get(rec::fieldHalfLength);
+  for (int t = 0; t < kTeams; ++t) {
+    const float sign = t == 0 ? 1.0f : -1.0f;
+    for (int i = 0; i < kPlayerSlots; ++i) {
+      const int a = s.agentOf[t][i];
+      if (a < 0) continue;
+      EngineHint& h = s.hints[a];
+      h.targetX = sign * (rec.player(t, i, playerRec::targetX) - cx) / hw;
+      h.targetY = sign * (rec.player(t, i, playerRec::targetY) - cy) / hl;
+      h.role = rec.player(t, i, playerRec::role);
+      h.decision = t == kickerTeam && i == kicker ? decision : 0;
+    }
+  }
+}
+
+void VectorEnv::Impl::record(MatchSlot& s, const FrameInfo& f) {
+  if (!s.keepReplay) return;
+  s.replay.push_back(f);
+  s.replay.back().after = s.driver->world();  // the driver leaves the frame's worlds out
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observations.
+
+float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
+  const MatchDriver& d = *s.driver;
+  const double fps = static_cast<double>(config.fps);
+  if (scenario->drill) {
+    return static_cast<float>(static_cast<double>(d.framesPlayed() - s.startFrame) / fps / config.drillSeconds);
+  }
+  const double seconds = static_cast<double>(d.framesPlayed()) / fps;
+  double length = 600.0;
+  if (config.gameEndMode == 0) length = 480.0;
+  if (config.gameEndMode == 1) length = 300.0;
+  if (config.gameEndMode == 2) length = 180.0;
+  return static_cast<float>(seconds / length);
+}
+
+void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
+  const int32_t controlled = s.driver->record().get(rec::controlledActor);
+  for (int a = 0; a < agents; ++a) {
+    const int active = config.agents == AgentMode::Person ? controlled : agentPlayer(a);
+    observeAgent(s, agentTeam(a), active, out + static_cast<size_t>(a) * kObservationSize);
+  }
+}
+
+void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, float* out) const {
+  const MatchDriver& d = *s.driver;
+  const World& w = d.world();
+  const RecordView rec = d.record();
+  const Pitch& pitch = setup.pitch;
+  const float sign = team == 0 ? 1.0f : -1.0f;
+  std::fill(out, out + kObservationSize, 0.0f);
+  auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
+  auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
+  out[kBall + 0] = px(w.ball.x);
+  out[kBall + 1] = py(w.ball.y);
+  out[kBall + 2] = (w.ball.z - pitch.centerZ) / pitch.goalHeight;
+  out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
+  out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
+  out[kBall + 5] = w.ball.vz / kVelocityScale;
+  for (int side = 0; side < kTeams; ++side) {
+    const int t = side == 0 ? team : 1 - team;
+    float* slots = out + (side == 0 ? kOwn : kOpponents);
+    for (int i = 0; i < playersPerTeam; ++i) {
+      if (s.parked[t][i]) continue;
+      const PlayerBody& p = w.players[t][i];
+      float* o = slots + i * 5;
+      o[0] = px(p.x);
+      o[1] = py(p.y);
+      o[2] = sign * p.vx / kVelocityScale;
+      o[3] = sign * p.vy / kVelocityScale;
+      o[4] = 1.0f;
+    }
+  }
+  const int32_t holderTeam = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
+  if ((holderTeam == 0 || holderTeam == 1) && holder >= 0 && holder < playersPerTeam) {
+    out[kHolder + (holderTeam == team ? 1 : 2)] = 1.0f;
+    out[kHolderSlot + holder] = 1.0f;
+  } else {
+    out[kHolder] = 1.0f;
+  }
+  if (active >= 0 && active < playersPerTeam) out[kActive + active] = 1.0f;
+  const int32_t goals[2] = {rec.get(rec::goals0), rec.get(rec::goals1)};
+  out[kScore + 0] = static_cast<float>(goals[team]);
+  out[kScore + 1] = static_cast<float>(goals[1 - team]);
+  out[kClock] = clockShare(s);
+  const int32_t state = rec.get(rec::state);
+  if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+VectorEnv::VectorEnv(const VectorEnvConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+
+VectorEnv::~VectorEnv() = default;
+
+int VectorEnv::numMatches() const { return impl_->count; }
+
+int VectorEnv::agentsPerMatch() const { return impl_->agents; }
+
+int VectorEnv::agentTeam(int agent) const {
+  if (agent < 0 || agent >= impl_->agents) throw EnvError("agent " + std::to_string(agent) + " does not exist");
+  return impl_->agentTeam(agent);
+}
+
+int VectorEnv::agentPlayer(int agent) const {
+  if (agent < 0 || agent >= impl_->agents) throw EnvError("agent " + std::to_string(agent) + " does not exist");
+  return impl_->agentPlayer(agent);
+}
+
+void VectorEnv::reset(const uint32_t* seeds, float* obs) {
+  if (!seeds || !obs) throw EnvError("reset: seeds and observations must be given");
+  impl_->seeds = seeds;
+  impl_->obs = obs;
+  impl_->runAll(Impl::Job::Reset);
+}
+
+void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  if (!obs) throw EnvError("resetMatch: observations must be given");
+  impl_->resetOne(match, seed, obs);
+}
+
+void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t* terminated, uint8_t* truncated) {
+  if (!actions || !obs || !rewards || !terminated || !truncated) throw EnvError("step: every array must be given");
+  for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
+    if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
+  }
+  impl_->validate(actions);
+  impl_->actions = actions;
+  impl_->obs = obs;
+  impl_->rewards = rewards;
+  impl_->terminated = terminated;
+  impl_->truncated = truncated;
+  impl_->runAll(Impl::Job::Step);
+}
+
+void VectorEnv::hints(EngineHint* out) const {
+  if (!impl_->config.engineHints) throw EnvError("hints: the environment was made without engineHints");
+  if (!out) throw EnvError("hints: the array must be given");
+  std::copy(impl_->hintRows.begin(), impl_->hintRows.end(), out);
+}
+
+const VectorEnv::MatchView& VectorEnv::view(int match) const {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  const MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  MatchView& v = s.view;
+  const MatchDriver& d = *s.driver;
+  const RecordView rec = d.record();
+  v.ball = d.world().ball;
+  std::memcpy(v.players, d.world().players, sizeof v.players);
+  std::memcpy(v.parked, s.parked, sizeof v.parked);
+  v.playersPerTeam = impl_->playersPerTeam;
+  v.state = rec.get(rec::state);
+  v.goals[0] = rec.get(rec::goals0);
+  v.goals[1] = rec.get(rec::goals1);
+  v.teamIdxWithBall = rec.get(rec::teamIdxWithBall);
+  v.playerIdxWithBall = rec.get(rec::playerIdxWithBall);
+  v.controlledActor = rec.get(rec::controlledActor);
+  v.timer = rec.get(rec::timer);
+  v.frames = d.framesPlayed();
+  v.episodeSteps = s.steps;
+  v.episode = s.episode;
+  v.seed = s.seed;
+  v.record = static_cast<const unsigned char*>(rec.base());
+  return v;
+}
+
+void VectorEnv::saveReplay(int match, const std::string& path) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  if (!s.keepReplay) throw EnvError("match " + std::to_string(match) + ": keepReplay was not called");
+  const std::filesystem::path target(path);
+  const bool page = target.extension() == ".html";
+  const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
+  const char* modes[] = {"person", "team0", "both_teams"};
+  Json options = {{"scenario", impl_->config.scenario},
+                  {"agents", modes[static_cast<int>(impl_->config.agents)]},
+                  {"frameSkip", impl_->config.frameSkip},
+                  {"seed", s.baseSeed}};
+  try {
+    ReplayWriter writer(lines, replayHeader(impl_->setup, options));
+    // Episodes one after another: frames and clock run on across each reset.
+    int64_t frameOffset = 0, lastFrame = -1;
+    int32_t timeOffset = 0, lastTimer = 0, lastDt = 0;
+    for (const FrameInfo& kept : s.replay) {
+      FrameInfo f = kept;
+      if (f.frame + frameOffset <= lastFrame) {
+        frameOffset = lastFrame + 1 - f.frame;
+        timeOffset = lastTimer + lastDt - f.timer;
+      }
+      f.frame += frameOffset;
+      f.timer += timeOffset;
+      writer.frame(f, impl_->playersPerTeam, impl_->setup.pitch.centerZ);
+      lastFrame = f.frame;
+      lastTimer = f.timer;
+      lastDt = f.dtMs;
+    }
+    writer.close();
+    if (page) writeViewerPage(lines, target);
+  } catch (const OutputError& e) {
+    throw EnvError("match " + std::to_string(match) + ": " + e.what());
+  }
+  s.replay.clear();
+  s.replay.shrink_to_fit();
+  s.keepReplay = false;
+}
+
+void VectorEnv::keepReplay(int match) {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  // From now on: frames kept before and not saved are dropped.
+  MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
+  s.replay.clear();
+  s.keepReplay = true;
+}
+
+}  // namespace pitchhost

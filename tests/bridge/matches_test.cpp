@@ -1,0 +1,172 @@
+// Many matches in one process: each created match plays exactly as it would alone, however many
+// others are stepped beside it on other threads, and exactly as the library's shared match plays
+// when the exports drive it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/matches.h"
+#include "bridge/shared.h"
+#include "common/random.h"
+#include "host/driver.h"
+#include "host/match_engine.h"
+#include "record/match.h"
+#include "support/in_process_engine.h"
+#include "support/record_fixture.h"
+
+namespace {
+
+constexpr int kMatches = 32;
+constexpr int64_t kFrames = 2000;
+
+// A seeded match of its own size and end rule, the scripted person in team 0 of some.
+pitchhost::MatchSetup setupOf(int i) {
+  static const int kSizes[] = {1, 2, 5, 7, 11};
+  pitchhost::MatchSetup s;
+  s.seed = 1000 + 37 * i;
+  s.playersPerTeam = kSizes[i % 5];
+  s.controlMode = i % 3 == 0 ? 3 : 0;
+  s.gameEndMode = i % 4 == 0 ? 5 : 2;  // three goals, or three minutes
+  s.fps = 10;                          // 200 seconds of play in kFrames
+  return s;
+}
+
+// The trace of a match: a hash of the record after every step and of the step codes.
+struct Trace {
+  uint64_t hash = 1469598103934665603ull;
+  int64_t steps = 0;
+  void add(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  }
+};
+
+// One created match, its driver and its trace.
+struct Played {
+  explicit Played(int i) : match(matchCreate()), engine(pitchhost::matchEngine(*match)) {
+    driver = std::make_unique<pitchhost::MatchDriver>(engine, setupOf(i));
+    driver->start();
+  }
+  ~Played() {
+    driver.reset();
+    matchDestroy(match);
+  }
+  bool done() const { return driver->finished() || driver->framesPlayed() >= kFrames; }
+  void frame() {
+    const pitchhost::FrameInfo& f = driver->playFrame();
+    trace.add(&matchRecord(*match), sizeof(Game));
+    trace.add(&f.stepCode, sizeof f.stepCode);
+    ++trace.steps;
+  }
+  Match* match;
+  pitchhost::EngineApi engine;
+  std::unique_ptr<pitchhost::MatchDriver> driver;
+  Trace trace;
+};
+
+std::vector<Trace> oneAfterTheOther() {
+  std::vector<Trace> traces;
+  for (int i = 0; i < kMatches; ++i) {
+    Played p(i);
+    while (!p.done()) p.frame();
+    traces.push_back(p.trace);
+  }
+  return traces;
+}
+
+// Thread t steps the matches i with i % threads == t, one frame of each in turn.
+std::vector<Trace> interleaved(int threads) {
+  std::vector<std::unique_ptr<Played>> all;
+  for (int i = 0; i < kMatches; ++i) all.push_back(std::make_unique<Played>(i));
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&all, t, threads] {
+      for (bool any = true; any;) {
+        any = false;
+        for (int i = t; i < kMatches; i += threads) {
+          if (all[i]->done()) continue;
+          all[i]->frame();
+          any = true;
+        }
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  std::vector<Trace> traces;
+  for (const auto& p : all) traces.push_back(p->trace);
+  return traces;
+}
+
+void collect(void* context, const char* line, size_t length) {
+  static_cast<std::string*>(context)->append(line, length);
+}
+
+}  // namespace
+
+TEST(MatchesTest, MatchesSteppedAtOnceOnThreadsPlayAsOneAfterTheOther) {
+  const std::vector<Trace> alone = oneAfterTheOther();
+  for (int i = 1; i < kMatches; ++i) ASSERT_NE(alone[i].hash, alone[0].hash) << "the matches differ";
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    const std::vector<Trace> together = interleaved(threads);
+    for (int i = 0; i < kMatches; ++i) {
+      EXPECT_EQ(together[i].steps, alone[i].steps) << "match " << i;
+      EXPECT_EQ(together[i].hash, alone[i].hash) << "match " << i;
+    }
+  }
+}
+
+class SharedMatchTest : public RecordTest {};
+
+// The same seeded match, logging on: the shared match driven by the exports, writing
+// Pitchcraft.log, and a created one whose sink takes its entries. The records after every step
+// and the log lines are the same.
+TEST_F(SharedMatchTest, ACreatedMatchPlaysAsTheSharedOneDrivenByTheExports) {
+  std::memcpy(sharedMatch.log.lastText, "DUMMY", 5);  // the log as at load
+  sharedMatch.log.lastLength = 5;
+  Match* created = matchCreate();
+  ASSERT_NE(created, nullptr);
+  std::string lines;
+  matchSetLogSink(*created, collect, &lines);
+  EXPECT_EQ(std::memcmp(&matchRecord(*created), &game, sizeof(Game)), 0) << "a new record is as the shared one at load";
+
+  const pitchhost::MatchSetup setup = setupOf(3);
+  pitchhost::MatchDriver shared(inProcessEngine(), setup);
+  pitchhost::MatchDriver own(pitchhost::matchEngine(*created), setup);
+  shared.start();
+  own.start();
+  for (int64_t f = 0; f < 1500 && !shared.finished(); ++f) {
+    const int32_t sharedCode = shared.playFrame().stepCode;
+    ASSERT_EQ(own.playFrame().stepCode, sharedCode) << "frame " << f;
+    ASSERT_EQ(std::memcmp(&matchRecord(*created), &game, sizeof(Game)), 0) << "frame " << f;
+  }
+  EXPECT_GT(game.logCounter, 100);
+  EXPECT_EQ(lines, logFile());
+  EXPECT_EQ(randomState(matchRecord(*created)), randomState(game));
+  matchDestroy(created);
+}
+
+// Without a sink the entries are only counted: the record is the same as with one.
+TEST(MatchesTest, ADiscardedLogCountsItsEntriesAsAKeptOne) {
+  Match* kept = matchCreate();
+  Match* discarded = matchCreate();
+  std::string lines;
+  matchSetLogSink(*kept, collect, &lines);
+  pitchhost::MatchDriver a(pitchhost::matchEngine(*kept), setupOf(5));
+  pitchhost::MatchDriver b(pitchhost::matchEngine(*discarded), setupOf(5));
+  a.start();
+  b.start();
+  for (int f = 0; f < 300; ++f) {
+    a.playFrame();
+    b.playFrame();
+  }
+  EXPECT_EQ(std::memcmp(&matchRecord(*kept), &matchRecord(*discarded), sizeof(Game)), 0);
+  EXPECT_GT(matchRecord(*discarded).logCounter, 10);
+  EXPECT_FALSE(lines.empty());
+  matchDestroy(kept);
+  matchDestroy(discarded);
+}

@@ -1,0 +1,9 @@
+import pitchcraft
+import pytest
+
+SCENARIOS = pitchcraft.scenario_names()
+
+
+@pytest.fixture(params=SCENARIOS)
+def scenario(request):
+    return request.param
