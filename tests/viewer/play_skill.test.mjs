@@ -216,11 +216,9 @@ test("on a 360 x 740 phone every control is 44 px or more and nothing is cut off
     await page.waitForFunction(() => window.pitchcraft.phase === "playing");
     assert.deepEqual(await small(), [], "a match under way");
     const where = await hook(page, () => { const s = document.querySelector(".stage"); return [s.clientWidth, s.clientHeight]; });
-    await page.screenshot({ path: "/tmp/ps_phone.png" });
     assert.equal(await hook(page, () => window.pitchcraft.vertical), true, `the pitch lies up the screen (stage ${where})`);
     const pitch = await page.locator("#pitch").boundingBox();
-    assert.ok(pitch.height > 330, `the pitch is ${pitch.width} x ${pitch.height} px`);
-    await page.screenshot({ path: "/tmp/ps_phone.png" });
+    assert.ok(pitch.height > 380, `the pitch is ${pitch.width} x ${pitch.height} px`);
     await untilFrame(page, (f) => f.s === 3);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("announce")).animationName), "none");
     assert.ok(await page.evaluate(() => window.pitchcraft.announcements.includes("Kick-off")));
