@@ -124,6 +124,17 @@ void MatchDriver::start() {
   rec.set(rec::goalHeight, p.goalHeight);
   rec.set(rec::goalDepth, p.goalDepth);
   placeForKickOff(world_, p, setup_.playersPerTeam);
+  if (setup_.personSkills && setup_.controlMode != 0 && setup_.playersPerTeam > 1) {
+    // The person's side kicks off: its foremost field player stands at the ball, facing the goal
+    // his side attacks, and stays there until play starts (movePlayers).
+    int taker = 1;
+    for (int i = 2; i < setup_.playersPerTeam; ++i) {
+      if (world_.players[0][i].y > world_.players[0][taker].y) taker = i;
+    }
+    world_.players[0][taker].x = world_.ball.x;
+    world_.players[0][taker].y = world_.ball.y - 0.55f;
+    world_.players[0][taker].heading = 0.0f;
+  }
   frame_ = 0;
   last_ = FrameInfo{};
 

@@ -140,7 +140,8 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
   s->keyboard = keyboard != 0;
   s->setup.personSkills = s->keyboard && controlMode != 0;  // nobody to give them to in a match to watch
-  s->setup.difficulty = s->keyboard ? static_cast<pitchhost::Difficulty>(difficulty) : pitchhost::Difficulty::None;
+  s->setup.difficulty =
+      s->setup.personSkills ? static_cast<pitchhost::Difficulty>(difficulty) : pitchhost::Difficulty::None;
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
   s->header = pitchhost::replayHeader(s->setup, s->options);
   std::FILE* probe = std::fopen("replay.jsonl", "wb");
