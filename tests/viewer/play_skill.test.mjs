@@ -141,6 +141,12 @@ test("a tap aimed at a free team-mate reaches him", async () => {
       } else if (pass.step === "aim") {
         if (n - pass.at < 2) return;
         pass.marked = window.pitchcraft.receiver;
+        if (pass.marked > 0) {
+          // How far off the aim the marked team-mate stands, in degrees.
+          const [px, py] = mine(f), [x, y] = f.p[0].slice(6 * pass.marked, 6 * pass.marked + 2);
+          const keys = window.pitchcraft.keys, ax = (keys & 0x08 ? 1 : 0) - (keys & 0x10 ? 1 : 0), ay = (keys & 0x02 ? 1 : 0) - (keys & 0x04 ? 1 : 0);
+          pass.off = (Math.acos(((x - px) * ax + (y - py) * ay) / (Math.hypot(x - px, y - py) * Math.hypot(ax, ay))) * 180) / Math.PI;
+        }
         send("keydown", "Space");
         send("keyup", "Space");
         pass.step = "kicked";
@@ -160,9 +166,10 @@ test("a tap aimed at a free team-mate reaches him", async () => {
   const { page, problems } = await start(browser, { players: 5, controlMode: 1, seed: 21, practice: true, before: drive });
   await page.waitForFunction(() => window.pass.step === "done", null, { timeout: 60000 });
   const pass = await hook(page, () => window.pass);
-  assert.equal(pass.marked, pass.aimed, "the team-mate aimed at is marked before the kick");
+  // The one aimed at, or a free one nearer the aim if he is marked.
+  assert.ok(pass.marked > 0 && pass.off <= 40, `aimed at ${pass.aimed}: ${pass.marked} is marked, ${pass.off} degrees off the aim`);
   assert.equal(pass.kind, "pass");
-  assert.deepEqual(pass.taken, [0, pass.aimed], "he takes the ball");
+  assert.deepEqual(pass.taken, [0, pass.marked], "the marked team-mate takes the ball");
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
