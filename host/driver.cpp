@@ -300,9 +300,11 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
       float tx = steered.on ? steered.x : o.targetX, ty = steered.on ? steered.y : o.targetY;
       bool face = !steered.on && o.rotateToTarget == 1;
       if (t == 1) k.runSpeed = i == 0 ? handicap.keeperRunSpeed : handicap.fieldRunSpeed;
+      if (t == 1 && i == 0) k.acceleration = handicap.keeperAcceleration;
       if (t == 0 && i == me && info.sprinting) k.runSpeed *= setup_.sprint.speedFactor;
       if (t == 0 && i == me && info.pressing) {
-        pressTarget(world_.players[0][i], world_.ball.x, world_.ball.y, tx, ty);
+        pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x, world_.ball.y,
+                    tx, ty);
         face = false;
       }
       if (t == 0 && i == kickOffTaker) {

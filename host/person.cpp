@@ -41,11 +41,11 @@ float rollTime(float v0, float v1, const PhysicsParams& k) {
 
 Handicap handicapOf(Difficulty d, const PhysicsParams& k) {
   switch (d) {
-    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.55f};
-    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed * 0.85f};
+    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.6f, k.acceleration * 0.6f};
+    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed, k.acceleration * 1.25f};
     // Faster than the library's own pace: the person's side still runs at runSpeed.
-    case Difficulty::Hard: return {k.runSpeed * 1.1f, k.runSpeed * 1.3f};
-    default: return {k.runSpeed, k.runSpeed};
+    case Difficulty::Hard: return {k.runSpeed * 1.1f, k.runSpeed * 1.3f, k.acceleration * 2.2f};
+    default: return {k.runSpeed, k.runSpeed, k.acceleration};
   }
 }
 
@@ -211,7 +211,16 @@ bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p)
   return sprinting;
 }
 
-void pressTarget(const PlayerBody& presser, float ballX, float ballY, float& tx, float& ty) {
+void pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty) {
+  float fx = ballX - carrier.x, fy = ballY - carrier.y;  // the carrier's way: toward the ball
+  const float px = presser.x - carrier.x, py = presser.y - carrier.y;
+  if (unit(fx, fy) && px * fx + py * fy < 0.0f) {
+    // Behind him: beside him first, on the presser's side, level with the ball.
+    const float side = px * -fy + py * fx >= 0.0f ? 1.0f : -1.0f;
+    tx = ballX - fy * side * 1.2f;
+    ty = ballY + fx * side * 1.2f;
+    return;
+  }
   // Aim a little beyond the ball so that he runs through it rather than braking short of it.
   float dx = ballX - presser.x, dy = ballY - presser.y;
   if (!unit(dx, dy)) {

@@ -18,13 +18,15 @@ namespace pitchhost {
 struct World;
 
 // Easy and normal handicap the computer's side, hard makes it faster than the person's (a
-// quicker goalkeeper reaches more shots); None is the library's match as pitchcraft-sim plays it
+// goalkeeper who starts quicker reaches more shots); None is the library's match as pitchcraft-sim plays it
 // (both sides at PhysicsParams::runSpeed).
 enum class Difficulty : int32_t { None = -1, Easy = 0, Normal = 1, Hard = 2 };
 
 struct Handicap {
-  float fieldRunSpeed;   // m/s of the computer's field players
-  float keeperRunSpeed;  // m/s of its goalkeeper: a slower one reaches fewer shots
+  float fieldRunSpeed;       // m/s of the computer's field players
+  float keeperRunSpeed;      // m/s of its goalkeeper
+  float keeperAcceleration;  // m/s^2 of its goalkeeper: within the half second of a shot from
+                             // 15 m his start, more than his top speed, tells whether he reaches it
 };
 
 // The computer's speeds at a difficulty; an unknown one is None.
@@ -102,8 +104,10 @@ struct Stamina {
 // One frame of the stamina bar; true when he sprints in this frame (he asks and has stamina).
 bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p);
 
-// Where a pressing player runs: at the ball, which the carrier holds in front of him, so that he
-// meets it from in front (the library's tackle takes a ball within reach in front of him).
-void pressTarget(const PlayerBody& presser, float ballX, float ballY, float& tx, float& ty);
+// Where a pressing player runs: through the ball, which the carrier holds in front of him, when
+// he comes at it from the carrier's front (the library's tackle takes a ball within reach in
+// front of him); from behind he must first get round the carrier, to his side nearer the
+// presser, so that a carrier running away from him is caught only by a faster man.
+void pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty);
 
 }  // namespace pitchhost

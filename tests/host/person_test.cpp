@@ -210,14 +210,24 @@ TEST(PersonSprint, StaminaDrainsRefillsAndAnEmptiedBarWaits) {
   EXPECT_EQ(st.level, 1.0f);
 }
 
-TEST(PersonPress, RunsThroughTheBallAndTheDifficultiesSlowTheComputer) {
+TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) {
+  // The carrier at (0, 10) with the ball at his feet toward -Y, that is toward the presser.
+  const PlayerBody carrier{0.0f, 10.0f};
   PlayerBody me{0.0f, 0.0f};
   float tx = 0, ty = 0;
-  pressTarget(me, 3.0f, 4.0f, tx, ty);
-  EXPECT_NEAR(tx, 3.3f, 1e-5f);
-  EXPECT_NEAR(ty, 4.4f, 1e-5f);
-  pressTarget(me, 0.0f, 0.0f, tx, ty);
-  EXPECT_EQ(tx, 0.0f);
+  pressTarget(me, carrier, 0.0f, 9.0f, tx, ty);
+  EXPECT_NEAR(tx, 0.0f, 1e-5f) << "from in front: through the ball";
+  EXPECT_NEAR(ty, 9.5f, 1e-5f);
+  pressTarget(me, carrier, 0.0f, 11.0f, tx, ty);  // the carrier runs away from him (+Y)
+  EXPECT_NEAR(std::fabs(tx), 1.2f, 1e-5f) << "from behind: round him first";
+  EXPECT_NEAR(ty, 11.0f, 1e-5f);
+  me.x = 2.0f;
+  pressTarget(me, carrier, 0.0f, 11.0f, tx, ty);
+  EXPECT_NEAR(tx, 1.2f, 1e-5f) << "on the presser's side";
+  me = carrier;
+  me.y = 11.0f;
+  pressTarget(me, carrier, 0.0f, 11.0f, tx, ty);
+  EXPECT_EQ(tx, 0.0f) << "on the ball already";
 
   const PhysicsParams k;
   const Handicap easy = handicapOf(Difficulty::Easy, k), normal = handicapOf(Difficulty::Normal, k),
@@ -225,6 +235,9 @@ TEST(PersonPress, RunsThroughTheBallAndTheDifficultiesSlowTheComputer) {
   EXPECT_LT(easy.fieldRunSpeed, normal.fieldRunSpeed);
   EXPECT_LT(normal.fieldRunSpeed, hard.fieldRunSpeed);
   EXPECT_LT(easy.keeperRunSpeed, normal.keeperRunSpeed);
+  EXPECT_LT(easy.keeperAcceleration, normal.keeperAcceleration);
+  EXPECT_LT(normal.keeperAcceleration, hard.keeperAcceleration);
+  EXPECT_EQ(none.keeperAcceleration, k.acceleration);
   EXPECT_GT(hard.fieldRunSpeed, k.runSpeed);
   EXPECT_GT(hard.keeperRunSpeed, k.runSpeed);
   EXPECT_EQ(none.fieldRunSpeed, k.runSpeed);
