@@ -2,7 +2,7 @@
 // page's beforeFrame hook), so that each match is the same on every run: a charged shot placed
 // in a corner from 15 m beats the goalkeeper and one struck at his body is saved, the charge
 // at x4 gives the same kick as at x1, a tap aimed at a free team-mate reaches him, the press
-// wins the ball back from a carrier within a few seconds, and on a 360 x 740 phone every
+// wins the ball back from a carrier within a few seconds, and on phones (360 x 740, 412 x 915) every
 // control is 44 px or more while reduced motion stills the announcements.
 //
 // Environment: PITCHCRAFT_PLAY_PAGE (build/wasm/play.html).
@@ -200,8 +200,9 @@ test("the press wins the ball back from the computer's carrier within a few seco
   await page.close();
 });
 
-test("on a 360 x 740 phone every control is 44 px or more and nothing is cut off; reduced motion stills the announcements", async () => {
-  const phone = await openBrowser({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true, reducedMotion: "reduce" });
+for (const viewport of [{ width: 360, height: 740 }, { width: 412, height: 915 }]) {
+test(`on a ${viewport.width} x ${viewport.height} phone every control is 44 px or more and nothing is cut off; reduced motion stills the announcements`, async () => {
+  const phone = await openBrowser({ viewport, hasTouch: true, isMobile: true, reducedMotion: "reduce" });
   try {
     const { page, problems } = await openPlay(phone);
     const small = () => hook(page, () => {
@@ -232,9 +233,10 @@ test("on a 360 x 740 phone every control is 44 px or more and nothing is cut off
     await page.click("#helpButton");
     assert.deepEqual(await small(), [], "the help");
     const table = await page.locator("#help table").boundingBox();
-    assert.ok(table.x >= 0 && table.x + table.width <= 360, `the help table spans ${table.x} to ${table.x + table.width}`);
+    assert.ok(table.x >= 0 && table.x + table.width <= viewport.width, `the help table spans ${table.x} to ${table.x + table.width}`);
     assert.deepEqual(problems, { errors: [], requests: [] });
   } finally {
     await phone.close();
   }
 });
+}
