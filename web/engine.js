@@ -56,6 +56,15 @@ const PitchcraftEngine = (() => {
       receiver: (keys, aim = [0, 0]) => x.webReceiver(keys >>> 0, aim[0], aim[1]),
       // What the host made of the person's last kick: "library", "pass", "shot" or "charged".
       lastKick: () => ["library", "pass", "shot", "charged"][x.webLastKick()] || "library",
+      // The observation of team 0's person's player after the last frame (a copy), the layout
+      // of its fields, and the keys and kick power of a policy's action: for web/policy.js.
+      observe() {
+        const ptr = call(() => x.webObserve());
+        if (ptr === 0) throw new Error(text(x.webError()));
+        return new Float32Array(x.memory.buffer, ptr, x.webObservationSize()).slice();
+      },
+      observationLayout: () => text(x.webObservationLayout()),
+      agentInput: (direction, kick) => ({ keys: x.webAgentKeys(direction, kick) >>> 0, kickPower: x.webAgentKickPower(kick) }),
       // The record's teamIdxWithBall after the last frame: the team in possession, or the one
       // whose kick the ball last had.
       teamWithBall: () => x.webTeamWithBall(),
@@ -74,6 +83,17 @@ const PitchcraftEngine = (() => {
     };
   }
 
-  return { start };
+  // The module's observation layout and size, from an instance that plays no match.
+  async function observationLayout(module) {
+    const system = Wasi.create({});
+    const instance = await WebAssembly.instantiate(module, system.imports);
+    system.initialize(instance);
+    const x = instance.exports;
+    const ptr = x.webObservationLayout();
+    const bytes = new Uint8Array(x.memory.buffer, ptr);
+    return { layout: decoder.decode(bytes.subarray(0, bytes.indexOf(0))), size: x.webObservationSize() };
+  }
+
+  return { start, observationLayout };
 })();
 if (typeof module !== "undefined") module.exports = PitchcraftEngine;  // node's tests load it too

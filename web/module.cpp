@@ -26,6 +26,12 @@
 //       possession, or of the last kick; the page tells whose restart it is by it), -1 when no
 //       match runs.
 //   webFrameLine() -> the last frame as its replay line (JSON).
+//   webObserve() -> the observation vector (float32, webObservationSize() of them) of team 0's
+//       person's player after the last frame, as the Python package's environments build it
+//       (host/agent_io.h); webObservationLayout() -> its fields, "name:offset:size,...", which a
+//       policy file names. Both for a policy that steers the person's player (web/policy.js).
+//   webAgentKeys(direction, kick) -> the person's keys for that action of a policy, as the
+//       vector environment turns it into keys; webAgentKickPower(kick) -> its kick's power.
 //   webFinish() -> ends the match, also one still being played (the person ended it), writes
 //       report.json and returns the report as text, in a player's words, a form feed, then as
 //       pitchcraft-sim prints it; nullptr with webError() when no match runs.
@@ -36,9 +42,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/exports.h"
 #include "bridge/worker.h"
+#include "host/agent_io.h"
 #include "host/driver.h"
 #include "host/end_rules.h"
 #include "host/record_view.h"
@@ -210,6 +218,48 @@ WEB_EXPORT(webFrameLine) const char* webFrameLine() {
   text = session ? session->replay->lastLine() : "";
   return text.c_str();
 }
+
+WEB_EXPORT(webObservationSize) int32_t webObservationSize() { return pitchhost::observationSize(); }
+
+WEB_EXPORT(webObservationLayout) const char* webObservationLayout() {
+  text.clear();
+  for (const pitchhost::ObservationField& f : pitchhost::observationFields()) {
+    if (!text.empty()) text += ",";
+    text += std::string(f.name) + ":" + std::to_string(f.offset) + ":" + std::to_string(f.size);
+  }
+  return text.c_str();
+}
+
+WEB_EXPORT(webObserve) const float* webObserve() {
+  static std::vector<float> obs(static_cast<size_t>(pitchhost::observationSize()));
+  if (!session) {
+    fail("no match is being played");
+    return nullptr;
+  }
+  const Session& s = *session;
+  const pitchhost::MatchDriver& d = *s.driver;
+  const pitchhost::RecordView rec = d.record();
+  const pitchhost::ObservedMatch m{
+      &d.world(),     rec,
+      &s.setup.pitch, s.setup.playersPerTeam,
+      nullptr,        pitchhost::matchClockShare(d.framesPlayed(), s.setup.fps, s.setup.gameEndMode)};
+  pitchhost::observeAgent(m, 0, rec.get(pitchhost::rec::controlledActor), obs.data());
+  return obs.data();
+}
+
+WEB_EXPORT(webAgentKeys) uint32_t webAgentKeys(int32_t direction, int32_t kick) {
+  if (!session) return 0;
+  const pitchhost::MatchDriver& d = *session->driver;
+  const int32_t me = d.record().get(pitchhost::rec::controlledActor);
+  const bool steered = me >= 0 && me < session->setup.playersPerTeam;
+  const float heading = steered ? d.world().players[0][me].heading : 0.0f;
+  uint32_t keys = pitchhost::personKeys(direction, kick, heading);
+  // Without a player to face for, a kick without a direction is the bare kick key.
+  if (!steered && kick > 0 && (direction <= 0 || direction >= pitchhost::kDirections)) keys = pitchhost::kKeyPass;
+  return keys;
+}
+
+WEB_EXPORT(webAgentKickPower) float webAgentKickPower(int32_t kick) { return pitchhost::personKickPower(kick); }
 
 WEB_EXPORT(webFinish) const char* webFinish() {
   if (!session) {
