@@ -33,6 +33,7 @@ EngineApi matchEngine(Match& match) {
   api.pitchcraftUpdate = [](void* c) { return matchUpdate(matchOf(c)); };
   api.pitchcraftSeedRandom = [](void* c, int32_t seed) { matchSeedRandom(matchOf(c), seed); };
   api.pitchcraftSetRandomState = [](void* c, int32_t state) { matchSetRandomState(matchOf(c), state); };
+  api.pitchcraftRecordInputs = [](void* c, const char* path) { return matchRecordInputs(matchOf(c), path); };
   return api;
 }
 

@@ -34,8 +34,10 @@ void matchSeedRandom(Match& match, int32_t seed) noexcept;
 void matchSetRandomState(Match& match, int32_t state) noexcept;
 int32_t matchRecordInputs(Match& match, const char* path) noexcept;
 
-// Hands the match's later log entries to `sink` (nullptr: discards them again). The record counts
-// the entries either way (logCounter), so a sink changes nothing of the match.
+// Hands the match's later log entries to `sink` (nullptr: discards them again), called with
+// `context`, which must outlive the match or the sink (matchDestroy may still log the end of a
+// recording). The record counts the entries either way (logCounter), so a sink changes nothing
+// of the match.
 void matchSetLogSink(Match& match, LogSink sink, void* context) noexcept;
 
 // Between two steps, for a host whose agents play team 0 or team 1 (the vector environment):

@@ -70,7 +70,8 @@ namespace {
 
 constexpr float kRestartSpacing = 10.0f;
 
-// The centre spot while the team has the ball, otherwise the middle of its own half.
+}  // namespace
+
 void anchorOf(Game& game, const Team& team, float& x, float& y) {
   if (team.hasBall(game)) {
     x = game.fieldCenterX;
@@ -80,6 +81,8 @@ void anchorOf(Game& game, const Team& team, float& x, float& y) {
     y = (team.goalY + game.fieldCenterY) * 0.5f;
   }
 }
+
+namespace {
 
 // Off the pitch or too near the serve, a spot costs the square.
 float restartCost(Game& game, float spacing, float x, float y, float anchorX, float anchorY, float clearSq) {
@@ -97,19 +100,13 @@ float positionCost(Game& game, const Team& team, int i, float x, float y, float 
   return restartCost(game, spacingCost(game, team, i, x, y, kRestartSpacing), x, y, anchorX, anchorY, clear * clear);
 }
 
-RestartCost::RestartCost(Game& game, const Team& team, float radius) : game_(game), targets_(game, team) {
-  anchorOf(game, team, anchorX_, anchorY_);
-  float clear = radius + 1.0f;
-  clearSq_ = clear * clear;
-}
-
 void RestartCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 
-RestartCost::Costs RestartCost::operator()(int i, float ax, float ay, float bx, float by) const {
+RestartCost::Costs RestartCost::operator()(Game& game, int i, float ax, float ay, float bx, float by) const {
   const TargetLanes::Sums s =
       targets_.spacingSums(targets_.othersThan(i), ax, ay, kRestartSpacing, bx, by, kRestartSpacing);
-  return {restartCost(game_, s.a, ax, ay, anchorX_, anchorY_, clearSq_),
-          restartCost(game_, s.b, bx, by, anchorX_, anchorY_, clearSq_)};
+  return {restartCost(game, s.a, ax, ay, anchorX_, anchorY_, clearSq_),
+          restartCost(game, s.b, bx, by, anchorX_, anchorY_, clearSq_)};
 }
 
 void Team::positionPlayers(Game& game, float radius) {
@@ -124,7 +121,7 @@ void Team::positionPlayers(Game& game, float radius) {
     float cx = p.x + (r1 * kRandomScale - 5.0f);
     float cy = p.y + (r2 * kRandomScale - 5.0f);
     // The player's place and the candidate, both against the targets as they stand.
-    const RestartCost::Costs c = cost(i, p.x, p.y, cx, cy);
+    const RestartCost::Costs c = cost(game, i, p.x, p.y, cx, cy);
     const float current = c.a, candidate = c.b;
     if (candidate < current - 1.0f) {
       p.targetX = cx;

@@ -11,6 +11,8 @@ void computeServePos(Game& game);
 float positionCost(Game& game, const Team& team, int i, float x, float y, float radius);
 // Sum over the other field players j of (distance from (x, y) to j's target - spacing)^2.
 float spacingCost(Game& game, const Team& team, int i, float x, float y, float spacing);
+// The centre spot while the team has the ball, otherwise the middle of its own half.
+void anchorOf(Game& game, const Team& team, float& x, float& y);
 
 // positionCost for the length of one placement of a team, with what stays fixed meanwhile taken
 // once (the anchor, the zone around the serve) and the team's targets laid out side by side.
@@ -23,13 +25,19 @@ public:
   struct Costs {
     float a, b;
   };
-  Costs operator()(int i, float ax, float ay, float bx, float by) const;
-  float operator()(int i, float x, float y) const { return (*this)(i, x, y, x, y).a; }
+  Costs operator()(Game& game, int i, float ax, float ay, float bx, float by) const;
+  float operator()(Game& game, int i, float x, float y) const { return (*this)(game, i, x, y, x, y).a; }
   void moveTarget(int i, float x, float y);
 
 private:
-  Game& game_;
   TargetLanes targets_;
   float anchorX_, anchorY_;
   float clearSq_;  // (radius + 1)^2
 };
+
+// Inline, so that the targets are laid out straight into the placement's own object.
+inline RestartCost::RestartCost(Game& game, const Team& team, float radius) : targets_(game, team) {
+  anchorOf(game, team, anchorX_, anchorY_);
+  const float clear = radius + 1.0f;
+  clearSq_ = clear * clear;
+}

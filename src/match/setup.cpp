@@ -5,29 +5,7 @@
 #include "common/geometry.h"
 #include "common/random.h"
 #include "log/log.h"
-#include "record/game.h"
-
-namespace {
-
-// The cosine and sine of a team's frame, of -angle. The two angles that a set-up gives the teams
-// are taken once: matches on other threads read them too, so nothing is cached that a step writes.
-struct FrameTrig {
-  float c, s;
-};
-
-FrameTrig trigOfAngle(float angle) {
-  const float radians = -angle * kDegToRad;
-  return {cosOf(radians), sinOf(radians)};
-}
-
-FrameTrig frameTrigOf(float angle) {
-  static const FrameTrig ahead = trigOfAngle(0.0f), behind = trigOfAngle(180.0f);
-  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(0.0f)) return ahead;
-  if (std::bit_cast<uint32_t>(angle) == std::bit_cast<uint32_t>(180.0f)) return behind;
-  return trigOfAngle(angle);
-}
-
-}  // namespace
+#include "record/match.h"
 
 int Game::init() {
   Game& game = *this;
@@ -97,9 +75,17 @@ int Team::init(Game& game, int idx, Team& other, float teamAngle) {
 bool Team::isBallInGoal(Game& game) const {
   if (hasBall(game) && game.playerIdxWithBall == 0) return false;  // held by this team's goalkeeper
 
-  const FrameTrig frame = frameTrigOf(angle);
-  const float c = frame.c;
-  const float s = frame.s;
+  // The team's frame changes only with its angle: its sine and cosine are kept, in the match.
+  MatchFrames& frames = matchOf(game).frames;
+  const int t = this == &game.team[1] ? 1 : 0;
+  if (std::bit_cast<uint32_t>(frames.angle[t]) != std::bit_cast<uint32_t>(angle)) {
+    float radians = -angle * kDegToRad;
+    frames.cos[t] = cosOf(radians);
+    frames.sin[t] = sinOf(radians);
+    frames.angle[t] = angle;
+  }
+  const float c = frames.cos[t];
+  const float s = frames.sin[t];
   float dx = game.ballX - game.fieldCenterX;
   float dy = game.ballY - game.fieldCenterY;
   float dz = game.ballZ - game.fieldCenterZ;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "record/game.h"
@@ -26,6 +27,14 @@ struct MatchRandom {
   int32_t matchSeed = 0;  // the seed of every later set-up; 0 = the calendar time
   uint32_t seedings = 0;  // set-ups seeded so far
   uint32_t lastSeed = 0;  // what the last one seeded
+};
+
+// Each team's goal frame, the sine and cosine of its angle, kept while the angle stays
+// (Team::isBallInGoal).
+struct MatchFrames {
+  float angle[kTeams] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+  float cos[kTeams] = {};
+  float sin[kTeams] = {};
 };
 
 struct MatchLog {
@@ -51,6 +60,7 @@ struct MatchRecording {
 struct Match {
   Game game{};
   MatchRandom random;
+  MatchFrames frames;
   MatchLog log;
   MatchRecording recording;
 };

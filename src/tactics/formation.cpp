@@ -72,12 +72,6 @@ float spacingSum(const Team& team, int count, int i, float x, float y, float ide
 
 // Where a defender marks an opponent: 30 % of the way from the opponent's expected position
 // (the midpoint of where he is and where he goes) toward the defended goal.
-void guardPoint(const Player& opponent, const Team& defender, float& gx, float& gy) {
-  float mx = (opponent.x + opponent.targetX) * 0.5f;
-  float my = (opponent.y + opponent.targetY) * 0.5f;
-  gx = defender.goalX * 0.3f + mx * 0.7f;
-  gy = defender.goalY * 0.3f + my * 0.7f;
-}
 
 // Nothing to mark: no field players in a team of one.
 constexpr float kNoMarkingCost = 20000.0f;
@@ -120,21 +114,6 @@ float defencePlacementCost(Game& game, const Team& team, int i, float x, float y
 
 // ---------------------------------------------------------------------------------------------
 // PlacementCost.
-
-PlacementCost::PlacementCost(Game& game, const Team& team, Placement kind, float spacing)
-    : kind_(kind),
-      spacing_(spacing),
-      count_(game.playerCount()),
-      halfLength_(game.fieldHalfLength),
-      ownGoalX_(team.goalX),
-      ownGoalY_(team.goalY),
-      attackedGoalX_(team.opponentTeam(game).goalX),
-      attackedGoalY_(team.opponentTeam(game).goalY),
-      targets_(game, team) {
-  if (kind_ != Placement::Defence) return;
-  const Team& other = team.opponentTeam(game);
-  for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
-}
 
 void PlacementCost::moveTarget(int i, float x, float y) { targets_.move(i, x, y); }
 

@@ -18,6 +18,14 @@ float freePlacementCost(Game& game, const Team& team, int i, float x, float y, f
 float attackPlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing);
 float defencePlacementCost(Game& game, const Team& team, int i, float x, float y, float spacing);
 
+// Where a defender marks an opponent: between the defender's goal and the opponent's way.
+inline void guardPoint(const Player& opponent, const Team& defender, float& gx, float& gy) {
+  float mx = (opponent.x + opponent.targetX) * 0.5f;
+  float my = (opponent.y + opponent.targetY) * 0.5f;
+  gx = defender.goalX * 0.3f + mx * 0.7f;
+  gy = defender.goalY * 0.3f + my * 0.7f;
+}
+
 // One evaluator for the length of one formation search, with what stays fixed meanwhile
 // computed once (the goals and the opponents' guard points: the search moves only this team's
 // targets) and this team's targets copied side by side for the spacing loop. Each cost is the
@@ -64,3 +72,19 @@ private:
   float guardX_[kPlayerSlots];
   float guardY_[kPlayerSlots];
 };
+
+// Inline, so that the search lays the targets out straight into its own evaluator.
+inline PlacementCost::PlacementCost(Game& game, const Team& team, Placement kind, float spacing)
+    : kind_(kind),
+      spacing_(spacing),
+      count_(game.playerCount()),
+      halfLength_(game.fieldHalfLength),
+      ownGoalX_(team.goalX),
+      ownGoalY_(team.goalY),
+      attackedGoalX_(team.opponentTeam(game).goalX),
+      attackedGoalY_(team.opponentTeam(game).goalY),
+      targets_(game, team) {
+  if (kind_ != Placement::Defence) return;
+  const Team& other = team.opponentTeam(game);
+  for (int k = 1; k < count_; ++k) guardPoint(other.players[k], team, guardX_[k], guardY_[k]);
+}

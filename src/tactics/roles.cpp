@@ -39,16 +39,19 @@ int Team::assignRoles(Game& game) {
 
   // The chaser: the nearest field player who can get at the ball. While someone holds it, a
   // fast ball moving away from a player is out of his reach unless he is right next to it.
+  // The loop writes no field of the match: what it reads of it is read once.
+  const float ballX = game.ballX, ballY = game.ballY;
+  const bool ballHeld = game.playerIdxWithBall >= 0;
   float bestSq = 1000000.0f;
   Player* chaser = nullptr;
   for (int i = 1; i < count; ++i) {
     if (isHumanControlled(game, i)) continue;
     Player& p = players[i];
-    float dx = game.ballX - p.x;
-    float dy = game.ballY - p.y;
+    float dx = ballX - p.x;
+    float dy = ballY - p.y;
     float sq = dx * dx + dy * dy;
     if (!(sq < bestSq)) continue;
-    if (game.playerIdxWithBall < 0 || canApproachBallFromFront(game, p) || sq < 1.9f) {
+    if (!ballHeld || canApproachBallFromFront(game, p) || sq < 1.9f) {
       bestSq = sq;
       chaser = &p;
     }

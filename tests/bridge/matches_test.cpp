@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "common/random.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
+#include "host/recording.h"
 #include "record/match.h"
 #include "support/in_process_engine.h"
 #include "support/record_fixture.h"
@@ -101,6 +106,22 @@ std::vector<Trace> interleaved(int threads) {
   return traces;
 }
 
+// Plays match i for `frames` frames, recording it into `file`.
+void recordMatch(int i, const std::string& file, int64_t frames) {
+  Match* match = matchCreate();
+  pitchhost::MatchDriver driver(pitchhost::matchEngine(*match), setupOf(i));
+  ASSERT_EQ(matchRecordInputs(*match, file.c_str()), 0);
+  driver.start();
+  while (!driver.finished() && driver.framesPlayed() < frames) driver.playFrame();
+  EXPECT_EQ(matchRecordInputs(*match, nullptr), 0);
+  matchDestroy(match);
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void collect(void* context, const char* line, size_t length) {
   static_cast<std::string*>(context)->append(line, length);
 }
@@ -150,6 +171,46 @@ TEST_F(SharedMatchTest, ACreatedMatchPlaysAsTheSharedOneDrivenByTheExports) {
   matchDestroy(created);
 }
 
+// The goal test keeps each team's frame (the sine and cosine of its angle) in its match: two
+// matches whose teams face different ways, judged at once on two threads, keep their own.
+TEST(MatchesTest, TheGoalTestsFramesAreTheirMatchs) {
+  struct Pitch {
+    Match* match;
+    float angle;
+    bool inGoal;  // the ball just behind the line of the goal that team 0 defends at angle 0
+  } pitches[] = {{matchCreate(), 0.0f, true}, {matchCreate(), 90.0f, false}};
+  for (Pitch& p : pitches) {
+    Game& g = matchRecord(*p.match);
+    g.playersPerTeam = 3;
+    g.state = StateNoTeamHasBall;
+    g.fieldHalfLength = 40.0f;
+    g.goalWidth = 7.0f;
+    g.goalHeight = 2.5f;
+    g.goalDepth = 2.0f;
+    g.team[0].angle = p.angle;
+    g.ballY = -40.5f;
+    g.ballZ = 0.5f;
+    ASSERT_EQ(g.team[0].isBallInGoal(g), p.inGoal);
+  }
+  std::vector<std::thread> threads;
+  int wrong[2] = {0, 0};
+  std::latch start(2);
+  for (int k = 0; k < 2; ++k) {
+    threads.emplace_back([&, k] {
+      Game& g = matchRecord(*pitches[k].match);
+      start.arrive_and_wait();
+      for (int n = 0; n < 100000; ++n) {
+        g.team[0].angle = n % 2 == 0 ? pitches[k].angle : pitches[k].angle + 360.0f;  // a new frame every time
+        if (g.team[0].isBallInGoal(g) != pitches[k].inGoal) ++wrong[k];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
+  for (Pitch& p : pitches) matchDestroy(p.match);
+}
+
 // Without a sink the entries are only counted: the record is the same as with one.
 TEST(MatchesTest, ADiscardedLogCountsItsEntriesAsAKeptOne) {
   Match* kept = matchCreate();
@@ -169,4 +230,29 @@ TEST(MatchesTest, ADiscardedLogCountsItsEntriesAsAKeptOne) {
   EXPECT_FALSE(lines.empty());
   matchDestroy(kept);
   matchDestroy(discarded);
+}
+
+// Each match records into its own file, with its own coder: several recording at once on
+// several threads write the very files that each writes alone.
+TEST_F(SharedMatchTest, MatchesRecordedAtOnceWriteTheFilesEachWritesAlone) {
+  constexpr int kRecorded = 4;
+  constexpr int64_t kRecordedFrames = 700;  // more than a tail's worth of steps
+  for (int i = 0; i < kRecorded; ++i) recordMatch(i, "alone-" + std::to_string(i) + ".rec", kRecordedFrames);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRecorded; ++i) {
+    threads.emplace_back([i] { recordMatch(i, "together-" + std::to_string(i) + ".rec", kRecordedFrames); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kRecorded; ++i) {
+    SCOPED_TRACE(i);
+    const std::string alone = bytesOf("alone-" + std::to_string(i) + ".rec");
+    EXPECT_GT(alone.size(), 1000u);
+    EXPECT_TRUE(alone == bytesOf("together-" + std::to_string(i) + ".rec"));
+    pitchhost::RecordingReader reader{std::filesystem::path("together-" + std::to_string(i) + ".rec")};
+    recording::Step step;
+    int64_t steps = 0;
+    while (reader.next(step)) ++steps;
+    EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Marked) << reader.endText();
+    EXPECT_EQ(steps, kRecordedFrames);
+  }
 }

@@ -232,14 +232,20 @@ TEST_F(RestartTest, ThePlacementsCostIsTheVeryFloatOfPositionCost) {
     }
     for (int t = 0; t < kTeams; ++t) {
       const float r = radius(rng);
-      RestartCost cost(game, game.team[t], r);
+      RestartCost restart(game, game.team[t], r);
+      // The evaluator as sameCostAfterAMove asks it, for this match.
+      struct {
+        RestartCost& of;
+        void moveTarget(int i, float x, float y) { of.moveTarget(i, x, y); }
+        float operator()(int i, float x, float y) const { return of(game, i, x, y); }
+      } cost{restart};
       auto literal = [&](int i, float x, float y) { return positionCost(game, game.team[t], i, x, y, r); };
       for (int trial = 0; trial < 8; ++trial) {
         ASSERT_TRUE(sameCostAfterAMove(rng, game.team[t], cost, literal)) << "record " << record << " team " << t;
         // The placement asks for a player's place and his candidate at once.
         const int i = index(rng);
         const float ax = coord(rng), ay = coord(rng), bx = coord(rng), by = coord(rng);
-        const RestartCost::Costs both = cost(i, ax, ay, bx, by);
+        const RestartCost::Costs both = restart(game, i, ax, ay, bx, by);
         ASSERT_EQ(std::bit_cast<uint32_t>(both.a), std::bit_cast<uint32_t>(literal(i, ax, ay))) << "record " << record;
         ASSERT_EQ(std::bit_cast<uint32_t>(both.b), std::bit_cast<uint32_t>(literal(i, bx, by))) << "record " << record;
       }
