@@ -3,6 +3,7 @@
 // when the exports drive it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,13 @@ void recordMatch(int i, const std::string& file, int64_t frames) {
   while (!driver.finished() && driver.framesPlayed() < frames) driver.playFrame();
   EXPECT_EQ(matchRecordInputs(*match, nullptr), 0);
   matchDestroy(match);
+}
+
+// "alone-2.rec": formatted, since mingw's optimiser warns wrongly about joined strings.
+std::string fileName(const char* kind, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s-%d.rec", kind, i);
+  return name;
 }
 
 std::string bytesOf(const std::string& file) {
@@ -237,18 +245,18 @@ TEST(MatchesTest, ADiscardedLogCountsItsEntriesAsAKeptOne) {
 TEST_F(SharedMatchTest, MatchesRecordedAtOnceWriteTheFilesEachWritesAlone) {
   constexpr int kRecorded = 4;
   constexpr int64_t kRecordedFrames = 700;  // more than a tail's worth of steps
-  for (int i = 0; i < kRecorded; ++i) recordMatch(i, "alone-" + std::to_string(i) + ".rec", kRecordedFrames);
+  for (int i = 0; i < kRecorded; ++i) recordMatch(i, fileName("alone", i), kRecordedFrames);
   std::vector<std::thread> threads;
   for (int i = 0; i < kRecorded; ++i) {
-    threads.emplace_back([i] { recordMatch(i, "together-" + std::to_string(i) + ".rec", kRecordedFrames); });
+    threads.emplace_back([i] { recordMatch(i, fileName("together", i), kRecordedFrames); });
   }
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kRecorded; ++i) {
     SCOPED_TRACE(i);
-    const std::string alone = bytesOf("alone-" + std::to_string(i) + ".rec");
+    const std::string alone = bytesOf(fileName("alone", i));
     EXPECT_GT(alone.size(), 1000u);
-    EXPECT_TRUE(alone == bytesOf("together-" + std::to_string(i) + ".rec"));
-    pitchhost::RecordingReader reader{std::filesystem::path("together-" + std::to_string(i) + ".rec")};
+    EXPECT_TRUE(alone == bytesOf(fileName("together", i)));
+    pitchhost::RecordingReader reader{std::filesystem::path(fileName("together", i))};
     recording::Step step;
     int64_t steps = 0;
     while (reader.next(step)) ++steps;
