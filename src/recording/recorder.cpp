@@ -310,9 +310,14 @@ int32_t start(Match& match, const char* path) {
   }
   r->match = &match;
   std::snprintf(r->path, sizeof r->path, "%s", path);
-  r->file = platform::createFile(path);
+  bool inUse = false;
+  r->file = platform::createFile(path, inUse);
   if (!r->file) {
-    logError(game, 1, "pitchcraftRecordInputs cannot open ", path);
+    if (inUse) {
+      logError(game, 1, "pitchcraftRecordInputs cannot open ", path, ": another recording is writing it");
+    } else {
+      logError(game, 1, "pitchcraftRecordInputs cannot open ", path);
+    }
     release(r);
     return kRecordCannotOpen;
   }
