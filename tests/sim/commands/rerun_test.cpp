@@ -260,7 +260,7 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
     return bytes;
   };
   std::string newer = good;
-  newer[8] = 3;
+  newer[8] = 4;
   const std::string b2 = std::to_string(block2), b3 = std::to_string(block3);
 
   struct Case {
@@ -295,7 +295,7 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "the file is damaged: its tail, empty in an ended recording, holds a byte at byte 6120"},
       {"after-end-mark.rec", good + "x", 2, steps + " steps, all matched",
        "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
-      {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
+      {"newer.rec", newer, 2, "", "is a recording of format version 4, newer than this program reads (version 3)"},
       {"short.rec", good.substr(0, 600), 2, "", "short.rec ends inside its header, at byte 600 of 1120"},
       // A disk full as the recording began: the header and some of the tail, no step.
       {"no-step.rec", good.substr(0, 61440), 5, "",
