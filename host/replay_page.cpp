@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -30,21 +31,35 @@ std::string readFile(const std::filesystem::path& file) {
   return std::move(*content);
 }
 
+// The values that the page cannot hold exactly: each is written as the nearest one it can, and
+// the page's note says how many there were and the first.
+struct Inexact {
+  int64_t count = 0;
+  std::string first;  // "9.99e+16 in frame 12 (written as 4.5e+13)"
+};
+
 class Column {
 public:
-  explicit Column(double scale) : scale_(scale) {}
+  Column(double scale, Inexact& inexact) : scale_(scale), inexact_(&inexact) {}
 
-  void add(const Json& value) {
+  void add(const Json& value, int64_t frame) {
     if (!text_.empty()) text_ += ',';
     if (value.is_null()) {
       text_ += "null";
       return;
     }
     const double v = value.get<double>();
-    const auto scaled = static_cast<int64_t>(std::llround(v * scale_));
-    // The page divides by the scale: that must give back the very number of the line.
-    if (static_cast<double>(scaled) / scale_ != v)
-      throw OutputError("a value the page cannot hold exactly: " + value.dump());
+    // The page reads integers as doubles: 2^52 either way keeps a value and its difference to
+    // the one before exact there.
+    constexpr double kLargest = 4503599627370496.0;
+    const double within = std::isnan(v * scale_) ? 0.0 : std::clamp(v * scale_, -kLargest, kLargest);
+    const auto scaled = static_cast<int64_t>(std::llround(within));
+    // The page divides by the scale: that must give back the very number of the line, or the
+    // note names what it gives instead.
+    if (static_cast<double>(scaled) / scale_ != v && inexact_->count++ == 0) {
+      inexact_->first = value.dump() + " in frame " + std::to_string(frame) + " (written as " +
+                        Json(static_cast<double>(scaled) / scale_).dump() + ")";
+    }
     text_ += std::to_string(scaled - last_);
     last_ = scaled;
   }
@@ -56,13 +71,14 @@ public:
 
 private:
   double scale_;
+  Inexact* inexact_;
   int64_t last_ = 0;
   std::string text_;
 };
 
 constexpr double kPlayerScales[6] = {100.0, 100.0, 1.0, 100.0, 100.0, 1.0};
 
-std::string columnsOf(std::string_view jsonl) {
+std::string columnsOf(std::string_view jsonl, Inexact& inexact) {
   std::vector<std::string_view> lines;
   for (size_t from = 0; from < jsonl.size();) {
     size_t end = jsonl.find('\n', from);
@@ -77,9 +93,9 @@ std::string columnsOf(std::string_view jsonl) {
 
   const char* const names[] = {"f", "t", "s", "g0", "g1", "bx", "by", "bz", "w0", "w1", "k", "c"};
   std::vector<Column> columns;
-  for (const char* name : names) columns.emplace_back(name[0] == 'b' ? 100.0 : 1.0);
+  for (const char* name : names) columns.emplace_back(name[0] == 'b' ? 100.0 : 1.0, inexact);
   std::vector<Column> players;
-  for (int i = 0; i < 2 * n * 6; ++i) players.emplace_back(kPlayerScales[i % 6]);
+  for (int i = 0; i < 2 * n * 6; ++i) players.emplace_back(kPlayerScales[i % 6], inexact);
 
   for (size_t l = 1; l < lines.size(); ++l) {
     const Json f = Json::parse(lines[l]);
@@ -97,11 +113,13 @@ std::string columnsOf(std::string_view jsonl) {
                            holder.is_null() ? Json() : holder.at(1),
                            f.value("k", 0),
                            f.contains("c") ? f["c"] : Json()};
-    for (size_t i = 0; i < columns.size(); ++i) columns[i].add(fields[i]);
+    const auto frame = static_cast<int64_t>(l - 1);
+    for (size_t i = 0; i < columns.size(); ++i) columns[i].add(fields[i], frame);
     for (int t = 0; t < 2; ++t) {
       const Json& team = f.at("p").at(t);
       if (team.size() != static_cast<size_t>(6 * n)) throw OutputError("a frame's team has the wrong number of values");
-      for (int i = 0; i < 6 * n; ++i) players[static_cast<size_t>(t * 6 * n + i)].add(team[static_cast<size_t>(i)]);
+      for (int i = 0; i < 6 * n; ++i)
+        players[static_cast<size_t>(t * 6 * n + i)].add(team[static_cast<size_t>(i)], frame);
     }
   }
 
@@ -165,10 +183,11 @@ std::string base64(std::string_view bytes) {
 
 }  // namespace
 
-void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page) {
+std::string writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page) {
   std::string columns;
+  Inexact inexact;
   try {
-    columns = columnsOf(readFile(replayFile));
+    columns = columnsOf(readFile(replayFile), inexact);
   } catch (const Json::exception& e) {
     throw OutputError(utf8Text(replayFile) + " is not a replay of pitchcraft-sim: " + e.what());
   }
@@ -181,6 +200,10 @@ void writeViewerPage(const std::filesystem::path& replayFile, const std::filesys
   out.write(data);
   out.write(text.substr(marker + std::string_view(kReplayMarker).size()));
   out.close();
+  if (inexact.count == 0) return "";
+  return "the replay page shows " + std::to_string(inexact.count) + (inexact.count == 1 ? " value" : " values") +
+         " that it cannot hold exactly as the nearest it can hold (replay.jsonl has them as they were); the first: " +
+         inexact.first;
 }
 
 }  // namespace pitchhost

@@ -6,8 +6,10 @@
 
 namespace pitchhost {
 
-// Writes the viewer page with the replay file embedded. Throws OutputError.
-void writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page);
+// Writes the viewer page with the replay file embedded. A value that the page cannot hold
+// exactly (more decimals than it keeps, or too large) is written as the nearest it can: the
+// result is then a note that says so (else ""). Throws OutputError.
+std::string writeViewerPage(const std::filesystem::path& replayFile, const std::filesystem::path& page);
 
 // The viewer page's template, with the marker that the replay replaces.
 extern const char* const kViewerTemplate;

@@ -108,6 +108,7 @@ std::unique_ptr<RunFolder> openRunFolder(const fs::path& target, std::ostream& e
 Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
                  bool replay) {
   const fs::path finalDir = folder.finalPath();
+  std::string viewerNote;
   Json files;
   files["folder"] = pathText(finalDir);
   files["library"] = library;
@@ -116,9 +117,10 @@ Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& opt
   if (replay) {
     files["replay"] = pathText(finalDir / "replay.jsonl");
     files["viewer"] = pathText(finalDir / "replay.html");
-    writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
+    viewerNote = writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
   }
   Json result = report.json(options, files);
+  if (!viewerNote.empty()) result["notes"].push_back(viewerNote);
   {
     std::ofstream json(folder.work() / "report.json", std::ios::binary);
     json << result.dump(2) << "\n";
@@ -292,6 +294,9 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
     Json result = completeRun(*folder, report, options, library, o.replay);
     if (!o.quiet) out << reportText(result) << std::flush;
+    if (result.contains("notes")) {
+      for (const Json& note : result["notes"]) err << "pitchcraft-sim: note: " << note.get<std::string>() << "\n";
+    }
     if (!recorded) {
       err << "pitchcraft-sim: error: the recording " << pathText(recording)
           << " is incomplete: a write failed (the run's log says which steps it holds)\n";

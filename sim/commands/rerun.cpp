@@ -353,6 +353,10 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     Json result = completeRun(*folder, feed.report(), feed.options(), library, true);
     out << "Folder: " << result["files"]["folder"].get<std::string>() << "\n"
         << "Replay: " << result["files"]["viewer"].get<std::string>() << "\n";
+    // About the replay, not the recording: the status stays the re-run's verdict.
+    if (result.contains("notes")) {
+      for (const Json& note : result["notes"]) out << "Note: " << note.get<std::string>() << "\n";
+    }
     return status;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";

@@ -14,6 +14,7 @@
 #endif
 
 #include "host/driver.h"
+#include "host/record_view.h"
 #include "sim/commands/rerun.h"
 #include "sim/library/library.h"
 #include "sim/output/run_folder.h"
@@ -147,6 +148,38 @@ TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
   SimRun r = runSim(rerun("wild.rec", "rerun"), scratch());
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("7 steps, all matched"), std::string::npos) << r.out;
+}
+
+// A host that puts the ball 1e17 high for a few frames: every step matches, and the replay page,
+// which cannot hold that height exactly, says so in a note without changing the verdict.
+TEST_F(RerunTest, AReplayValueThePageCannotHoldIsANoteNotAFailure) {
+  {
+    sim::DirectoryScope in(scratch());
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, "high.rec"), 0);
+    api.pitchcraftSeedRandom(api.context, 4);
+    api.pitchcraftInit(api.context, 3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* record = static_cast<uint8_t*>(api.getGameAdr(api.context));
+    for (int i = 0; i < 60; ++i) {
+      int32_t timer = 33 * i;
+      std::memcpy(record + pitchhost::rec::timer.offset, &timer, 4);
+      if (i >= 20 && i < 25) {
+        const float high = 1e17f;
+        std::memcpy(record + pitchhost::rec::ballZ.offset, &high, 4);
+      }
+      api.pitchcraftUpdate(api.context);
+    }
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
+  }
+  SimRun r = runSim(rerun("high.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("60 steps, all matched"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Note: the replay page shows "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cannot hold exactly as the nearest it can hold"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(scratch() / "rerun" / "replay.html"));
+  EXPECT_FALSE(fs::exists(scratch() / ".rerun.incomplete"));
+  EXPECT_NE(readFile(scratch() / "rerun" / "report.json").find("cannot hold exactly"), std::string::npos);
 }
 
 #if defined(PITCHCRAFT_CHANGED)
