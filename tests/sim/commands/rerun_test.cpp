@@ -182,6 +182,36 @@ TEST_F(RerunTest, AReplayValueThePageCannotHoldIsANoteNotAFailure) {
   EXPECT_NE(readFile(scratch() / "rerun" / "report.json").find("cannot hold exactly"), std::string::npos);
 }
 
+// A replay of a span of the match: every step is re-run and compared, the replay holds the
+// frames of that span of match time only.
+TEST_F(RerunTest, TheReplayMayHoldASpanOfTheMatch) {
+  SimRun played = runSim(playRecorded("span.rec", "play", {"--max-minutes", "1"}), scratch());
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  std::vector<std::string> args = rerun("span.rec", "rerun");
+  args.insert(args.end(), {"--replay-minutes", "0.25-0.5"});
+  SimRun r = runSim(args, scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" steps, all matched"), std::string::npos) << r.out;
+  std::istringstream lines(readFile(scratch() / "rerun" / "replay.jsonl"));
+  std::string line;
+  std::getline(lines, line);  // the header
+  int frames = 0;
+  while (std::getline(lines, line)) {
+    const int64_t t = Json::parse(line)["t"].get<int64_t>();
+    EXPECT_GE(t, 15000);
+    EXPECT_LT(t, 30000);
+    ++frames;
+  }
+  EXPECT_GT(frames, 400);  // 15 s at 30 frames a second
+  EXPECT_TRUE(fs::exists(scratch() / "rerun" / "replay.html"));
+
+  for (const char* wrong : {"3", "0.5-0.25", "a-1"}) {
+    std::vector<std::string> bad = rerun("span.rec", std::string("bad-") + wrong);
+    bad.insert(bad.end(), {"--replay-minutes", wrong});
+    EXPECT_EQ(runSim(bad, scratch()).exitCode, 2) << wrong;
+  }
+}
+
 #if defined(PITCHCRAFT_CHANGED)
 TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
   // The changed library kicks the computer's passes a little harder.
