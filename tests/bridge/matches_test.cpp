@@ -277,7 +277,7 @@ int32_t startRecording(Match& match, const std::string& file, std::string& log) 
 
 // Two recorders on one path, started together: exactly one records, the other is refused with
 // the reason in its log before any step (its file is never emptied under the first), and the
-// file re-runs as the one match. Another process is refused alike.
+// file re-runs as the one match.
 TEST_F(SharedMatchTest, TwoRecordersOnOnePathOneRecordsTheOtherIsToldWhy) {
   constexpr int64_t kRecordedFrames = 100;
   recordMatch(0, "alone-0.rec", kRecordedFrames);
@@ -301,16 +301,6 @@ TEST_F(SharedMatchTest, TwoRecordersOnOnePathOneRecordsTheOtherIsToldWhy) {
             std::string::npos)
       << logs[loser];
 
-  // Another process, while this one records.
-  EXPECT_EXIT(
-      {
-        Match* other = matchCreate();
-        std::string log;
-        const int32_t result = startRecording(*other, "both.rec", log);
-        std::exit(result == 1 && log.find("another recording is writing it") != std::string::npos ? 7 : 8);
-      },
-      ::testing::ExitedWithCode(7), "");
-
   {
     pitchhost::MatchDriver driver(pitchhost::matchEngine(*matches[winner]), setupOf(winner));
     driver.start();
@@ -326,4 +316,26 @@ TEST_F(SharedMatchTest, TwoRecordersOnOnePathOneRecordsTheOtherIsToldWhy) {
   EXPECT_EQ(matchRecordInputs(*next, nullptr), 0);
   matchDestroy(next);
   EXPECT_LT(bytesOf("both.rec").size(), bytesOf(fileName("alone", winner)).size());
+}
+
+// A recorder in another process is refused the path that this one records into, alike. (Where
+// death tests start the program anew, Windows, the child's own first call finds the path held.)
+TEST_F(SharedMatchTest, AnotherProcessIsRefusedAPathThatARecordingHolds) {
+  Match* holder = matchCreate();
+  const int32_t holding = matchRecordInputs(*holder, "held.rec");
+  EXPECT_EXIT(
+      {
+        Match* other = matchCreate();
+        std::string log;
+        const int32_t result = startRecording(*other, "held.rec", log);
+        std::exit(result == 1 && log.find("another recording is writing it") != std::string::npos ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(holding, 0);
+  EXPECT_EQ(matchRecordInputs(*holder, nullptr), 0);
+  matchDestroy(holder);
+  pitchhost::RecordingReader reader{std::filesystem::path("held.rec")};
+  recording::Step step;
+  EXPECT_FALSE(reader.next(step));
+  EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Marked) << "kept whole: " << reader.endText();
 }
