@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,7 +18,7 @@ struct File {
   int descriptor = -1;
   char* mapped = nullptr;
   File* nextOpen = nullptr;
-  char path[400];
+  char* path = nullptr;  // as it was given
 };
 
 namespace {
@@ -37,13 +36,16 @@ bool heldByAnother(const char* path) {
 }  // namespace
 
 File* createFile(const char* path, bool& inUse) {
-  inUse = std::strlen(path) >= sizeof(File::path) || heldByAnother(path);
+  inUse = heldByAnother(path);
   if (inUse) return nullptr;
   auto* file = new (std::nothrow) File;
   if (!file) return nullptr;
-  std::snprintf(file->path, sizeof file->path, "%s", path);
-  file->descriptor = open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+  const size_t length = std::strlen(path);
+  file->path = new (std::nothrow) char[length + 1];
+  if (file->path) std::memcpy(file->path, path, length + 1);
+  file->descriptor = file->path ? open(path, O_RDWR | O_CREAT | O_TRUNC, 0666) : -1;
   if (file->descriptor < 0) {
+    delete[] file->path;
     delete file;
     return nullptr;
   }
@@ -97,6 +99,7 @@ bool closeFile(File* file) {
   }
   std::free(file->mapped);
   const bool closed = close(file->descriptor) == 0;
+  delete[] file->path;
   delete file;
   return closed;
 }
