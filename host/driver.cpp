@@ -124,6 +124,17 @@ void MatchDriver::start() {
   rec.set(rec::goalHeight, p.goalHeight);
   rec.set(rec::goalDepth, p.goalDepth);
   placeForKickOff(world_, p, setup_.playersPerTeam);
+  if (setup_.personSkills && setup_.controlMode != 0 && setup_.playersPerTeam > 1) {
+    // The person's side kicks off: its foremost field player stands at the ball, facing the goal
+    // his side attacks, and stays there until play starts (movePlayers).
+    int taker = 1;
+    for (int i = 2; i < setup_.playersPerTeam; ++i) {
+      if (world_.players[0][i].y > world_.players[0][taker].y) taker = i;
+    }
+    world_.players[0][taker].x = world_.ball.x;
+    world_.players[0][taker].y = world_.ball.y - 0.55f;
+    world_.players[0][taker].heading = 0.0f;
+  }
   frame_ = 0;
   last_ = FrameInfo{};
 
@@ -240,6 +251,77 @@ World worldOf(const RecordView& rec) {
   return w;
 }
 
+void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float dt) {
+  const int n = setup_.playersPerTeam;
+  const bool skills = person && setup_.personSkills;
+  if (!skills) {
+    for (int t = 0; t < kTeams; ++t) {
+      PlayerOrder orders[kPlayerSlots];
+      for (int i = 0; i < n; ++i) {
+        const StepOutputs::Player& o = info.out.players[t][i];
+        const Steering& steered = steering_[t][i];
+        orders[i] = steered.on ? PlayerOrder{steered.x, steered.y, false}
+                               : PlayerOrder{o.targetX, o.targetY, o.rotateToTarget == 1};
+      }
+      info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
+    }
+    return;
+  }
+  const Handicap handicap = handicapOf(setup_.difficulty, setup_.physics);
+  const int holderTeam = info.out.holderTeam(n);
+  const int me = info.out.controlMode != 0 ? info.out.controlledActor : -1;
+  if (holderTeam == 0) kickOffTaken_ = true;
+  // Until his side first has the ball, its field player nearest the centre spot goes for it: the
+  // library hands the kick-off to team 0 but leaves the ball free, and his players start further
+  // back than the computer's reach for it.
+  int kickOffTaker = -1;
+  if (!kickOffTaken_ && (info.out.state == kStateInitPositions || info.out.state == kStateHasBall) && holderTeam < 0) {
+    float best = 1e30f;
+    for (int i = 1; i < n; ++i) {
+      const PlayerBody& p = world_.players[0][i];
+      const float d = (p.x - world_.ball.x) * (p.x - world_.ball.x) + (p.y - world_.ball.y) * (p.y - world_.ball.y);
+      if (d < best) {
+        best = d;
+        kickOffTaker = i;
+      }
+    }
+  }
+  // The press is an all-out run at the carrier: it spends the sprint's stamina, and an empty bar
+  // ends it, so that a person picks his moment rather than chasing every ball.
+  const bool canPress = person->press && me >= 0 && me < n && holderTeam == 1 && info.out.state == kStateHasBall;
+  info.sprinting = stepStamina(stamina_, (person->sprint || canPress) && me >= 0 && info.out.state == kStateHasBall, dt,
+                               setup_.sprint);
+  info.pressing = canPress && info.sprinting;
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < n; ++i) {
+      const StepOutputs::Player& o = info.out.players[t][i];
+      PhysicsParams k = setup_.physics;
+      const Steering& steered = steering_[t][i];
+      float tx = steered.on ? steered.x : o.targetX, ty = steered.on ? steered.y : o.targetY;
+      bool face = !steered.on && o.rotateToTarget == 1;
+      if (t == 1) k.runSpeed = i == 0 ? handicap.keeperRunSpeed : handicap.fieldRunSpeed;
+      if (t == 1 && i == 0) k.acceleration = handicap.keeperAcceleration;
+      if (t == 0 && i == me && info.sprinting) k.runSpeed *= setup_.sprint.speedFactor;
+      if (t == 0 && i == me && info.pressing) {
+        pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x, world_.ball.y,
+                    tx, ty);
+        face = false;
+      }
+      if (t == 0 && i == kickOffTaker) {
+        tx = world_.ball.x;
+        ty = world_.ball.y - 0.55f;  // behind the ball, facing the goal he attacks
+        face = false;
+      }
+      if (!stepPlayer(world_.players[t][i], tx, ty, face, k, dt)) ++info.invalidTargets;
+      if (t == 0 && i == kickOffTaker) {
+        PlayerBody& p = world_.players[0][i];
+        const float dx = world_.ball.x - p.x, dy = world_.ball.y - p.y;
+        if (dx * dx + dy * dy < 2.0f) p.heading = headingOf(dx, dy);
+      }
+    }
+  }
+}
+
 void MatchDriver::steer(int team, int player, float x, float y) {
   if (team < 0 || team >= kTeams || player < 0 || player >= kPlayerSlots) return;
   steering_[team][player] = Steering{true, x, y};
@@ -304,22 +386,24 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
   info.personKick = info.newKick && isPersonKick(keys, info.stateBefore, info.out, n);
   if (info.newKick && holderTeam < 0) {
     float kickX = info.out.kickX, kickY = info.out.kickY, kickZ = info.out.kickZ;
-    if (info.personKick && person) chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
-    info.kickCarriedOut =
-        applyKick(world_.ball, info.out.ballX, info.out.ballY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
+    float fromX = info.out.ballX, fromY = info.out.ballY;
+    if (info.personKick && person && setup_.personSkills) {
+      info.personKickKind = aimPersonKick(world_, info.out.controlledActor, n, keys, person->aimX, person->aimY,
+                                          person->kickPower, setup_.pitch, setup_.physics, setup_.personKick, fromX,
+                                          fromY, kickX, kickY, kickZ, &info.passReceiver);
+    } else if (info.personKick && person) {
+      chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
+    }
+    info.kickCarriedOut = applyKick(world_.ball, fromX, fromY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
+    info.kickedFrom[0] = fromX;
+    info.kickedFrom[1] = fromY;
+    info.kicked[0] = kickX;
+    info.kicked[1] = kickY;
+    info.kicked[2] = kickZ;
     info.invalidKick = !info.kickCarriedOut;
   }
 
-  for (int t = 0; t < kTeams; ++t) {
-    PlayerOrder orders[kPlayerSlots];
-    for (int i = 0; i < n; ++i) {
-      const StepOutputs::Player& o = info.out.players[t][i];
-      const Steering& steered = steering_[t][i];
-      orders[i] = steered.on ? PlayerOrder{steered.x, steered.y, false}
-                             : PlayerOrder{o.targetX, o.targetY, o.rotateToTarget == 1};
-    }
-    info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
-  }
+  movePlayers(info, person, dt);
 
   if (holderTeam >= 0) {
     float hold = rec.get(rec::ballHoldDistance);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine_api.h"
+#include "person.h"
 #include "physics.h"
 #include "record_view.h"
 #include "scripted_human.h"
@@ -39,6 +40,13 @@ struct MatchSetup {
   Pitch pitch;
   PhysicsParams physics;
   int workerTimeoutMs = 10000;  // a worker step that takes longer is an error
+  // The page's person (play.html, host/person.h): his shot and pass go where he aims, he may
+  // sprint and press, his side takes the kick-off, and the computer's side runs at the speeds of
+  // the difficulty. Off, the match is the library's as pitchcraft-sim plays it.
+  bool personSkills = false;
+  Difficulty difficulty = Difficulty::None;
+  PersonKickParams personKick;
+  SprintParams sprint;
 };
 
 // What a person at the page (keyboard, pad or touch screen) does in one frame, instead of the
@@ -46,6 +54,11 @@ struct MatchSetup {
 struct PersonInput {
   uint32_t keys = 0;       // the keyFlags he holds
   float kickPower = 0.0f;  // 0 to 1 (kickPowerOfHold), for a kick that his KeyPass orders now
+  // With MatchSetup::personSkills: an analog aim as a world direction ((0, 0): the keys' aim),
+  // the sprint held, and the press held (his player runs at the ball the other side carries).
+  float aimX = 0.0f, aimY = 0.0f;
+  bool sprint = false;
+  bool press = false;
 };
 
 struct World {
@@ -90,8 +103,14 @@ struct FrameInfo {
   bool kickCarriedOut = false;  // ... given to the ball (not when a player holds it again at once)
   bool invalidKick = false;     // a new kick order with a vector or point that is not finite
   int invalidTargets = 0;       // players whose target is not finite, left standing
-  World before;                 // the world as written before the step
-  World after;                  // the world after the frame
+  PersonKickKind personKickKind = PersonKickKind::Library;  // what the host made of his kick
+  int passReceiver = -1;                                    // the team-mate his pass went to, -1 for none
+  float kickedFrom[2] = {0.0f, 0.0f};                       // where the host kicked the ball from, for a new kick
+  float kicked[3] = {0.0f, 0.0f, 0.0f};                     // ... and the kick vector it gave it
+  bool sprinting = false;                                   // his player sprinted in this frame
+  bool pressing = false;                                    // ... ran at the ball carrier
+  World before;                                             // the world as written before the step
+  World after;                                              // the world after the frame
 };
 
 // Tells a new kick order from one already carried out. The library leaves kickBall at 1 until
@@ -147,11 +166,13 @@ public:
   const World& world() const { return world_; }
   const MatchSetup& setup() const { return setup_; }
   RecordView record() const { return RecordView(base_); }
+  const Stamina& stamina() const { return stamina_; }
 
 private:
   const FrameInfo& play(const PersonInput* person);
   void writeInputs(uint32_t keys);
   void runStep(FrameInfo& info);
+  void movePlayers(FrameInfo& info, const PersonInput* person, float dt);
   int32_t timerAt(int64_t frame) const;
 
   EngineApi api_;
@@ -163,6 +184,8 @@ private:
   KickTracker kicks_;
   ScriptedHuman human_;
   FrameInfo last_;
+  Stamina stamina_;
+  bool kickOffTaken_ = false;  // the person's side had the ball once: the kick-off is over
   struct Steering {
     bool on = false;
     float x = 0.0f, y = 0.0f;

@@ -107,9 +107,9 @@ bool Pitch::insideGoal(int end, float x, float y, float z) const {
 
 namespace {
 
-// The heading as the C library's atan2 gives it: in double, in degrees, rounded once to float.
-// headingOf returns the same float, faster.
-float headingByLibrary(float dx, float dy) {
+// The heading by the C library's atan2: in double, in degrees, rounded once to float. headingOf
+// returns the same float, faster.
+float headingByAtan2(float dx, float dy) {
   // Forward is (-sin h, cos h): h = atan2(-dx, dy).
   double h = std::atan2(-static_cast<double>(dx), static_cast<double>(dy)) * 180.0 / kPi;
   if (h < 0.0) h += 360.0;
@@ -141,23 +141,22 @@ constexpr double kDegreesPerRadian = 0x1.ca5dc1a63c1f8p+5;  // 180 / pi, the nea
 
 }  // namespace
 
-// The library's atan2 costs more than the rest of a player's frame. This takes the angle with
+// The C library's atan2 costs more than the rest of a player's frame. This takes the angle with
 // basic double arithmetic only (the same on every build) to within 2^-44 degrees, and keeps it
-// only when every value within a tolerance of it rounds to the same float; else it asks the
-// library, as before. The tolerance covers this error, the roundings of the library's own
+// only when every value within a tolerance of it rounds to the same float; else it takes
+// headingByAtan2, as before. The tolerance covers this error, the roundings of headingByAtan2's
 // formula and an atan2 off by up to 2^-44 of its result (hundreds of units in the last place),
-// so the float is the library's whenever it is kept. Of the directions players run in, about
+// so the float is headingByAtan2's whenever it is kept. Of the directions players run in, about
 // three in a million fall back.
 //
 // The angle: with s <= l the smaller and larger of |dx| and |dy|, atan(s / l) = atan(c) +
-// atan(u), c = k / 16 the nearest sixteenth to s / l, u = (s - c l) / (l + c s), |u| <= 1/32.
+// atan(u), c = k / 16 a sixteenth nearest to s / l, u = (s - c l) / (l + c s), |u| <= 1/32.
 // The numerator and the denominator are exact in double (c has five significant bits, and for
 // k > 0 s and l differ in exponent by at most 6), so u is rounded once; five terms of atan's
-// series leave under 2^-58 out. Zeros (their signed results), infinities and NaN go to the
-// library.
+// series leave under 2^-58 out. Zeros (their signed results), infinities and NaN go to atan2.
 float headingOf(float dx, float dy) {
   const float fa = std::fabs(dx), fb = std::fabs(dy);
-  if (!(fa > 0.0f && fb > 0.0f && fa <= 0x1.fffffep127f && fb <= 0x1.fffffep127f)) return headingByLibrary(dx, dy);
+  if (!(fa > 0.0f && fb > 0.0f && fa <= 0x1.fffffep127f && fb <= 0x1.fffffep127f)) return headingByAtan2(dx, dy);
   const bool steep = fa > fb;  // nearer the X axis than the Y axis
   const float fs = steep ? fb : fa, fl = steep ? fa : fb;
   const int k = static_cast<int>(fs / fl * 16.0f + 0.5f);
@@ -177,7 +176,7 @@ float headingOf(float dx, float dy) {
   if (dx > 0.0f) h = 360.0 - h;
   const double tolerance = h * 0x1p-43 + 0x1p-41;
   const float low = static_cast<float>(h - tolerance);
-  if (low != static_cast<float>(h + tolerance)) return headingByLibrary(dx, dy);
+  if (low != static_cast<float>(h + tolerance)) return headingByAtan2(dx, dy);
   return low >= 360.0f ? 0.0f : low;
 }
 

@@ -165,8 +165,17 @@ void ReportBuilder::classifyKick(const FrameInfo& f) {
   const bool byPerson = team == 0 && pitchhost::isPersonKick(f.keyFlags, f.stateBefore, o, n);
   const pitchhost::Pitch& p = setup_.pitch;
   const float goalLine = team == 0 ? p.centerY + p.halfLength : p.centerY - p.halfLength;
-  const bool shot =
-      !teamMateReceives(o, team, n) && (byPerson ? personShot(o, p, goalLine) : computerShot(o, p, goalLine));
+  bool shot = !teamMateReceives(o, team, n) && (byPerson ? personShot(o, p, goalLine) : computerShot(o, p, goalLine));
+  // A kick that the host aimed for the page's person is what the host made of it.
+  if (byPerson && f.personKickKind != pitchhost::PersonKickKind::Library) {
+    pitchhost::StepOutputs aimed = o;
+    aimed.ballX = f.kickedFrom[0];
+    aimed.ballY = f.kickedFrom[1];
+    aimed.kickX = f.kicked[0];
+    aimed.kickY = f.kicked[1];
+    shot = f.personKickKind == pitchhost::PersonKickKind::Shot ||
+           (f.personKickKind == pitchhost::PersonKickKind::Charged && personShot(aimed, p, goalLine));
+  }
 
   // The library may take a free ball and kick it on within one step, so that no holder is
   // seen in between: the new kick tells who took the last one.
@@ -614,6 +623,64 @@ std::string reportText(const Json& r) {
   const Json& files = r["files"];
   if (files.contains("folder")) s << "\nFolder: " << files["folder"].get<std::string>() << "\n";
   if (files.contains("viewer")) s << "Replay: " << files["viewer"].get<std::string>() << "\n";
+  return s.str();
+}
+
+// The report in a player's words, for the page: his side and the computer's, the goals and the
+// figures, without the record's names (those stay in reportText, for script writers).
+std::string playerReportText(const Json& r) {
+  std::ostringstream s;
+  const Json& o = r["options"];
+  const Json& res = r["result"];
+  const bool watched = o["controlMode"].get<int>() == 0;
+  const std::string a = watched ? "Blues" : "You", b = watched ? "Reds" : "Computer";
+  const std::string rule = o["endRule"].get<std::string>();
+  s << o["players"].get<int>() << " a side, " << (rule.find("goals") != std::string::npos ? "first to " : "over ")
+    << rule;
+  if (o.contains("difficulty")) s << ", " << o["difficulty"].get<std::string>();
+  s << ", match " << o["seed"].get<int64_t>() << "\n";
+  s << "  " << a << "  " << res["score"][0].get<int>() << " : " << res["score"][1].get<int>() << "  " << b << "   ";
+  if (res["finished"].get<bool>()) {
+    s << "(full time at " << clockText(res["matchTimeMs"].get<int64_t>()) << ")\n";
+  } else {
+    s << "(ended early at " << clockText(res["matchTimeMs"].get<int64_t>()) << ")\n";
+  }
+  if (const int presses = res["ballToPlayerKey"]["presses"].get<int>(); presses > 0) {
+    s << "  Practice: the ball was given to your player " << presses << (presses == 1 ? " time" : " times") << "\n";
+  }
+  s << "\nGoals\n";
+  if (r["goals"].empty()) s << "  none\n";
+  for (const Json& g : r["goals"]) {
+    const int team = g["team"].get<int>();
+    std::string who = team == 0 ? a : b;
+    if (g["byPerson"].get<bool>()) who += watched ? "" : ", your own kick";
+    if (g["ownGoal"].get<bool>()) who += ", an own goal";
+    s << "  " << clockText(g["timeMs"].get<int64_t>()) << "  " << who << "   " << g["score"][0].get<int>() << ":"
+      << g["score"][1].get<int>() << "\n";
+  }
+  const Json& t0 = r["teams"][0];
+  const Json& t1 = r["teams"][1];
+  const Columns teams = {&t0, &t1};
+  s << "\n" << row("", {a, b});
+  s << row("Possession", teams, [](const Json& t) { return percent(t["possession"].get<double>()); });
+  s << row("Passes that arrived", teams, [](const Json& c) {
+    return std::to_string(c["passesCompleted"].get<int>()) + " of " + std::to_string(c["passes"].get<int>());
+  });
+  s << row("Passes cut out", teams, "passesIntercepted");
+  s << row("Shots", teams, [](const Json& c) {
+    return std::to_string(c["shots"].get<int>()) + ", " + std::to_string(c["shotsOnGoal"].get<int>()) + " on target";
+  });
+  s << row("Throw-ins", teams, "throwIns");
+  s << row("Corners", teams, "corners");
+  s << row("Offsides", teams, "offsides");
+  s << row("Goalkeeper's catches", teams, "goalkeeperCatches");
+  s << row("Balls won back", teams, "tackles");
+  const Json& person = r["person"];
+  if (person["played"].get<bool>() && !watched) {
+    s << "\nYour own kicks: " << person["shots"].get<int>() << " shots (" << person["shotsOnGoal"].get<int>()
+      << " on target, " << person["goals"].get<int>() << " goals), " << person["passes"].get<int>() << " passes ("
+      << person["passesCompleted"].get<int>() << " arrived)\n";
+  }
   return s.str();
 }
 

@@ -161,6 +161,8 @@ private:
 
 // The report as text, for the terminal.
 std::string reportText(const Json& report);
+// The same report in a player's words (play.html), without the record's names.
+std::string playerReportText(const Json& report);
 
 // "03:12.4" for 192400 ms.
 std::string clockText(int64_t ms);

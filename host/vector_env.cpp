@@ -13,50 +13,11 @@
 #include "host/match_engine.h"
 #include "host/replay.h"
 #include "host/replay_page.h"
+#include "host/report.h"
 
 namespace pitchhost {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Observations.
-
-constexpr float kVelocityScale = 10.0f;  // m/s per unit
-constexpr int kStates = 16;              // the record's state values 0 to 15
-
-enum FieldOffset : int {
-  kBall = 0,
-  kOwn = kBall + 6,
-  kOpponents = kOwn + kPlayerSlots * 5,
-  kHolder = kOpponents + kPlayerSlots * 5,
-  kHolderSlot = kHolder + 3,
-  kActive = kHolderSlot + kPlayerSlots,
-  kScore = kActive + kPlayerSlots,
-  kClock = kScore + 2,
-  kState = kClock + 1,
-  kObservationSize = kState + kStates,
-};
-
-const std::vector<ObservationField> kFields = {
-    {"ball", kBall, 6,
-     "x over the pitch's half width, y over its half length, height over the ground in m over the goal's "
-     "height, vx, vy, vz in m/s over 10"},
-    {"own_players", kOwn, kPlayerSlots * 5,
-     "per slot 0 (the goalkeeper) to 10 of the agent's team: x, y (as the ball's), vx, vy (m/s over 10), "
-     "present (1, or 0 with zeros for a slot the match does not use or a parked player)"},
-    {"opponents", kOpponents, kPlayerSlots * 5, "the same for the other team"},
-    {"holder", kHolder, 3,
-     "who holds the ball, one-hot: nobody, the agent's team, the other team (in restarts the team whose "
-     "player holds it)"},
-    {"holder_slot", kHolderSlot, kPlayerSlots, "the holder's slot within his team, one-hot; zeros for nobody"},
-    {"active", kActive, kPlayerSlots,
-     "the agent's own player, one-hot over his team's slots (AgentMode::Person: the person's player)"},
-    {"score", kScore, 2, "goals of the agent's team, goals of the other team"},
-    {"clock", kClock, 1,
-     "match time elapsed over the match length (a drill's time limit; for a match without a time rule "
-     "seconds over 600)"},
-    {"state", kState, kStates, "the record's state of play 0 to 15, one-hot (zeros for a value naming no state)"},
-};
 
 // ---------------------------------------------------------------------------------------------
 // Seeds: every seed, 0 too, maps to a non-zero engine seed (0 would mean the clock).
@@ -132,23 +93,11 @@ void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Directions: 1 +Y, then clockwise.
+// Directions (host/agent_io.h): 1 +Y, then clockwise.
 
-constexpr int kDirX[kDirections] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int kDirY[kDirections] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
-constexpr float kKickPower[kKicks] = {0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-uint32_t aimBits(int dx, int dy) {
-  uint32_t keys = 0;
-  if (dx > 0) keys |= kKeyAimPlusX;
-  if (dx < 0) keys |= kKeyAimMinusX;
-  if (dy > 0) keys |= kKeyAimPlusY;
-  if (dy < 0) keys |= kKeyAimMinusY;
-  return keys;
-}
 
 }  // namespace
 
@@ -157,10 +106,6 @@ std::vector<std::string> scenarioNames() {
   for (const Scenario& s : kScenarios) names.emplace_back(s.name);
   return names;
 }
-
-const std::vector<ObservationField>& observationFields() { return kFields; }
-
-int observationSize() { return kObservationSize; }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -197,6 +142,8 @@ struct MatchSlot {
   int agentOf[kTeams][kPlayerSlots] = {};
   bool keepReplay = false;
   std::vector<FrameInfo> replay;
+  std::unique_ptr<ReportBuilder> report;  // reports: this episode's
+  std::string lastReport;                 // reports: the last ended episode's, as JSON
   mutable VectorEnv::MatchView view{};
 
   MatchSlot() = default;
@@ -299,7 +246,8 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   } else {
     requireConfig(c.playersPerTeam >= 0 && c.playersPerTeam <= kPlayerSlots, "playersPerTeam must be 0 or 1 to 11");
   }
-  requireConfig(c.agents == AgentMode::Person || c.agents == AgentMode::Team0 || c.agents == AgentMode::BothTeams,
+  requireConfig(c.agents == AgentMode::Person || c.agents == AgentMode::Team0 || c.agents == AgentMode::BothTeams ||
+                    c.agents == AgentMode::Engine,
                 "agents is not a mode");
   requireConfig(c.agents != AgentMode::Person || (c.controlMode >= 1 && c.controlMode <= 4),
                 "controlMode must be 1 to 4 for AgentMode::Person");
@@ -310,7 +258,10 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   requireConfig(c.drillSeconds > 0.0f && c.drillSeconds <= 600.0f, "drillSeconds must be above 0, at most 600");
 
   playersPerTeam = c.playersPerTeam != 0 ? c.playersPerTeam : scenario->playersPerTeam;
-  agents = c.agents == AgentMode::Person ? 1 : c.agents == AgentMode::Team0 ? playersPerTeam : 2 * playersPerTeam;
+  agents = c.agents == AgentMode::Person   ? 1
+           : c.agents == AgentMode::Engine ? 0
+           : c.agents == AgentMode::Team0  ? playersPerTeam
+                                           : 2 * playersPerTeam;
 
   setup.playersPerTeam = playersPerTeam;
   setup.controlMode = c.agents == AgentMode::Person ? c.controlMode : 0;
@@ -393,7 +344,7 @@ void VectorEnv::Impl::runShard(int shard) {
   const int n = count;
   const int from = static_cast<int>(static_cast<int64_t>(n) * shard / shards);
   const int to = static_cast<int>(static_cast<int64_t>(n) * (shard + 1) / shards);
-  const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
+  const size_t obsRow = static_cast<size_t>(agents) * static_cast<size_t>(observationSize());
   try {
     for (int m = from; m < to; ++m) {
       float* out = obs + obsRow * static_cast<size_t>(m);
@@ -456,6 +407,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   s.steps = 0;
   s.needsReset = false;
   s.started = true;
+  if (config.reports) s.report = std::make_unique<ReportBuilder>(setup);
   s.before = BeforeStep{};
   for (auto& team : s.parked) std::fill(std::begin(team), std::end(team), false);
   if (s.hints) std::fill(s.hints, s.hints + agents, EngineHint{0.0f, 0.0f, 0, 0});
@@ -569,17 +521,11 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
       const int dir = act[0], kick = act[1];
       person.keys = aimBits(kDirX[dir], kDirY[dir]);
       if (f == 0 && kick > 0) {
-        if (person.keys == 0) {
-          // No direction: the way his player faces.
-          const int me = rec.get(rec::controlledActor);
-          if (me >= 0 && me < playersPerTeam) {
-            float fx, fy;
-            forwardOf(d.world().players[0][me].heading, fx, fy);
-            person.keys = aimKeysToward(fx, fy);
-          }
-        }
-        person.keys |= kKeyPass;
-        person.kickPower = kKickPower[kick];
+        // No direction: the way his player faces (personKeys); without a player, no aim.
+        const int me = rec.get(rec::controlledActor);
+        const bool steered = me >= 0 && me < playersPerTeam;
+        person.keys = steered ? personKeys(dir, kick, d.world().players[0][me].heading) : person.keys | kKeyPass;
+        person.kickPower = personKickPower(kick);
       }
       if (s.shadow) personHint(s);
     } else {
@@ -598,6 +544,13 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
   *term = over ? 1 : 0;
   *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
   s.needsReset = *term != 0 || *trunc != 0;
+  if (s.needsReset && s.report) {
+    s.report->finish(*term != 0, *term != 0 ? "ended" : "truncated (maxSteps)");
+    Json r = s.report->json({{"scenario", config.scenario}, {"seed", s.seed}, {"steps", s.steps}}, Json::object());
+    r.erase("timing");
+    r.erase("files");
+    s.lastReport = r.dump();
+  }
   observe(s, out);
 }
 
@@ -813,6 +766,7 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
 }
 
 void VectorEnv::Impl::record(MatchSlot& s, const FrameInfo& f) {
+  if (s.report) s.report->onFrame(f);  // the report reads no world of the frame
   if (!s.keepReplay) return;
   s.replay.push_back(f);
   s.replay.back().after = s.driver->world();  // the driver leaves the frame's worlds out
@@ -827,65 +781,21 @@ float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
   if (scenario->drill) {
     return static_cast<float>(static_cast<double>(d.framesPlayed() - s.startFrame) / fps / config.drillSeconds);
   }
-  const double seconds = static_cast<double>(d.framesPlayed()) / fps;
-  double length = 600.0;
-  if (config.gameEndMode == 0) length = 480.0;
-  if (config.gameEndMode == 1) length = 300.0;
-  if (config.gameEndMode == 2) length = 180.0;
-  return static_cast<float>(seconds / length);
+  return matchClockShare(d.framesPlayed(), config.fps, config.gameEndMode);
 }
 
 void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
   const int32_t controlled = s.driver->record().get(rec::controlledActor);
   for (int a = 0; a < agents; ++a) {
     const int active = config.agents == AgentMode::Person ? controlled : agentPlayer(a);
-    observeAgent(s, agentTeam(a), active, out + static_cast<size_t>(a) * kObservationSize);
+    observeAgent(s, agentTeam(a), active, out + static_cast<size_t>(a) * static_cast<size_t>(observationSize()));
   }
 }
 
 void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, float* out) const {
   const MatchDriver& d = *s.driver;
-  const World& w = d.world();
-  const RecordView rec = d.record();
-  const Pitch& pitch = setup.pitch;
-  const float sign = team == 0 ? 1.0f : -1.0f;
-  std::fill(out, out + kObservationSize, 0.0f);
-  auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
-  auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
-  out[kBall + 0] = px(w.ball.x);
-  out[kBall + 1] = py(w.ball.y);
-  out[kBall + 2] = (w.ball.z - pitch.centerZ) / pitch.goalHeight;
-  out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
-  out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
-  out[kBall + 5] = w.ball.vz / kVelocityScale;
-  for (int side = 0; side < kTeams; ++side) {
-    const int t = side == 0 ? team : 1 - team;
-    float* slots = out + (side == 0 ? kOwn : kOpponents);
-    for (int i = 0; i < playersPerTeam; ++i) {
-      if (s.parked[t][i]) continue;
-      const PlayerBody& p = w.players[t][i];
-      float* o = slots + i * 5;
-      o[0] = px(p.x);
-      o[1] = py(p.y);
-      o[2] = sign * p.vx / kVelocityScale;
-      o[3] = sign * p.vy / kVelocityScale;
-      o[4] = 1.0f;
-    }
-  }
-  const int32_t holderTeam = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
-  if ((holderTeam == 0 || holderTeam == 1) && holder >= 0 && holder < playersPerTeam) {
-    out[kHolder + (holderTeam == team ? 1 : 2)] = 1.0f;
-    out[kHolderSlot + holder] = 1.0f;
-  } else {
-    out[kHolder] = 1.0f;
-  }
-  if (active >= 0 && active < playersPerTeam) out[kActive + active] = 1.0f;
-  const int32_t goals[2] = {rec.get(rec::goals0), rec.get(rec::goals1)};
-  out[kScore + 0] = static_cast<float>(goals[team]);
-  out[kScore + 1] = static_cast<float>(goals[1 - team]);
-  out[kClock] = clockShare(s);
-  const int32_t state = rec.get(rec::state);
-  if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
+  const ObservedMatch m{&d.world(), d.record(), &setup.pitch, playersPerTeam, s.parked, clockShare(s)};
+  pitchhost::observeAgent(m, team, active, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -909,7 +819,7 @@ int VectorEnv::agentPlayer(int agent) const {
 }
 
 void VectorEnv::reset(const uint32_t* seeds, float* obs) {
-  if (!seeds || !obs) throw EnvError("reset: seeds and observations must be given");
+  if (!seeds || (impl_->agents > 0 && !obs)) throw EnvError("reset: seeds and observations must be given");
   impl_->seeds = seeds;
   impl_->obs = obs;
   impl_->runAll(Impl::Job::Reset);
@@ -917,12 +827,15 @@ void VectorEnv::reset(const uint32_t* seeds, float* obs) {
 
 void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
   if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
-  if (!obs) throw EnvError("resetMatch: observations must be given");
+  if (impl_->agents > 0 && !obs) throw EnvError("resetMatch: observations must be given");
   impl_->resetOne(match, seed, obs);
 }
 
 void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t* terminated, uint8_t* truncated) {
-  if (!actions || !obs || !rewards || !terminated || !truncated) throw EnvError("step: every array must be given");
+  // AgentMode::Engine has no agent rows: its actions, observations and rewards may be empty.
+  const bool rows = impl_->agents > 0;
+  if ((rows && (!actions || !obs || !rewards)) || !terminated || !truncated)
+    throw EnvError("step: every array must be given");
   for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
     if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
   }
@@ -966,6 +879,12 @@ const VectorEnv::MatchView& VectorEnv::view(int match) const {
   return v;
 }
 
+std::string VectorEnv::lastReport(int match) const {
+  if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
+  if (!impl_->config.reports) throw EnvError("lastReport: the environment was made without reports");
+  return impl_->matches[static_cast<size_t>(match)].lastReport;
+}
+
 void VectorEnv::saveReplay(int match, const std::string& path) {
   if (match < 0 || match >= numMatches()) throw EnvError("match " + std::to_string(match) + " does not exist");
   MatchSlot& s = impl_->matches[static_cast<size_t>(match)];
@@ -973,7 +892,7 @@ void VectorEnv::saveReplay(int match, const std::string& path) {
   const std::filesystem::path target(path);
   const bool page = target.extension() == ".html";
   const std::filesystem::path lines = page ? std::filesystem::path(target).replace_extension(".jsonl") : target;
-  const char* modes[] = {"person", "team0", "both_teams"};
+  const char* modes[] = {"person", "team0", "both_teams", "engine"};
   Json options = {{"scenario", impl_->config.scenario},
                   {"agents", modes[static_cast<int>(impl_->config.agents)]},
                   {"frameSkip", impl_->config.frameSkip},

@@ -47,7 +47,7 @@
 // Frames: each agent sees the pitch in its own team's frame, the goal it attacks at +Y (team 1's
 // view is turned by half a turn), so one policy serves both sides.
 //
-// Sections: configuration | actions | observations | VectorEnv.
+// Sections: configuration | VectorEnv.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,7 @@
 #include <string>
 #include <vector>
 
+#include "host/agent_io.h"
 #include "host/physics.h"
 
 namespace pitchhost {
@@ -67,7 +68,9 @@ public:
   using std::invalid_argument::invalid_argument;
 };
 
-enum class AgentMode { Person, Team0, BothTeams };
+// Engine: no agents; the engine plays every player (computer against computer), for baselines
+// and evaluations of the engine itself. Observations and actions have no agent rows.
+enum class AgentMode { Person, Team0, BothTeams, Engine };
 
 struct VectorEnvConfig {
   int numMatches = 1;
@@ -84,6 +87,9 @@ struct VectorEnvConfig {
   // 8, 5 or 3 goals; 6: never, only maxSteps ends it). Drills end by their own rules.
   int32_t gameEndMode = 0;
   float drillSeconds = 20.0f;  // drills: the time limit, seconds of match time (above 0, at most 600)
+  // Keep each episode's match report (host/report.h, as pitchcraft-sim's report.json) for
+  // lastReport(). It allocates in step(), so it is off unless asked for.
+  bool reports = false;
 };
 
 // The scenarios by name: drills with their own start positions and end rules, and whole matches.
@@ -103,29 +109,7 @@ struct VectorEnvConfig {
 //   5_vs_5, 11_vs_11
 std::vector<std::string> scenarioNames();
 
-// ---------------------------------------------------------------------------------------------
-// Actions: two integers per agent.
-
-inline constexpr int kActionSize = 2;
-// [0] direction: 0 none, 1 to 8 the eight directions clockwise from +Y (toward the goal the
-// agent attacks): 1 +Y, 2 +X+Y, 3 +X, 4 +X-Y, 5 -Y, 6 -X-Y, 7 -X, 8 -X+Y, in the agent's frame.
-inline constexpr int kDirections = 9;
-// [1] kick: 0 none, 1 a tap (pass toward the direction; for the person without the ball, in
-// control modes 3 and 4, the switch to the team-mate that way), 2 to 4 the charged kick at a
-// third, two thirds and full power. Only the step's first frame kicks.
-inline constexpr int kKicks = 5;
-
-// ---------------------------------------------------------------------------------------------
-// Observations: one float vector per agent, its fields listed once in observationFields().
-
-struct ObservationField {
-  const char* name;     // e.g. "ball", "own_players", "holder"
-  int offset;           // first float in the vector
-  int size;             // floats
-  const char* meaning;  // one line, with units and ranges, for the docs and the dict form
-};
-const std::vector<ObservationField>& observationFields();
-int observationSize();
+// Actions and observations: host/agent_io.h (kActionSize, kDirections, kKicks, observationFields).
 
 // What the engine would have done for an agent's player in the last frame of the last step
 // (engineHints). In the team modes the engine plays every agent's player as its own in every step
@@ -196,6 +180,10 @@ public:
   // frames is the one thing that allocates in step(). saveReplay throws EnvError when the files
   // cannot be written or nothing is kept.
   void keepReplay(int match);
+  // reports: the report of match i's last ended episode (terminated or truncated), as JSON text
+  // in pitchcraft-sim's report.json form (without "timing" and "files"); "" before any ended.
+  // It stays until the match's next episode ends. Throws EnvError without reports.
+  std::string lastReport(int match) const;
   void saveReplay(int match, const std::string& path);
 
 private:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures what a game pays for Pitchcraft: the benchmarks (Google Benchmark, median of 9
 # repetitions), then the instructions per update step of a seeded eight-minute match counted by
-# callgrind, a figure that does not drift with the machine's load, without a recording and with
+# callgrind (and those of the simulated host's frame around it), a figure that does not drift with the machine's load, without a recording and with
 # one (the step's thread and the recorder's, side by side), and the WebAssembly build's figures (its step in node against the native one, play.html's
 # work per animation frame in chromium). docs/performance.md keeps the figures. Extra arguments
 # go to the benchmark program (for example --benchmark_filter=Step).
@@ -33,6 +33,10 @@ count() {
 count pitchcraftUpdate
 plain=$instructions
 echo "inside pitchcraftUpdate, without a recording: $instructions over $steps steps, $((instructions / steps)) per step"
+# The host's own share of a frame: the whole frame less the step inside it.
+count '*MatchDriver::playFrame*'
+echo "the simulated host's frame, the step left out: $((instructions - plain)) over $steps frames," \
+     "$(((instructions - plain) / steps)) per frame"
 # Side by side: the same match with every step recorded. The step's thread pays inside
 # pitchcraftUpdate; the recorder's own thread codes, checksums and writes.
 recording=build/linux-bench/match.rec

@@ -12,7 +12,7 @@ const PitchcraftDraw = (() => {
   const worldDirection = { up: [1, 0], down: [-1, 0], right: [0, 1], left: [0, -1] };
   const margin = 7;  // metres of surround drawn around the lines
   const roleLetters = { 0: "", 1: "K", 3: "F", 4: "B", 5: "A", 6: "P", 7: "R" };
-  const colours = { team: ["#3d8bfd", "#f0524f"], keeper: ["#36d399", "#fbbd23"], person: "#ffe066" };
+  const colours = { team: ["#3d8bfd", "#f45f5c"], keeper: ["#36d399", "#fbbd23"], person: "#ffe066" };
   // The same colours for the pages' own elements (scores, legends): --team0, --keeper1, --person.
   for (let t = 0; t < 2; ++t) {
     document.documentElement.style.setProperty(`--team${t}`, colours.team[t]);
@@ -60,12 +60,18 @@ const PitchcraftDraw = (() => {
     };
   }
 
-  // A view of one pitch on one canvas.
-  function createView(canvas, header) {
+  // A view of one pitch on one canvas. options.vertical: world Y runs bottom to top (team 0
+  // attacks up the screen) and world X left to right, for a screen taller than wide; the view's
+  // worldDirection says so. options.minRadius: players drawn at least this many CSS pixels across
+  // their radius, for a small screen.
+  function createView(canvas, header, options = {}) {
+    const vertical = Boolean(options.vertical);
+    const minRadius = options.minRadius || 0;
     const ctx = canvas.getContext("2d");
     const pitch = header.pitch;
     const n = header.playersPerTeam;
-    const worldW = 2 * (pitch.halfLength + margin), worldH = 2 * (pitch.halfWidth + margin);
+    const along = 2 * (pitch.halfLength + margin), across = 2 * (pitch.halfWidth + margin);
+    const worldW = vertical ? across : along, worldH = vertical ? along : across;
     let scale = 1;  // canvas pixels per metre
     let cssScale = 1;  // CSS pixels per metre
 
@@ -79,8 +85,15 @@ const PitchcraftDraw = (() => {
       scale = canvas.width / worldW;
       cssScale = w / worldW;
     }
-    const sx = (x, y) => (y - pitch.centerY + pitch.halfLength + margin) * scale;
-    const sy = (x, y) => (pitch.halfWidth + margin - (x - pitch.centerX)) * scale;
+    const sx = vertical ? (x, y) => (x - pitch.centerX + pitch.halfWidth + margin) * scale
+                        : (x, y) => (y - pitch.centerY + pitch.halfLength + margin) * scale;
+    const sy = vertical ? (x, y) => (pitch.halfLength + margin - (y - pitch.centerY)) * scale
+                        : (x, y) => (pitch.halfWidth + margin - (x - pitch.centerX)) * scale;
+    // The world rectangle between x0..x1 and y0..y1 on the canvas: [left, top, width, height].
+    const box = (x0, x1, y0, y1) => {
+      const a = [sx(x0, y0), sy(x0, y0)], b = [sx(x1, y1), sy(x1, y1)];
+      return [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1])];
+    };
     // A world point in CSS pixels from the canvas's top left corner.
     const toScreen = (x, y) => [sx(x, y) / scale * cssScale, sy(x, y) / scale * cssScale];
 
@@ -88,17 +101,18 @@ const PitchcraftDraw = (() => {
       ctx.fillStyle = "#2f7a3b";
       ctx.fillRect(0, 0, canvas.width, canvas.height);
       const stripes = 12, L = pitch.halfLength * 2;
+      const X0 = pitch.centerX - pitch.halfWidth, X1 = pitch.centerX + pitch.halfWidth;
       for (let i = 0; i < stripes; i += 2) {
         const y0 = pitch.centerY - pitch.halfLength + (L * i) / stripes;
         ctx.fillStyle = "#34843f";
-        ctx.fillRect(sx(0, y0), sy(pitch.centerX + pitch.halfWidth, 0), (L / stripes) * scale, 2 * pitch.halfWidth * scale);
+        ctx.fillRect(...box(X0, X1, y0, y0 + L / stripes));
       }
       ctx.strokeStyle = "rgba(255,255,255,0.85)";
       ctx.lineWidth = Math.max(1.5, 0.12 * scale);
       const x0 = pitch.centerX - pitch.halfWidth, x1 = pitch.centerX + pitch.halfWidth;
       const y0 = pitch.centerY - pitch.halfLength, y1 = pitch.centerY + pitch.halfLength;
-      ctx.strokeRect(sx(x1, y0), sy(x1, y0), (y1 - y0) * scale, (x1 - x0) * scale);
-      ctx.beginPath(); ctx.moveTo(sx(0, pitch.centerY), sy(x1, 0)); ctx.lineTo(sx(0, pitch.centerY), sy(x0, 0)); ctx.stroke();
+      ctx.strokeRect(...box(x0, x1, y0, y1));
+      ctx.beginPath(); ctx.moveTo(sx(x1, pitch.centerY), sy(x1, pitch.centerY)); ctx.lineTo(sx(x0, pitch.centerY), sy(x0, pitch.centerY)); ctx.stroke();
       const r = Math.min(9.15, pitch.halfWidth / 3);
       ctx.beginPath(); ctx.arc(sx(pitch.centerX, pitch.centerY), sy(pitch.centerX, pitch.centerY), r * scale, 0, 2 * Math.PI); ctx.stroke();
       ctx.fillStyle = "white";
@@ -108,19 +122,17 @@ const PitchcraftDraw = (() => {
       for (const end of [-1, 1]) {
         const line = pitch.centerY + end * pitch.halfLength;
         const inner = line - end * depth;
-        ctx.strokeRect(sx(0, Math.min(line, inner)), sy(pitch.centerX + half, 0), depth * scale, 2 * half * scale);
+        ctx.strokeRect(...box(pitch.centerX - half, pitch.centerX + half, line, inner));
         // The goal: mouth on the line, net behind it.
         const gw = pitch.goalWidth / 2, back = line + end * pitch.goalDepth;
         ctx.fillStyle = "rgba(255,255,255,0.18)";
-        ctx.fillRect(sx(0, Math.min(line, back)), sy(pitch.centerX + gw, 0), pitch.goalDepth * scale, 2 * gw * scale);
+        ctx.fillRect(...box(pitch.centerX - gw, pitch.centerX + gw, line, back));
         ctx.strokeStyle = "white";
-        ctx.strokeRect(sx(0, Math.min(line, back)), sy(pitch.centerX + gw, 0), pitch.goalDepth * scale, 2 * gw * scale);
+        ctx.strokeRect(...box(pitch.centerX - gw, pitch.centerX + gw, line, back));
         ctx.strokeStyle = "rgba(255,255,255,0.85)";
       }
     }
 
-    // The person's player: a bright ring and a pointer above him; while he charges a kick, a
-    // bar above the pointer fills with its power (0 to 1).
     function drawPerson(px, py, radius, charge) {
       ctx.strokeStyle = colours.person;
       ctx.lineWidth = 3;
@@ -138,7 +150,7 @@ const PitchcraftDraw = (() => {
     }
 
     function drawPlayers(f, options) {
-      const radius = Math.max(5, 0.9 * scale);
+      const radius = Math.max(5, 0.9 * scale, minRadius * (scale / Math.max(cssScale, 1e-6)));
       const font = `700 ${Math.round(radius * 1.1)}px system-ui, sans-serif`;
       ctx.font = font;
       ctx.textAlign = "center";
@@ -174,6 +186,12 @@ const PitchcraftDraw = (() => {
             ctx.beginPath(); ctx.arc(px, py, radius + 2.5, 0, 2 * Math.PI); ctx.stroke();
           }
           if (isPerson) person = [px, py];
+          if (t === 0 && options.receiver === i) {
+            // The team-mate his pass would go to: a dashed ring in his colour.
+            ctx.strokeStyle = colours.person; ctx.lineWidth = 2.5; ctx.setLineDash([5, 4]);
+            ctx.beginPath(); ctx.arc(px, py, radius + 5, 0, 2 * Math.PI); ctx.stroke();
+            ctx.setLineDash([]);
+          }
           ctx.fillStyle = i === 0 ? "#111" : "white";
           ctx.fillText(String(i), px, py + 0.5);
           if (options.roles && roleLetters[role]) {
@@ -202,7 +220,8 @@ const PitchcraftDraw = (() => {
     }
 
     // options: targets (every player's), personTarget (the person's only), roles, charge (the
-    // power of the person's kick being charged, 0 to 1, or null).
+    // power of the person's kick being charged, 0 to 1, or null), receiver (the index of the
+    // person's team-mate that his pass would go to, marked).
     function draw(frame, options = {}) {
       drawPitch();
       if (!frame) return;
@@ -210,7 +229,8 @@ const PitchcraftDraw = (() => {
       drawBall(frame);
     }
 
-    return { fit, draw, toScreen };
+    const directions = vertical ? { up: [0, 1], down: [0, -1], right: [1, 0], left: [-1, 0] } : worldDirection;
+    return { fit, draw, toScreen, worldDirection: directions, vertical };
   }
 
   return { createView, frameEvent, describe, clockText, worldDirection };

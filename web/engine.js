@@ -5,10 +5,13 @@
 const PitchcraftEngine = (() => {
   const Wasi = typeof PitchcraftWasi !== "undefined" ? PitchcraftWasi : require("./wasi.js");
   const decoder = new TextDecoder();
+  const difficulties = ["easy", "normal", "hard"];
 
   // The options of a match: players (1 to 11), controlMode (0 to 4), endMode (0 to 5), seed
   // (not 0), halfLength and halfWidth (metres); keyboard false lets the host's scripted person
-  // play instead of the keys given to frame(). stdout(text) receives the module's output.
+  // play instead of the keys given to frame(); difficulty "easy", "normal" or "hard" handicaps
+  // the computer's side (none: the library's match as it is). stdout(text) receives the
+  // module's output.
   async function start(module, options) {
     const system = Wasi.create({ stdout: options.stdout });
     const instance = await WebAssembly.instantiate(module, system.imports);
@@ -28,7 +31,7 @@ const PitchcraftEngine = (() => {
     call(() => system.initialize(instance));  // the library's load entry: the log begins
     const o = options;
     const started = call(() => x.webStart(o.players, o.controlMode, o.endMode, o.seed, o.halfLength, o.halfWidth,
-                                          o.keyboard === false ? 0 : 1));
+                                          o.keyboard === false ? 0 : 1, difficulties.indexOf(o.difficulty)));
     if (started !== 0) throw new Error(`The match cannot start: ${text(x.webError())}`);
     const header = JSON.parse(text(x.webHeader()));
     let over = false;
@@ -36,20 +39,37 @@ const PitchcraftEngine = (() => {
     return {
       header,
       // One host frame with these keyFlags and the power (0 to 1) of a kick that the person's
-      // KeyPass orders in it: the frame as its replay line says, or null once the match has ended.
-      frame(keys, kickPower = 0) {
+      // KeyPass orders in it, an analog aim (a world direction, [0, 0] for the keys') and whether
+      // he sprints and presses: the frame as its replay line says, or null once the match has ended.
+      frame(keys, kickPower = 0, { aim = [0, 0], sprint = false, press = false } = {}) {
         if (over) return null;
-        const played = call(() => x.webFrame(keys >>> 0, kickPower));
+        const played = call(() => x.webFrame(keys >>> 0, kickPower, aim[0], aim[1], (sprint ? 1 : 0) | (press ? 2 : 0)));
         if (played < 0) throw new Error(text(x.webError()));
         if (played === 0) return null;
         return JSON.parse(text(x.webFrameLine()));
       },
       // The power, 0 to 1, of a kick key held this many seconds.
       kickPower: (seconds) => x.webKickPower(seconds),
+      // The person's sprint stamina, 0 to 1.
+      stamina: () => x.webStamina(),
+      // The team-mate (index) that a tap with these keys and aim would pass to now, or -1.
+      receiver: (keys, aim = [0, 0]) => x.webReceiver(keys >>> 0, aim[0], aim[1]),
+      // What the host made of the person's last kick: "library", "pass", "shot" or "charged".
+      lastKick: () => ["library", "pass", "shot", "charged"][x.webLastKick()] || "library",
+      // The observation of team 0's person's player after the last frame (a copy), the layout
+      // of its fields, and the keys and kick power of a policy's action: for web/policy.js.
+      observe() {
+        const ptr = call(() => x.webObserve());
+        if (ptr === 0) throw new Error(text(x.webError()));
+        return new Float32Array(x.memory.buffer, ptr, x.webObservationSize()).slice();
+      },
+      observationLayout: () => text(x.webObservationLayout()),
+      agentInput: (direction, kick) => ({ keys: x.webAgentKeys(direction, kick) >>> 0, kickPower: x.webAgentKickPower(kick) }),
       // The record's teamIdxWithBall after the last frame: the team in possession, or the one
       // whose kick the ball last had.
       teamWithBall: () => x.webTeamWithBall(),
-      // Ends the match (also before its end rule): the report's text and the match's files.
+      // Ends the match (also before its end rule): the report's text in a player's words, the
+      // full one as pitchcraft-sim prints it, and the match's files.
       finish() {
         if (over) throw new Error("the match has already been finished");
         over = true;
@@ -57,11 +77,23 @@ const PitchcraftEngine = (() => {
         if (report === 0) throw new Error(text(x.webError()));
         const files = {};
         for (const name of ["replay.jsonl", "Pitchcraft.log", "report.json"]) files[name] = system.file(name);
-        return { report: text(report), files };
+        const [player, full] = text(report).split("\f");
+        return { report: player, fullReport: full, files };
       },
     };
   }
 
-  return { start };
+  // The module's observation layout and size, from an instance that plays no match.
+  async function observationLayout(module) {
+    const system = Wasi.create({});
+    const instance = await WebAssembly.instantiate(module, system.imports);
+    system.initialize(instance);
+    const x = instance.exports;
+    const ptr = x.webObservationLayout();
+    const bytes = new Uint8Array(x.memory.buffer, ptr);
+    return { layout: decoder.decode(bytes.subarray(0, bytes.indexOf(0))), size: x.webObservationSize() };
+  }
+
+  return { start, observationLayout };
 })();
 if (typeof module !== "undefined") module.exports = PitchcraftEngine;  // node's tests load it too

@@ -43,6 +43,7 @@ from .env import MatchEnv  # noqa: E402
 from .vector import MatchVectorEnv  # noqa: E402
 from .parallel import MatchParallelEnv, parallel_env  # noqa: E402
 from .wrappers import ShapedReward  # noqa: E402
+from .policy import export_policy, load_policy  # noqa: E402
 
 if "pitchcraft/Match-v0" not in gymnasium.registry:
     gymnasium.register(
@@ -55,5 +56,6 @@ if "pitchcraft/Match-v0" not in gymnasium.registry:
 
 __all__ = [
     "ACTION_SIZE", "DIRECTIONS", "KICKS", "OBSERVATION_SIZE", "EnvError", "MatchEnv", "MatchParallelEnv",
-    "MatchVectorEnv", "ObservationField", "ShapedReward", "observation_fields", "parallel_env", "scenario_names",
+    "MatchVectorEnv", "ObservationField", "ShapedReward", "export_policy", "load_policy", "observation_fields",
+    "parallel_env", "scenario_names",
 ]

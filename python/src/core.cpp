@@ -298,7 +298,8 @@ NB_MODULE(_core, m) {
   nb::enum_<pitchhost::AgentMode>(m, "AgentMode")
       .value("Person", pitchhost::AgentMode::Person)
       .value("Team0", pitchhost::AgentMode::Team0)
-      .value("BothTeams", pitchhost::AgentMode::BothTeams);
+      .value("BothTeams", pitchhost::AgentMode::BothTeams)
+      .value("Engine", pitchhost::AgentMode::Engine);
 
   m.attr("ACTION_SIZE") = pitchhost::kActionSize;
   m.attr("DIRECTIONS") = pitchhost::kDirections;
@@ -320,7 +321,7 @@ NB_MODULE(_core, m) {
           "__init__",
           [](PyVectorEnv* self, int numMatches, int threads, const std::string& scenario, int playersPerTeam,
              pitchhost::AgentMode agents, int32_t controlMode, int frameSkip, int64_t maxSteps, int fps,
-             bool engineHints, int32_t gameEndMode, float drillSeconds) {
+             bool engineHints, int32_t gameEndMode, float drillSeconds, bool reports) {
             pitchhost::VectorEnvConfig c;
             c.numMatches = numMatches;
             c.threads = threads;
@@ -334,12 +335,14 @@ NB_MODULE(_core, m) {
             c.engineHints = engineHints;
             c.gameEndMode = gameEndMode;
             c.drillSeconds = drillSeconds;
+            c.reports = reports;
             new (self) PyVectorEnv(c);
           },
           nb::kw_only(), nb::arg("num_matches") = 1, nb::arg("threads") = 0, nb::arg("scenario") = "11_vs_11",
           nb::arg("players_per_team") = 0, nb::arg("agents") = pitchhost::AgentMode::Person,
           nb::arg("control_mode") = 3, nb::arg("frame_skip") = 1, nb::arg("max_steps") = 0, nb::arg("fps") = 30,
-          nb::arg("engine_hints") = false, nb::arg("game_end_mode") = 0, nb::arg("drill_seconds") = 20.0f)
+          nb::arg("engine_hints") = false, nb::arg("game_end_mode") = 0, nb::arg("drill_seconds") = 20.0f,
+          nb::arg("reports") = false)
       .def_prop_ro("num_matches", [](const PyVectorEnv& s) { return s.env.numMatches(); })
       .def_prop_ro("agents_per_match", [](const PyVectorEnv& s) { return s.env.agentsPerMatch(); })
       .def("agent_team",
@@ -358,5 +361,13 @@ NB_MODULE(_core, m) {
            "terminated and truncated (bool or uint8, N) written.")
       .def("hints", &hints, "(target, role, decision) of the last step, per match and agent")
       .def("keep_replay", &keepReplay, nb::arg("match"))
+      .def(
+          "last_report",
+          [](PyVectorEnv& self, int match) {
+            self.checkMatch("last_report", match);
+            std::lock_guard<std::mutex> guard(self.lock);
+            return self.env.lastReport(match);
+          },
+          nb::arg("match"), "The report of the match's last ended episode, as JSON text (\"\" before any)")
       .def("save_replay", &saveReplay, nb::arg("match"), nb::arg("path"));
 }

@@ -13,9 +13,13 @@ python_package() {
     echo "==> python: making the venv $PITCHCRAFT_VENV" >&2
     python_step "$log" "$python" -m venv "$PITCHCRAFT_VENV"
   fi
-  echo "==> python: pip install .[test] (the package and its extension), pip's output in $log" >&2
+  # torch first, the CPU build by its exact version (stable-baselines3 asks for plain torch, which
+  # would otherwise take a CUDA build of several GB).
+  echo "==> python: pip install torch==${PITCHCRAFT_TORCH:-2.13.0} (CPU), pip's output in $log" >&2
+  python_step "$log" "$PITCHCRAFT_VENV/bin/pip" install --disable-pip-version-check "torch==${PITCHCRAFT_TORCH:-2.13.0}"
+  echo "==> python: pip install .[test,ray,train] (the package and its extension), pip's output in $log" >&2
   CMAKE_BUILD_PARALLEL_LEVEL=${PITCHCRAFT_JOBS:-$(nproc)} \
-    python_step "$log" "$PITCHCRAFT_VENV/bin/pip" install --disable-pip-version-check ".[test]"
+    python_step "$log" "$PITCHCRAFT_VENV/bin/pip" install --disable-pip-version-check ".[test,ray,train]"
 }
 
 python_step() {

@@ -376,6 +376,37 @@ TEST(VectorEnvTest, AScriptedAttackerScoresInTheEmptyGoal) {
   }
 }
 
+// AgentMode::Engine: no agent rows (empty arrays), the engine plays everybody; with reports each
+// ended episode leaves its report, as pitchcraft-sim's report.json has it, until the next ends.
+TEST(VectorEnvTest, TheEngineAgainstItselfLeavesEachEpisodesReport) {
+  VectorEnvConfig c;
+  c.numMatches = 2;
+  c.scenario = "5_vs_5";
+  c.agents = AgentMode::Engine;
+  c.gameEndMode = 2;  // 3 minutes
+  c.reports = true;
+  Env env(c);
+  ASSERT_EQ(env.env.agentsPerMatch(), 0);
+  env.reset({5, 6});
+  EXPECT_EQ(env.env.lastReport(0), "");
+  int steps = 0;
+  while (!env.terminated[0] && steps++ < 30 * 200) env.step();
+  ASSERT_EQ(env.terminated[0], 1);
+  const std::string report = env.env.lastReport(0);
+  const VectorEnv::MatchView& v = env.env.view(0);
+  const std::string score = "\"score\":[" + std::to_string(v.goals[0]) + "," + std::to_string(v.goals[1]) + "]";
+  EXPECT_NE(report.find(score), std::string::npos) << report.substr(0, 300);
+  EXPECT_NE(report.find("\"seed\":5"), std::string::npos);
+  EXPECT_NE(report.find("\"passesCompleted\""), std::string::npos);
+  EXPECT_EQ(report.find("\"timing\""), std::string::npos);  // the one part that differs run to run
+  env.step();                                               // the next episode starts: the report stays
+  EXPECT_EQ(env.env.lastReport(0), report);
+
+  VectorEnvConfig plain;
+  Env without(plain);
+  EXPECT_THROW(without.env.lastReport(0), EnvError);
+}
+
 // The engine never kicks for an agent: an attacker 25 m out who does nothing keeps the ball
 // (the engine's own carrier would shoot from there), and the hints say what it would have done:
 // in the team modes its own choice, for the person the step tried on a copy of the match.

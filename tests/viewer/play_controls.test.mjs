@@ -57,12 +57,17 @@ test("Enter starts and confirms, P and Escape pause, H opens the help, the game'
   assert.equal(await hook(page, () => window.pitchcraft.phase), "playing");
   assert.equal(await hook(page, () => document.activeElement === document.body), true);
 
+  // x4 chosen in this match; the header says the match has ended, and the next starts at x1.
+  await page.keyboard.press("Digit4");
+  assert.equal(await hook(page, () => window.pitchcraft.speed), 4);
   await page.click("#stop");
   await page.waitForFunction(() => window.pitchcraft.phase === "ended");
+  assert.equal(await page.textContent("#state"), "Match ended");
   await page.keyboard.press("Enter");
   assert.equal(await hook(page, () => window.pitchcraft.phase), "setup");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => window.pitchcraft.phase === "playing");
+  assert.equal(await hook(page, () => window.pitchcraft.speed), 1, "the speed does not carry over");
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
@@ -71,7 +76,7 @@ test("every panel speaks a player's words: no mode numbers, team numbers or name
   const { page, problems } = await openPlay(browser);
   const developerWords = /[Cc]ontrol mode|\b[Tt]eam [01]\b|host frame|keyFlags|\bKey[A-Z][a-z]+|\bState[A-Z_]|\(\d\)/;
   const visibleText = () => hook(page, () => {
-    const report = document.getElementById("report");  // the match report of pitchcraft-sim, as it is
+    const report = document.getElementById("technicalReport");  // pitchcraft-sim's report, for script writers
     const saved = report.textContent;
     report.textContent = "";
     const text = document.body.innerText;

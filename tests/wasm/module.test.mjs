@@ -82,11 +82,13 @@ for (const m of matches) {
     // The page's own WASI in memory writes the very same files.
     const match = await PitchcraftEngine.start(await compiled, { ...m, ...pitch, keyboard: false });
     while (match.frame(0) !== null);
-    const { report: text, files } = match.finish();
+    const { report: player, fullReport: text, files } = match.finish();
     assert.ok(Buffer.from(files["replay.jsonl"]).equals(read(wasm, "replay.jsonl")));
     assert.ok(Buffer.from(files["Pitchcraft.log"]).equals(read(wasm, "Pitchcraft.log")));
     assert.deepEqual(figures(files["report.json"]), report);
     assert.match(text, new RegExp(`^Pitchcraft match: ${m.players} a side, ends after 3 minutes`));
+    assert.match(player, new RegExp(`^${m.players} a side, over 3 minutes, match ${m.seed}\n`));
+    assert.doesNotMatch(player, /[Tt]eam [01]|State[A-Z]|control mode|person\)/);
   });
 }
 
@@ -102,7 +104,7 @@ test("the page's keys reach the record and the report: an aim key moves the pers
   assert.ok(tx - x > 2 && Math.abs(ty - y) < 0.5, `target (${tx}, ${ty}) of a player at (${x}, ${y}) lies 3 m toward +X`);
   frame = match.frame(KeyAimMinusY | KeyPass);  // back toward his own goal: never offside
   assert.equal(frame.k, 1, "he kicks");
-  const { report, files } = match.finish();
+  const { fullReport: report, files } = match.finish();
   assert.match(report, /the person ended the match in StateHasBall/);
   assert.match(report, /a person at the keyboard \(control mode 1\) in team 0/);
   assert.match(report, /The "ball to your player" key was used 1 time/);
@@ -123,13 +125,15 @@ test("the person's kick goes with the power given with his KeyPass; a tap is the
     for (let i = 0; i < 3; ++i) frame = match.frame(0);
     const from = frame.b[1];
     frame = match.frame(KeyPass | KeyAimPlusY, power);
-    for (let i = 0; i < 120 && frame.s === 3 && !frame.w; ++i) frame = match.frame(0);
+    // A third of a second of the ball's run, before anyone near the centre spot can reach it.
+    for (let i = 0; i < 10 && frame.s === 3 && !frame.w; ++i) frame = match.frame(0);
     rolled[power] = frame.b[1] - from;
     assert.ok(Math.abs(match.kickPower(0.575) - 0.5) < 1e-6, "the page's charge bar shows the host's power");
     match.finish();
   }
-  assert.ok(rolled[0] > 8 && rolled[0] < 15, `a tap rolled ${rolled[0]} m`);
-  assert.ok(rolled[1] > 40, `full power rolled ${rolled[1]} m`);
+  // 15 m/s and 46 m/s under a drag of 1/s: 4.3 m and 13 m in a third of a second.
+  assert.ok(rolled[0] > 3.5 && rolled[0] < 5.5, `a tap rolled ${rolled[0]} m`);
+  assert.ok(rolled[1] > 11.5, `full power rolled ${rolled[1]} m`);
 });
 
 test("the worker's exports answer as a failed thread creation does", async () => {
@@ -163,4 +167,20 @@ test("bad options are refused with a reason, and an instance plays one match", a
   assert.equal(x.webStart(3, 1, 2, 5, 52.5, 34, 1), 0);
   assert.equal(x.webStart(3, 1, 2, 5, 52.5, 34, 1), -1);
   assert.match(text(x.webError()), /instantiate the module again/);
+});
+
+test("the page's person takes the kick-off at every difficulty; a match to watch leaves it to the library", async () => {
+  for (const difficulty of ["easy", "normal", "hard"]) {
+    for (const seed of [3, 11, 40]) {
+      const match = await PitchcraftEngine.start(await compiled, { players: 5, controlMode: 3, endMode: 2, seed, ...pitch, difficulty });
+      let frame;
+      do frame = match.frame(0); while (!frame.w);
+      assert.equal(frame.w[0], 0, `${difficulty}, seed ${seed}: the first to hold the ball is of his side`);
+      const { report } = match.finish();
+      assert.match(report, new RegExp(`^5 a side, over 3 minutes, ${difficulty}, match ${seed}\\n`));
+    }
+  }
+  const watched = await PitchcraftEngine.start(await compiled, { players: 5, controlMode: 0, endMode: 2, seed: 3, ...pitch, difficulty: "easy" });
+  assert.equal(watched.header.options.difficulty, undefined, "no difficulty in a match to watch");
+  watched.finish();
 });
