@@ -1,9 +1,12 @@
 // The vector environment's step: agent steps per second at 1, 2, 4 ... threads up to the
-// machine's cores, whole matches of 11 a side, random actions, observations included.
+// machine's cores, whole matches of 11 a side, random actions, observations included, in the
+// three agent modes: Person (one agent a match, as a single-player environment steers),
+// Team0 (11) and BothTeams (22).
 //
 // One match on one thread shows the environment's own cost beside BM_MatchFrame; then each run
-// steps kMatchesPerThread matches per thread, so that every thread has the same work
-// at every count; an iteration is one step call of all of them (one host frame each). The
+// steps kMatchesPerThread matches per thread, so that every thread has the same work at every
+// count and enough matches to share out; an iteration is one step call of all of them (one host
+// frame each). The
 // actions are drawn beforehand, kActionSets sets cycled through, so drawing costs nothing inside
 // the timing. Real time is what counts; the process's CPU time shows how many cores did the work.
 #include <benchmark/benchmark.h>
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int kMatchesPerThread = 16;
+constexpr int kMatchesPerThread = 64;
 constexpr int kActionSets = 64;
 
 void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
@@ -93,7 +96,9 @@ const bool registered = [] {
   const struct {
     const char* name;
     pitchhost::AgentMode mode;
-  } modes[] = {{"BothTeams", pitchhost::AgentMode::BothTeams}, {"Team0", pitchhost::AgentMode::Team0}};
+  } modes[] = {{"BothTeams", pitchhost::AgentMode::BothTeams},
+               {"Team0", pitchhost::AgentMode::Team0},
+               {"Person", pitchhost::AgentMode::Person}};
   auto add = [](const char* mode, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
     const std::string name = std::string("BM_VectorEnvStep/") + mode +
                              "/matches:" + std::to_string(threads * matchesPerThread) +

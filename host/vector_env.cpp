@@ -177,7 +177,8 @@ struct BeforeStep {
   int32_t holder = -1;
 };
 
-struct MatchSlot {
+// Aligned to cache lines: neighbouring matches may be stepped by different threads.
+struct alignas(64) MatchSlot {
   Match* match = nullptr;
   Match* shadow = nullptr;  // AgentMode::Person with engineHints: the step tried without the person
   EngineApi api;
@@ -217,14 +218,21 @@ struct VectorEnv::Impl {
   int count = 0;
   std::vector<EngineHint> hintRows;
 
-  // The pool: persistent workers, each with a contiguous shard of the matches; the caller's
-  // thread runs shard 0.
+  // The pool: persistent workers, each with a contiguous shard of the matches that it steps
+  // first (its matches stay in its core's caches from call to call), then it takes the matches
+  // left in the other shards, one at a time, so that no call waits for a thread that lost its
+  // core or drew the dearer matches. The caller's thread is thread 0 and owns shard 0.
+  struct alignas(64) Shard {
+    std::atomic<int> next{0};  // matches of [from, to) taken in this call
+    int from = 0, to = 0;
+  };
   std::vector<std::thread> workers;
   int shards = 1;
-  std::atomic<uint32_t> generation{0};
-  std::atomic<int> pending{0};
-  bool stopping = false;
-  std::vector<std::exception_ptr> failures;  // one per shard
+  std::unique_ptr<Shard[]> shardOf;
+  alignas(64) std::atomic<uint32_t> generation{0};
+  alignas(64) std::atomic<int> done{0};  // matches stepped in this call
+  std::atomic<bool> stopping{false};
+  std::vector<std::exception_ptr> failures;  // one per thread
   // The job of the current generation.
   enum class Job { Step, Reset } job = Job::Step;
   const int32_t* actions = nullptr;
@@ -237,10 +245,11 @@ struct VectorEnv::Impl {
   explicit Impl(const VectorEnvConfig& c);
   ~Impl();
 
-  void runShard(int shard);
+  void runMatches(int thread);
+  void runMatch(int m);
   void stopWorkers();
   void runAll(Job j);
-  void worker(int shard);
+  void worker(int thread);
 
   void resetOne(int m, uint32_t seed, float* out);
   void startEpisode(MatchSlot& s);
@@ -252,7 +261,7 @@ struct VectorEnv::Impl {
   static void afterStep(void* context, const RecordView& rec);
   bool ended(const MatchSlot& s) const;
   void observe(const MatchSlot& s, float* out) const;
-  void observeAgent(const MatchSlot& s, int team, int active, float* out) const;
+  void observeTeam(const MatchSlot& s, int team, float clock, float* out) const;
   float clockShare(const MatchSlot& s) const;
   int agentTeam(int a) const { return config.agents == AgentMode::BothTeams && a >= playersPerTeam ? 1 : 0; }
   int agentPlayer(int a) const {
@@ -345,6 +354,12 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   int threads = c.threads != 0 ? c.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   shards = std::min(threads, c.numMatches);
   failures.resize(static_cast<size_t>(shards));
+  shardOf = std::make_unique<Shard[]>(static_cast<size_t>(shards));
+  for (int k = 0; k < shards; ++k) {
+    shardOf[k].from = static_cast<int>(static_cast<int64_t>(count) * k / shards);
+    shardOf[k].to = static_cast<int>(static_cast<int64_t>(count) * (k + 1) / shards);
+    shardOf[k].next.store(shardOf[k].to - shardOf[k].from, std::memory_order_relaxed);  // none to take
+  }
   workers.reserve(static_cast<size_t>(shards - 1));
   try {
     for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
@@ -355,7 +370,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
 }
 
 void VectorEnv::Impl::stopWorkers() {
-  stopping = true;
+  stopping.store(true, std::memory_order_relaxed);
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
   for (std::thread& t : workers) t.join();
@@ -378,45 +393,61 @@ void awaitChange(const std::atomic<T>& word, T old) {
   while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
 }
 
-void VectorEnv::Impl::worker(int shard) {
+void VectorEnv::Impl::worker(int thread) {
   uint32_t seen = 0;
   for (;;) {
     awaitChange(generation, seen);
     seen = generation.load(std::memory_order_acquire);
-    if (stopping) return;
-    runShard(shard);
-    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
+    if (stopping.load(std::memory_order_relaxed)) return;
+    runMatches(thread);
   }
 }
 
-void VectorEnv::Impl::runShard(int shard) {
-  const int n = count;
-  const int from = static_cast<int>(static_cast<int64_t>(n) * shard / shards);
-  const int to = static_cast<int>(static_cast<int64_t>(n) * (shard + 1) / shards);
-  const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
-  try {
-    for (int m = from; m < to; ++m) {
-      float* out = obs + obsRow * static_cast<size_t>(m);
-      if (job == Job::Reset) {
-        resetOne(m, seeds[m], out);
-      } else {
-        stepOne(m, actions + static_cast<size_t>(m) * static_cast<size_t>(agents) * kActionSize, out,
-                rewards + static_cast<size_t>(m) * static_cast<size_t>(agents), terminated + m, truncated + m);
+// The thread's own shard, then what is left of the others. A worker that wakes late for a call
+// that the others finished finds every shard taken and goes back to waiting: a match is only
+// ever taken from a shard that runAll opened for the current call, after it set the job.
+void VectorEnv::Impl::runMatches(int thread) {
+  int stepped = 0;
+  for (int k = 0; k < shards; ++k) {
+    Shard& shard = shardOf[(thread + k) % shards];
+    const int size = shard.to - shard.from;
+    for (int i = shard.next.fetch_add(1, std::memory_order_acquire); i < size;
+         i = shard.next.fetch_add(1, std::memory_order_acquire)) {
+      try {
+        runMatch(shard.from + i);
+      } catch (...) {
+        std::exception_ptr& failure = failures[static_cast<size_t>(thread)];
+        if (!failure) failure = std::current_exception();
       }
+      ++stepped;
     }
-  } catch (...) {
-    failures[static_cast<size_t>(shard)] = std::current_exception();
+  }
+  if (stepped != 0 && done.fetch_add(stepped, std::memory_order_acq_rel) + stepped == count) done.notify_one();
+}
+
+void VectorEnv::Impl::runMatch(int m) {
+  const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
+  float* out = obs + obsRow * static_cast<size_t>(m);
+  if (job == Job::Reset) {
+    resetOne(m, seeds[m], out);
+  } else {
+    stepOne(m, actions + static_cast<size_t>(m) * static_cast<size_t>(agents) * kActionSize, out,
+            rewards + static_cast<size_t>(m) * static_cast<size_t>(agents), terminated + m, truncated + m);
   }
 }
 
 void VectorEnv::Impl::runAll(Job j) {
   job = j;
-  pending.store(shards - 1, std::memory_order_relaxed);
+  // Every match of the last call was taken and stepped, so no thread holds one now: the counts
+  // start again, the shards open (releasing the job to whoever takes from them), the workers wake.
+  done.store(0, std::memory_order_relaxed);
+  for (int k = 0; k < shards; ++k) shardOf[k].next.store(0, std::memory_order_release);
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
-  runShard(0);
-  for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
-    awaitChange(pending, left);
+  runMatches(0);
+  for (int finished = done.load(std::memory_order_acquire); finished != count;
+       finished = done.load(std::memory_order_acquire)) {
+    awaitChange(done, finished);
   }
   for (std::exception_ptr& e : failures) {
     if (e) {
@@ -835,15 +866,29 @@ float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
   return static_cast<float>(seconds / length);
 }
 
+// Every agent of a team sees the same vector but for its own player ("active"): the team's view
+// is written once, into its first agent's row, and copied to the others. Each value is the same
+// expression as for one agent alone (the same divisions, in the same order), so the vectors are
+// bit for bit what each agent would get by itself.
 void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
-  const int32_t controlled = s.driver->record().get(rec::controlledActor);
-  for (int a = 0; a < agents; ++a) {
-    const int active = config.agents == AgentMode::Person ? controlled : agentPlayer(a);
-    observeAgent(s, agentTeam(a), active, out + static_cast<size_t>(a) * kObservationSize);
+  const RecordView rec = s.driver->record();
+  const int32_t controlled = rec.get(rec::controlledActor);
+  const int teams = config.agents == AgentMode::BothTeams ? 2 : 1;
+  const int perTeam = config.agents == AgentMode::Person ? 1 : playersPerTeam;
+  const float clock = clockShare(s);
+  for (int team = 0; team < teams; ++team) {
+    float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
+    observeTeam(s, team, clock, first);
+    for (int k = 1; k < perTeam; ++k) std::memcpy(first + k * kObservationSize, first, sizeof(float) * kObservationSize);
+    for (int k = 0; k < perTeam; ++k) {
+      const int active = config.agents == AgentMode::Person ? controlled : k;
+      if (active >= 0 && active < playersPerTeam) first[k * kObservationSize + kActive + active] = 1.0f;
+    }
   }
 }
 
-void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, float* out) const {
+// The team's view, all of a vector but its "active" field.
+void VectorEnv::Impl::observeTeam(const MatchSlot& s, int team, float clock, float* out) const {
   const MatchDriver& d = *s.driver;
   const World& w = d.world();
   const RecordView rec = d.record();
@@ -858,17 +903,26 @@ void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, flo
   out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
   out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
   out[kBall + 5] = w.ball.vz / kVelocityScale;
+  // A team's players in rows first, so that the divisions run on vector lanes (each lane the
+  // same division as alone), then laid out per slot.
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
+    float x[kPlayerSlots], y[kPlayerSlots], vx[kPlayerSlots], vy[kPlayerSlots];
+    for (int i = 0; i < kPlayerSlots; ++i) {
+      const PlayerBody& p = w.players[t][i];
+      x[i] = px(p.x);
+      y[i] = py(p.y);
+      vx[i] = sign * p.vx / kVelocityScale;
+      vy[i] = sign * p.vy / kVelocityScale;
+    }
     float* slots = out + (side == 0 ? kOwn : kOpponents);
     for (int i = 0; i < playersPerTeam; ++i) {
       if (s.parked[t][i]) continue;
-      const PlayerBody& p = w.players[t][i];
       float* o = slots + i * 5;
-      o[0] = px(p.x);
-      o[1] = py(p.y);
-      o[2] = sign * p.vx / kVelocityScale;
-      o[3] = sign * p.vy / kVelocityScale;
+      o[0] = x[i];
+      o[1] = y[i];
+      o[2] = vx[i];
+      o[3] = vy[i];
       o[4] = 1.0f;
     }
   }
@@ -879,11 +933,10 @@ void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, flo
   } else {
     out[kHolder] = 1.0f;
   }
-  if (active >= 0 && active < playersPerTeam) out[kActive + active] = 1.0f;
   const int32_t goals[2] = {rec.get(rec::goals0), rec.get(rec::goals1)};
   out[kScore + 0] = static_cast<float>(goals[team]);
   out[kScore + 1] = static_cast<float>(goals[1 - team]);
-  out[kClock] = clockShare(s);
+  out[kClock] = clock;
   const int32_t state = rec.get(rec::state);
   if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
 }
