@@ -139,6 +139,19 @@ constexpr int kDirY[kDirections] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 constexpr float kKickPower[kKicks] = {0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 
+// An observation vector copied or cleared in blocks of 64 bytes: left to itself the compiler
+// makes a string instruction of the whole vector, which starts slowly at this size.
+constexpr int kBlock = 16;  // floats
+static_assert(kObservationSize % kBlock == 0, "observations copy in whole blocks");
+
+void copyVector(const float* from, float* to) {
+  for (int i = 0; i < kObservationSize; i += kBlock) std::memcpy(to + i, from + i, sizeof(float) * kBlock);
+}
+
+void clearVector(float* to) {
+  for (int i = 0; i < kObservationSize; i += kBlock) std::memset(to + i, 0, sizeof(float) * kBlock);
+}
+
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 uint32_t aimBits(int dx, int dy) {
@@ -328,6 +341,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   setup.fps = c.fps;
   setup.mode = DriveMode::Direct;
   setup.frameWorlds = false;  // the observations read the driver's world
+  setup.timeSteps = false;    // no one reads the steps' timings
 
   matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
   count = c.numMatches;
@@ -879,7 +893,7 @@ void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
   for (int team = 0; team < teams; ++team) {
     float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
     observeTeam(s, team, clock, first);
-    for (int k = 1; k < perTeam; ++k) std::memcpy(first + k * kObservationSize, first, sizeof(float) * kObservationSize);
+    for (int k = 1; k < perTeam; ++k) copyVector(first, first + k * kObservationSize);
     for (int k = 0; k < perTeam; ++k) {
       const int active = config.agents == AgentMode::Person ? controlled : k;
       if (active >= 0 && active < playersPerTeam) first[k * kObservationSize + kActive + active] = 1.0f;
@@ -894,7 +908,7 @@ void VectorEnv::Impl::observeTeam(const MatchSlot& s, int team, float clock, flo
   const RecordView rec = d.record();
   const Pitch& pitch = setup.pitch;
   const float sign = team == 0 ? 1.0f : -1.0f;
-  std::fill(out, out + kObservationSize, 0.0f);
+  clearVector(out);
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
   out[kBall + 0] = px(w.ball.x);
