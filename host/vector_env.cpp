@@ -229,6 +229,7 @@ struct VectorEnv::Impl {
   MatchSetup setup;
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
+  std::atomic<int> startedMatches{0};  // matches reset at least once (on any thread)
   std::vector<EngineHint> hintRows;
 
   // The pool: persistent workers, each with a contiguous shard of the matches that it steps
@@ -425,8 +426,10 @@ void VectorEnv::Impl::runMatches(int thread) {
   for (int k = 0; k < shards; ++k) {
     Shard& shard = shardOf[(thread + k) % shards];
     const int size = shard.to - shard.from;
-    for (int i = shard.next.fetch_add(1, std::memory_order_acquire); i < size;
-         i = shard.next.fetch_add(1, std::memory_order_acquire)) {
+    // A look before taking: a shard already emptied is not written to (its line stays shared).
+    while (shard.next.load(std::memory_order_relaxed) < size) {
+      const int i = shard.next.fetch_add(1, std::memory_order_acquire);
+      if (i >= size) break;
       try {
         runMatch(shard.from + i);
       } catch (...) {
@@ -500,6 +503,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   RecordView rec = driver.record();
   s.steps = 0;
   s.needsReset = false;
+  if (!s.started) startedMatches.fetch_add(1, std::memory_order_relaxed);
   s.started = true;
   s.before = BeforeStep{};
   for (auto& team : s.parked) std::fill(std::begin(team), std::end(team), false);
@@ -575,7 +579,21 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 // ---------------------------------------------------------------------------------------------
 // Steps.
 
+// The caller's thread checks every action before any match moves, while the pool waits: first
+// in one pass without branches (on vector lanes), and only when that finds a value out of range
+// once more to name it.
 void VectorEnv::Impl::validate(const int32_t* act) const {
+  const size_t values = static_cast<size_t>(count) * static_cast<size_t>(agents) * kActionSize;
+  static_assert(kActionSize == 2, "a direction and a kick per agent");
+  constexpr int32_t kLimits[8] = {kDirections, kKicks, kDirections, kKicks, kDirections, kKicks, kDirections, kKicks};
+  int32_t bad = 0;
+  size_t i = 0;
+  for (; i + 8 <= values; i += 8) {
+    for (size_t j = 0; j < 8; ++j)
+      bad |= static_cast<int32_t>(act[i + j] < 0) | static_cast<int32_t>(act[i + j] >= kLimits[j]);
+  }
+  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= kLimits[i & 1]);
+  if (bad == 0) return;
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
       const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
@@ -990,8 +1008,10 @@ void VectorEnv::resetMatch(int match, uint32_t seed, float* obs) {
 
 void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t* terminated, uint8_t* truncated) {
   if (!actions || !obs || !rewards || !terminated || !truncated) throw EnvError("step: every array must be given");
-  for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
-    if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
+  if (impl_->startedMatches.load(std::memory_order_relaxed) != impl_->count) {
+    for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
+      if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
+    }
   }
   impl_->validate(actions);
   impl_->actions = actions;
