@@ -139,14 +139,10 @@ constexpr int kDirY[kDirections] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 constexpr float kKickPower[kKicks] = {0.0f, 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
 
-// An observation vector copied or cleared in blocks of 64 bytes: left to itself the compiler
-// makes a string instruction of the whole vector, which starts slowly at this size.
+// An observation vector cleared in blocks of 64 bytes: left to itself the compiler makes a
+// string instruction of the whole vector, which starts slowly at this size.
 constexpr int kBlock = 16;  // floats
-static_assert(kObservationSize % kBlock == 0, "observations copy in whole blocks");
-
-void copyVector(const float* from, float* to) {
-  for (int i = 0; i < kObservationSize; i += kBlock) std::memcpy(to + i, from + i, sizeof(float) * kBlock);
-}
+static_assert(kObservationSize % kBlock == 0, "observations clear in whole blocks");
 
 void clearVector(float* to) {
   for (int i = 0; i < kObservationSize; i += kBlock) std::memset(to + i, 0, sizeof(float) * kBlock);
@@ -911,7 +907,14 @@ void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
   for (int team = 0; team < teams; ++team) {
     float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
     observeTeam(s, team, clock, first);
-    for (int k = 1; k < perTeam; ++k) copyVector(first, first + k * kObservationSize);
+    // Doubling: the rows written so far copied onto the next ones, in few long copies (the
+    // library's copy, on the widest vectors the machine has).
+    for (int have = 1; have < perTeam;) {
+      const int more = std::min(have, perTeam - have);
+      std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
+                  sizeof(float) * kObservationSize * static_cast<size_t>(more));
+      have += more;
+    }
     for (int k = 0; k < perTeam; ++k) {
       const int active = config.agents == AgentMode::Person ? controlled : k;
       if (active >= 0 && active < playersPerTeam) first[k * kObservationSize + kActive + active] = 1.0f;
