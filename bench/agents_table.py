@@ -87,15 +87,26 @@ def main() -> None:
         if step_run:
             rows.append(("  of which the engine's step", ns(real_seconds(step_run)), "-"))
         env_runs = sorted((b for name, b in m.items() if name.startswith("BM_VectorEnvStep/")),
-                          key=lambda b: (int(b["agents"]), int(b["matches"]) // int(b["env_threads"]),
-                                         int(b["env_threads"])))
+                          key=lambda b: (int(b.get("frame_skip", 1)), int(b["agents"]),
+                                         int(b["matches"]) // int(b["env_threads"]), int(b["env_threads"])))
         most_agents = max((int(b["agents"]) for b in env_runs), default=0)
         one: dict[tuple[int, int], float] = {}  # one thread's agent steps a second, by agents and matches
         for b in env_runs:
             agents, threads, matches = int(b["agents"]), int(b["env_threads"]), int(b["matches"])
+            skip = int(b.get("frame_skip", 1))
             seconds = real_seconds(b)
             per_core = matches * agents / seconds / threads
-            frame_per_core = seconds * threads / matches
+            frame_per_core = seconds * threads / matches / skip
+            if skip != 1:
+                # Acting every skip frames: seconds of play beside the peer's, and the frame's cost.
+                rows.append((f"vector env, {agents} agent(s) a match acting every {skip} frames ({skip / FPS:.2f} s), "
+                             f"{matches} match(es) on {threads} thread(s)",
+                             f"{count(per_core * threads)} agent steps/s, {ns(frame_per_core)} a match frame per core"
+                             + (f", {(frame_per_core - frame) / frame:+.2f} against BM_MatchFrame's" if frame else ""),
+                             "-"))
+                play_per_core[f"{agents} agent(s) a match acting every {skip} frames, one match on one thread"] = \
+                    per_core * skip / agents / FPS
+                continue
             key = (agents, matches // threads)
             if threads == 1:
                 one[key] = per_core

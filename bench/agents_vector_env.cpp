@@ -29,8 +29,10 @@ namespace {
 constexpr int kMatchesPerThread = 64;
 constexpr int kActionSets = 64;
 
-void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
+void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int threads, int matchesPerThread,
+                      int frameSkip) {
   pitchhost::VectorEnvConfig config;
+  config.frameSkip = frameSkip;
   config.numMatches = matchesPerThread * threads;
   config.threads = threads;
   config.scenario = "11_vs_11";
@@ -75,6 +77,7 @@ void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int 
   state.counters["agents"] = static_cast<double>(perMatch);
   state.counters["matches"] = static_cast<double>(matches);
   state.counters["env_threads"] = threads;
+  state.counters["frame_skip"] = frameSkip;
   state.counters["allocations/call"] =
       benchmark::Counter(static_cast<double>(allocationsSoFar() - before), benchmark::Counter::kAvgIterations);
   state.counters["agent_steps/s"] =
@@ -99,11 +102,12 @@ const bool registered = [] {
   } modes[] = {{"BothTeams", pitchhost::AgentMode::BothTeams},
                {"Team0", pitchhost::AgentMode::Team0},
                {"Person", pitchhost::AgentMode::Person}};
-  auto add = [](const char* mode, pitchhost::AgentMode agents, int threads, int matchesPerThread) {
+  auto add = [](const char* mode, pitchhost::AgentMode agents, int threads, int matchesPerThread, int frameSkip = 1) {
     const std::string name = std::string("BM_VectorEnvStep/") + mode +
+                             (frameSkip != 1 ? "/frameSkip:" + std::to_string(frameSkip) : std::string()) +
                              "/matches:" + std::to_string(threads * matchesPerThread) +
                              "/threads:" + std::to_string(threads);
-    benchmark::RegisterBenchmark(name.c_str(), BM_VectorEnvStep, agents, threads, matchesPerThread)
+    benchmark::RegisterBenchmark(name.c_str(), BM_VectorEnvStep, agents, threads, matchesPerThread, frameSkip)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMicrosecond);
@@ -112,6 +116,9 @@ const bool registered = [] {
     add(m.name, m.mode, 1, 1);  // one match alone: the environment against the match frame it wraps
     for (int threads : threadCounts()) add(m.name, m.mode, threads, kMatchesPerThread);
   }
+  // The peer's agent acts every 0.1 s: one agent a match acting every third frame at 30 frames a
+  // second, the physics and the engine as at every other step.
+  add("Person", pitchhost::AgentMode::Person, 1, 1, 3);
   return true;
 }();
 
