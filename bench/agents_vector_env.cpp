@@ -84,6 +84,13 @@ void BM_VectorEnvStep(benchmark::State& state, pitchhost::AgentMode agents, int 
       benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// kMatchesPerThread, or PITCHCRAFT_BENCH_MATCHES_PER_THREAD when given (1 to 4096).
+int matchesPerThread() {
+  const char* given = std::getenv("PITCHCRAFT_BENCH_MATCHES_PER_THREAD");
+  const int n = given ? std::atoi(given) : kMatchesPerThread;
+  return n >= 1 && n <= 4096 ? n : kMatchesPerThread;
+}
+
 // 1, 2, 4 ... and the count of cores when it is no power of two: PITCHCRAFT_BENCH_CORES (what
 // nproc says, which heeds the process's affinity), else the machine's.
 std::vector<int> threadCounts() {
@@ -114,7 +121,7 @@ const bool registered = [] {
   };
   for (const auto& m : modes) {
     add(m.name, m.mode, 1, 1);  // one match alone: the environment against the match frame it wraps
-    for (int threads : threadCounts()) add(m.name, m.mode, threads, kMatchesPerThread);
+    for (int threads : threadCounts()) add(m.name, m.mode, threads, matchesPerThread());
   }
   // The peer's agent acts every 0.1 s: one agent a match acting every third frame at 30 frames a
   // second, the physics and the engine as at every other step.

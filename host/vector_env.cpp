@@ -608,13 +608,15 @@ void VectorEnv::Impl::validate(const int32_t* act) const {
 
 void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc) {
   MatchSlot& s = matches[static_cast<size_t>(m)];
-  std::fill(reward, reward + agents, 0.0f);
-  *term = 0;
-  *trunc = 0;
+  // The caller's arrays are written once each per step: neighbouring matches' flags share cache
+  // lines, and the pool's threads step neighbours.
   if (s.needsReset) {
     ++s.episode;
     s.seed = episodeSeed(s.baseSeed, s.episode);
     startEpisode(s);
+    std::fill(reward, reward + agents, 0.0f);
+    *term = 0;
+    *trunc = 0;
     observe(s, out);
     return;
   }
@@ -654,9 +656,10 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
     const int team = agentTeam(a);
     reward[a] = static_cast<float>(team == 0 ? scored0 - scored1 : scored1 - scored0);
   }
+  const bool truncate = !over && config.maxSteps > 0 && s.steps >= config.maxSteps;
   *term = over ? 1 : 0;
-  *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
-  s.needsReset = *term != 0 || *trunc != 0;
+  *trunc = truncate ? 1 : 0;
+  s.needsReset = over || truncate;
   observe(s, out);
 }
 
