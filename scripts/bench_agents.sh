@@ -9,6 +9,7 @@
 # the peer football environment (bench/peer), one process on one core, then one thread per core.
 # Prints a table; docs/performance.md keeps the figures. The raw output stays in
 # build/linux-bench/agents/. Extra arguments go to the benchmark program.
+# PITCHCRAFT_BENCH_MATCHES_PER_THREAD: the vector environment's matches per thread (default 64);
 # PITCHCRAFT_PEER_SECONDS: the peer's measured wall time per run (default 20);
 # PITCHCRAFT_PEER_CORE: the core of its one-core run (default the last); PITCHCRAFT_JOBS: build jobs.
 set -euo pipefail
