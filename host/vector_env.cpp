@@ -451,6 +451,18 @@ void VectorEnv::Impl::runMatch(int m) {
 
 void VectorEnv::Impl::runAll(Job j) {
   job = j;
+  if (workers.empty()) {  // one thread: no pool to hand out to
+    std::exception_ptr first;
+    for (int m = 0; m < count; ++m) {
+      try {
+        runMatch(m);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
+    return;
+  }
   // Every match of the last call was taken and stepped, so no thread holds one now: the counts
   // start again, the shards open (releasing the job to whoever takes from them), the workers wake.
   done.store(0, std::memory_order_relaxed);
