@@ -98,7 +98,7 @@ int stateHasBall(Game& game) {
 
   // Both teams play in every step, the first one alternating; while the worker is told to end
   // (mutex -1) one team per step, in turns.
-  int code = 0;
+  int code = StepNormal;
   const bool endRequested = std::atomic_ref<int32_t>(game.mutex).load(std::memory_order_relaxed) == -1;
   const bool teamZeroFirst = game.stepCounter > 1;
   if (teamZeroFirst) game.stepCounter = 0;

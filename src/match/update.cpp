@@ -97,7 +97,7 @@ void placeBallAtHoldersFeet(Game& game) {
 int Game::gameUpdate() noexcept {
   Game& game = *this;
   stepResetWord = 0;
-  int code = 0;
+  int code = StepNormal;
 
   if (keyFlags & KeyReset) pressReset(game);
   if (playerIdxWithBall >= 0) placeBallAtHoldersFeet(game);
@@ -131,7 +131,7 @@ int Game::gameUpdate() noexcept {
       default:
         // Until the host writes a valid state; such a step skips the step end.
         logWarning(game, 1, "Pitchcraft::pitchcraftUpdate unknown state:", state);
-        return 1;
+        return StepUnknownState;
     }
   }
 

@@ -44,6 +44,15 @@ enum Role : int32_t {
   RoleReceiveBall = 7,
 };
 
+// What an update step returns (pitchcraftUpdate's step code); a step that is not sound says why.
+enum StepCode : int32_t {
+  StepNormal = 0,
+  StepUnknownState = 1,       // the host wrote a state that names none: the step ended early
+  StepSetupFailed = 10,       // a team's angle is neither 0 nor 180: the pitch is not set up
+  StepCandidateOutside = 12,  // a placement candidate fell outside the field (a field too small)
+  StepBlockOutside = 14,      // the block's shifted centre is outside the field, or it has none
+};
+
 // Bits of Game::keyFlags. Bits 0x01, 0x40 and those above 0x100 have no meaning.
 enum KeyFlag : uint32_t {
   KeyAimPlusY = 0x02,
