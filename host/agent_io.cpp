@@ -111,7 +111,7 @@ void observeAgent(const ObservedMatch& m, int team, int active, float* out) {
     for (int i = 0; i < playersPerTeam; ++i) {
       if (m.parked && m.parked[t][i]) continue;
       const PlayerBody& p = w.players[t][i];
-      float* o = slots + i * 5;
+      float* o = slots + static_cast<ptrdiff_t>(i) * 5;
       o[0] = px(p.x);
       o[1] = py(p.y);
       o[2] = sign * p.vx / kVelocityScale;

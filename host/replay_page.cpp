@@ -77,8 +77,10 @@ std::string columnsOf(std::string_view jsonl) {
 
   const char* const names[] = {"f", "t", "s", "g0", "g1", "bx", "by", "bz", "w0", "w1", "k", "c"};
   std::vector<Column> columns;
+  columns.reserve(std::size(names));
   for (const char* name : names) columns.emplace_back(name[0] == 'b' ? 100.0 : 1.0);
   std::vector<Column> players;
+  players.reserve(static_cast<size_t>(2 * 6) * static_cast<size_t>(n));
   for (int i = 0; i < 2 * n * 6; ++i) players.emplace_back(kPlayerScales[i % 6]);
 
   for (size_t l = 1; l < lines.size(); ++l) {
@@ -100,8 +102,10 @@ std::string columnsOf(std::string_view jsonl) {
     for (size_t i = 0; i < columns.size(); ++i) columns[i].add(fields[i]);
     for (int t = 0; t < 2; ++t) {
       const Json& team = f.at("p").at(t);
-      if (team.size() != static_cast<size_t>(6 * n)) throw OutputError("a frame's team has the wrong number of values");
-      for (int i = 0; i < 6 * n; ++i) players[static_cast<size_t>(t * 6 * n + i)].add(team[static_cast<size_t>(i)]);
+      if (team.size() != 6 * static_cast<size_t>(n)) throw OutputError("a frame's team has the wrong number of values");
+      for (int i = 0; i < 6 * n; ++i)
+        players[(static_cast<size_t>(t) * 6 * static_cast<size_t>(n)) + static_cast<size_t>(i)].add(
+            team[static_cast<size_t>(i)]);
     }
   }
 
@@ -120,7 +124,7 @@ std::string columnsOf(std::string_view jsonl) {
     out += t ? ",[" : "[";
     for (int i = 0; i < 6 * n; ++i) {
       if (i) out += ',';
-      players[static_cast<size_t>(t * 6 * n + i)].appendTo(out);
+      players[(static_cast<size_t>(t) * 6 * static_cast<size_t>(n)) + static_cast<size_t>(i)].appendTo(out);
     }
     out += ']';
   }

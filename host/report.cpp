@@ -301,7 +301,9 @@ void ReportBuilder::finish(bool finished, const std::string& endReason) {
 
 namespace {
 
-double share(int64_t part, int64_t whole) { return whole > 0 ? std::round(1000.0 * part / whole) / 1000.0 : 0.0; }
+double share(int64_t part, int64_t whole) {
+  return whole > 0 ? std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 1000.0 : 0.0;
+}
 
 void addKicks(Json& j, const KickStats& s) {
   j["kicks"] = s.kicks;
