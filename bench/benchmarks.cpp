@@ -95,8 +95,8 @@ BENCHMARK(BM_RestartStep)
     ->Arg(StateMadeGoal)
     ->Arg(StateOutside)
     ->Arg(StateOutsideFindBall)
-    ->Arg(StateMadeGoal_PositionPlayers)
-    ->Arg(State_GoalKeeperHasBall);
+    ->Arg(StateMadeGoalPositionPlayers)
+    ->Arg(StateGoalKeeperHasBall);
 
 // ---------------------------------------------------------------------------------------------
 // One team's tactics. Argument: 1 = the team in possession, 0 = the other.

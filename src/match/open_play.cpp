@@ -76,7 +76,7 @@ int stateHasBall(Game& game) {
   }
 
   if (game.playerIdxWithBall == 0) {
-    game.state = State_GoalKeeperHasBall;
+    game.state = StateGoalKeeperHasBall;
     game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
     return 0;
   }
@@ -175,7 +175,7 @@ void stateMadeGoal(Game& game) {
   switchOffHumanControl(game);
   switchTeamWithBall(game);
   logInfo(game, 2, "StateMadeGoal: team with ball:", game.teamIdxWithBall);
-  game.state = StateMadeGoal_PositionPlayers;
+  game.state = StateMadeGoalPositionPlayers;
 }
 
 void stateMadeGoalPositionPlayers(Game& game) {
@@ -186,7 +186,7 @@ void stateMadeGoalPositionPlayers(Game& game) {
   restarting->positionPlayers(game, game.serveDistance * 0.5f);
   restarting->opponentTeam(game).positionPlayers(game, game.serveDistance * 1.5f);
   game.stateTimeout = timerPlus(game, 700);
-  game.state = State_GoalKeeperHasBall;
+  game.state = StateGoalKeeperHasBall;
   game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
 }
 

@@ -126,8 +126,8 @@ int Game::gameUpdate() noexcept {
       case StateMadeGoal: stateMadeGoal(game); break;
       case StateOutside: stateOutside(game); break;
       case StateOutsideFindBall: stateOutsideFindBall(game); break;
-      case StateMadeGoal_PositionPlayers: stateMadeGoalPositionPlayers(game); break;
-      case State_GoalKeeperHasBall: stateGoalKeeperHasBall(game); break;
+      case StateMadeGoalPositionPlayers: stateMadeGoalPositionPlayers(game); break;
+      case StateGoalKeeperHasBall: stateGoalKeeperHasBall(game); break;
       default:
         // Until the host writes a valid state; such a step skips the step end.
         logWarning(game, 1, "Pitchcraft::pitchcraftUpdate unknown state:", state);

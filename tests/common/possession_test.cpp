@@ -21,7 +21,7 @@ TEST_F(PossessionTest, ATeamHasTheBallOnlyInThePossessionStates) {
       SCOPED_TRACE(::testing::Message() << "state " << state << " team with ball " << withBall);
       game.state = state;
       game.teamIdxWithBall = withBall;
-      const bool possession = state == StateHasBall || state == StateMustServe || state == State_GoalKeeperHasBall;
+      const bool possession = state == StateHasBall || state == StateMustServe || state == StateGoalKeeperHasBall;
       EXPECT_EQ(game.team[0].hasBall(game), possession && withBall == 0);
       EXPECT_EQ(game.team[1].hasBall(game), possession && withBall == 1);
     }
