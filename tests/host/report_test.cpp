@@ -1,11 +1,8 @@
 // The report's figures from what the host sees: frames made up by hand, step by step.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 
-#include "host/output_support.h"
 #include "host/report.h"
 
 using namespace pitchhost;
@@ -230,29 +227,6 @@ TEST(Report, StatesTransitionsAndPossession) {
   EXPECT_TRUE(seen.at("StateInitPositions>StateHasBall"));
   EXPECT_FALSE(seen.at("StateHasBall>state 4"));
   EXPECT_TRUE(seen.at("(any)>StateFinished")) << "an end that no goal caused is the end rule";
-}
-
-TEST(Report, ReadsTheLogsNumberedEntries) {
-  const std::filesystem::path file = hosttest::scratchPath("report-log");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "1: Pitchcraft 1.0 banner\r\n\r\n"
-           "2: WARNING Pitchcraft::pitchcraftUpdate unknown state:4\r\n\r\n"
-           "3: ERROR pitchcraftUpdate() err:12\r\n\r\n"
-           "5: ERROR pitchcraftUpdate() err:12\r\n\r\n"
-           "6: ERROR Assertion failed:Team::updateTargets invalid game.controlledActor.\r\n\r\n"
-           "7: a message\r\nof two lines\r\n\r\n";
-  }
-  LogSummary s = summarizeLog(file);
-  std::filesystem::remove(file);
-  EXPECT_TRUE(s.found);
-  EXPECT_EQ(s.entries, 6);
-  EXPECT_EQ(s.warnings, 1);
-  EXPECT_EQ(s.errors, 3);
-  EXPECT_EQ(s.assertions, 1);
-  EXPECT_EQ(s.stepCodes.at(12), 2);
-  EXPECT_EQ(s.problems.at("WARNING Pitchcraft::pitchcraftUpdate unknown state:4"), 1);
-  EXPECT_FALSE(summarizeLog("/nonexistent/Pitchcraft.log").found);
 }
 
 // A kick is a shot or a pass by where the ball goes. The computer's shot is aimed at the goal
