@@ -15,8 +15,8 @@
 
 #include "allocation_counter.h"
 #include "bridge/exports.h"
+#include "host/in_process_engine.h"
 #include "scenarios.h"
-#include "support/in_process_engine.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bridge/exports.h"
 #include "bridge/shared.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "record/game.h"
-#include "support/in_process_engine.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -14,8 +14,8 @@
 
 #include "bridge/exports.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "log/log.h"
-#include "support/in_process_engine.h"
 #include "support/record_fixture.h"
 
 namespace {
