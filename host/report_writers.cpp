@@ -255,7 +255,12 @@ std::string reportText(const Json& r) {
   for (const Json& g : r["goals"]) {
     int team = g["team"].get<int>();
     int scorer = g["scorer"].get<int>();
-    std::string who = scorer < 0 ? "unknown" : "#" + std::to_string(scorer);
+    // Appended, not "#" + std::string: mingw's g++ 12 warns falsely of an overlap there.
+    std::string who = "unknown";
+    if (scorer >= 0) {
+      who = "#";
+      who += std::to_string(scorer);
+    }
     if (g["byPerson"].get<bool>()) who += " (the person)";
     if (g["ownGoal"].get<bool>()) who += " (own goal, team " + std::to_string(1 - team) + ")";
     s << "  " << clockText(g["timeMs"].get<int64_t>()) << "  Team " << team << "  " << who << ", "
