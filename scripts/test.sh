@@ -54,6 +54,8 @@ PITCHCRAFT_VENV_PYTHON="$PITCHCRAFT_VENV/bin/python" \
 echo "==> static analysis: clang-format, clang-tidy" >&2
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
+# and the header that the build generates for pitchcraft-sim's --version
+cmake --build --preset linux-fuzz --target pitchcraft_build_commit >/dev/null
 git ls-files 'src/*.cpp' 'host/*.cpp' 'sim/*.cpp' | grep -v '_windows\.cpp$' |
   xargs -P "$PITCHCRAFT_JOBS" -n 4 clang-tidy -p build/linux-fuzz --quiet
 

@@ -16,11 +16,11 @@
 // Enumerations. Fields that hold these values are plain 32-bit integers, because the host may
 // write any value there. The states, roles and key bits come from their list (record/names.h).
 
-#define PITCHCRAFT_STATE_ENUMERATOR(identifier, value, name) State##identifier = value,
+#define PITCHCRAFT_STATE_ENUMERATOR(identifier, value, name) State##identifier = (value),
 enum MatchState : int32_t { PITCHCRAFT_MATCH_STATES(PITCHCRAFT_STATE_ENUMERATOR) };
 #undef PITCHCRAFT_STATE_ENUMERATOR
 
-#define PITCHCRAFT_ROLE_ENUMERATOR(identifier, value, name) Role##identifier = value,
+#define PITCHCRAFT_ROLE_ENUMERATOR(identifier, value, name) Role##identifier = (value),
 enum Role : int32_t { PITCHCRAFT_ROLES(PITCHCRAFT_ROLE_ENUMERATOR) };
 #undef PITCHCRAFT_ROLE_ENUMERATOR
 
@@ -34,7 +34,7 @@ enum StepCode : int32_t {
 };
 
 // Bits of Game::keyFlags.
-#define PITCHCRAFT_KEY_ENUMERATOR(identifier, value, name) Key##identifier = value,
+#define PITCHCRAFT_KEY_ENUMERATOR(identifier, value, name) Key##identifier = (value),
 enum KeyFlag : uint32_t { PITCHCRAFT_KEY_BITS(PITCHCRAFT_KEY_ENUMERATOR) };
 #undef PITCHCRAFT_KEY_ENUMERATOR
 
