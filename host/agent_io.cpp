@@ -131,7 +131,7 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
     float* slots = out + (side == 0 ? kOwn : kOpponents);
     for (int i = 0; i < playersPerTeam; ++i) {
       if (m.parked && m.parked[t][i]) continue;
-      float* o = slots + i * 5;
+      float* o = slots + static_cast<ptrdiff_t>(i) * 5;
       o[0] = x[i];
       o[1] = y[i];
       o[2] = vx[i];

@@ -97,6 +97,8 @@ void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
 
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 
+// The bits, -0 and NaN included, are what is compared.
+// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -629,7 +631,7 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
   for (int a = 0; a < agents; ++a) {
     const int t = agentTeam(a), i = agentPlayer(a);
     if (s.parked[t][i] || !openPlay) continue;
-    const int dir = act[a * kActionSize];
+    const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
     const float sign = t == 0 ? 1.0f : -1.0f;
     const PlayerBody& p = w.players[t][i];
     d.steer(t, i, p.x + sign * kAim * static_cast<float>(kDirX[dir]),
@@ -722,7 +724,7 @@ void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int p
   MatchDriver& d = *s.driver;
   const RecordView rec = d.record();
   const World& w = d.world();
-  const int direction = act[s.agentOf[team][player] * kActionSize];
+  const int direction = act[static_cast<ptrdiff_t>(s.agentOf[team][player]) * kActionSize];
   const int kick = act[s.agentOf[team][player] * kActionSize + 1];
   // The world as the next step will see it, so that the pass starts from where the ball is, and
   // the agents' own targets (where they run), since a pass leads its receiver by his.
@@ -738,7 +740,7 @@ void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int p
       rec.setPlayer(t, i, playerRec::heading, p.heading);
       const int a = s.agentOf[t][i];
       if (a < 0 || s.parked[t][i]) continue;
-      const int dir = act[a * kActionSize];
+      const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
       rec.setPlayer(t, i, playerRec::targetX, p.x + sign * kAim * static_cast<float>(kDirX[dir]));
       rec.setPlayer(t, i, playerRec::targetY, p.y + sign * kAim * static_cast<float>(kDirY[dir]));
     }

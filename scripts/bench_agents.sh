@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
+source scripts/lib/build.sh
 require_packages build bench profile python
 
 out=build/linux-bench/agents
@@ -24,7 +25,7 @@ mkdir -p "$out"
 rm -f "$out"/*.txt "$out"/*.json "$out"/*.error
 
 cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --target pitchcraft_agents_bench pitchcraft_agents_instructions --parallel "${PITCHCRAFT_JOBS:-$cores}"
+cmake --build --preset linux-bench --target pitchcraft_agents_bench pitchcraft_agents_instructions --parallel "$PITCHCRAFT_JOBS"
 
 echo "==> the vector environment and the match frame it wraps (Google Benchmark, $cores cores)" >&2
 PITCHCRAFT_BENCH_CORES=$cores build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
