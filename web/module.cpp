@@ -4,18 +4,26 @@
 // Pitchcraft.log, replay.jsonl (the same lines) and report.json (the same figures).
 //
 // The page's C ABI, in the order of a match:
-//   webStart(players, controlMode, endMode, seed, halfLength, halfWidth, keyboard, difficulty) -> 0,
-//       or -1 with the reason in webError(). keyboard 1: the page's keys are the person's, with the
-//       page's skills (host/person.h: the aimed shot and pass, sprint, press, his kick-off); 0:
-//       the host's scripted person plays, as in pitchcraft-sim (for the tests). difficulty 0 easy,
-//       1 normal, 2 hard: the computer's handicap; -1 none, the library's match as it is.
+//   webStart(players, controlMode, endMode, seed, halfLength, halfWidth, keyboard, difficulty,
+//       options, drill) -> 0, or -1 with the reason in webError(). keyboard 1: the page's keys
+//       are the person's, with the page's skills (host/person.h: the aimed shot and pass, sprint,
+//       press, his kick-off); 0: the host's scripted person plays, as in pitchcraft-sim (for the
+//       tests). difficulty 0 easy, 1 normal, 2 hard: the computer's handicap; -1 none, the
+//       library's match as it is. options bit 1: two players, a second person steering a player
+//       of team 1 (host/second_person.h; no handicap); bit 2: the skills off, the person's keys as
+//       the vector environment plays them (a policy trained there steers). drill 0: a match;
+//       1 "shoot past the keeper" (the agents' run_at_keeper), 2 "pass to the free man"
+//       (3_vs_1_with_keeper): the drill's players, start and end rule (host/drills.h), its
+//       players per team and end rule in place of the given ones, 20 seconds at most.
 //   webHeader() -> the replay's header line (JSON).
-//   webFrame(keyFlags, kickPower, aimX, aimY, actions) -> 1 after a host frame, 0 when the match
+//   webFrame(keyFlags, kickPower, aimX, aimY, actions, secondKeys) -> 1 after a host frame, 0 when the match
 //       has ended (by its end rule or the host's time limit) and no frame was played, -1 with
 //       webError() when no match runs. With the keyboard, keyFlags are the person's keys,
 //       kickPower (0 to 1) the power of a kick that his KeyPass orders in this frame, (aimX, aimY)
 //       an analog aim as a world direction ((0, 0): the keys'), actions bit 1 the sprint and bit 2
-//       the press held.
+//       the press held; secondKeys the second person's keys (his aim bits and KeyPass, the kick).
+//   webSecondPlayer() -> the player of team 1 the second person steers, -1 without him.
+//   webDrillResult() -> 0 while a drill runs (or in a match), 1 done, 2 try again.
 //   webStamina() -> the person's sprint stamina, 0 to 1.
 //   webReceiver(keyFlags, aimX, aimY) -> the team-mate a pass of the person's would go to now,
 //       -1 for none (his side does not hold the ball, or nobody free is aimed at).
@@ -45,13 +53,17 @@
 #include <vector>
 
 #include "bridge/exports.h"
+#include "bridge/matches.h"
+#include "bridge/shared.h"
 #include "bridge/worker.h"
 #include "host/agent_io.h"
+#include "host/drills.h"
 #include "host/driver.h"
 #include "host/end_rules.h"
 #include "host/record_view.h"
 #include "host/replay.h"
 #include "host/report.h"
+#include "host/second_person.h"
 
 // The loader entry of this module (src/platform/loader_wasm.cpp).
 extern "C" void pitchcraftUnload();
@@ -61,6 +73,11 @@ extern "C" void pitchcraftUnload();
 namespace {
 
 constexpr int kFps = 30;
+constexpr int kDrillSeconds = 20;
+
+// The page's practice drills and the agents' scenarios they play.
+const char* const kDrills[] = {nullptr, "run_at_keeper", "3_vs_1_with_keeper"};
+enum DrillResult : int32_t { kDrillRunning = 0, kDrillDone = 1, kDrillTryAgain = 2 };
 
 struct Session {
   pitchhost::MatchSetup setup;
@@ -74,6 +91,17 @@ struct Session {
   bool ended = false;     // by the end rule or the host's limit
   bool finished = false;
   int32_t lastKick = 0;  // PersonKickKind of the person's last kick
+  // Two players: the player of team 1 the second person steers, and the pass record before the
+  // step, to take back the engine's own kick for him.
+  bool twoPlayers = false;
+  int second = -1;
+  pitchhost::CarrierBefore carrier;
+  // A drill: its number, where its players are kept, when its clock started, and its result.
+  int drill = 0;
+  pitchhost::DrillStart drillStart;
+  int64_t drillFrom = 0;
+  int passTo = -1;  // the team-mate the person's last pass went to (the pass drill)
+  int32_t drillResult = kDrillRunning;
 };
 
 std::unique_ptr<Session> session;
@@ -101,6 +129,45 @@ int32_t fail(const std::string& why) {
   return -1;
 }
 
+// The second person's kick, between steps: the engine's pass for team 1 toward his aim (the way
+// his player faces without one), when his player holds the ball in open play.
+void secondPersonKick(Session& s, uint32_t keys) {
+  pitchhost::MatchDriver& d = *s.driver;
+  const pitchhost::RecordView rec = d.record();
+  if (!(keys & pitchhost::kKeyPass) || rec.get(pitchhost::rec::state) != pitchhost::kStateHasBall) return;
+  if (rec.get(pitchhost::rec::teamIdxWithBall) != 1 || rec.get(pitchhost::rec::playerIdxWithBall) != s.second) return;
+  const pitchhost::PlayerBody& p = d.world().players[1][s.second];
+  float tx = 0.0f, ty = 0.0f, ax = 0.0f, ay = 0.0f;
+  if (pitchhost::secondPersonTarget(p, keys, tx, ty)) {
+    ax = tx - p.x;
+    ay = ty - p.y;
+  } else {
+    pitchhost::forwardOf(p.heading, ax, ay);
+    ax *= 3.0f;
+    ay *= 3.0f;
+  }
+  pitchhost::writeWorld(rec, d.world(), s.setup.playersPerTeam);
+  matchPassBall(sharedMatch, 1, ax, ay);
+}
+
+void takeBackForSecond(void* context, const pitchhost::RecordView& rec) {
+  const Session& s = *static_cast<const Session*>(context);
+  if (s.second >= 0) pitchhost::takeBackCarrierKick(rec, s.carrier, 1, s.second);
+}
+
+// The drill's result after a frame: done by its own aim, else try again when its end rule ends it.
+int32_t drillResultOf(Session& s, const pitchhost::FrameInfo& f, int32_t goalsBefore) {
+  if (s.drill == 1 && f.out.goals[0] > goalsBefore) return kDrillDone;
+  if (s.drill == 2) {
+    if (f.personKick && f.personKickKind == pitchhost::PersonKickKind::Pass) s.passTo = f.passReceiver;
+    if (s.passTo > 0 && f.out.holderTeam(s.setup.playersPerTeam) == 0 && f.out.playerIdxWithBall == s.passTo) {
+      return kDrillDone;
+    }
+  }
+  const int64_t limit = static_cast<int64_t>(kDrillSeconds) * s.setup.fps;
+  return pitchhost::drillEnded(f.out, s.driver->framesPlayed() - s.drillFrom, limit) ? kDrillTryAgain : kDrillRunning;
+}
+
 pitchhost::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limitMinutes) {
   const std::string mode = std::to_string(s.controlMode);
   pitchhost::Json j;
@@ -119,6 +186,7 @@ pitchhost::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, doubl
   j["host"] = "play.html";
   j["pitch"] = {{"halfLength", s.pitch.halfLength}, {"halfWidth", s.pitch.halfWidth}};
   if (s.difficulty != pitchhost::Difficulty::None) j["difficulty"] = pitchhost::difficultyName(s.difficulty);
+  if (!s.personSkills && keyboard && s.controlMode != 0) j["personSkills"] = false;
   return j;
 }
 
@@ -126,13 +194,24 @@ pitchhost::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, doubl
 
 WEB_EXPORT(webStart)
 int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t seed, float halfLength, float halfWidth,
-                 int32_t keyboard, int32_t difficulty) {
+                 int32_t keyboard, int32_t difficulty, int32_t options, int32_t drill) {
   if (played) return fail("this instance has played its match: instantiate the module again for another");
   if (players < 1 || players > 11) return fail("players per team must be 1 to 11");
   if (controlMode < 0 || controlMode > 4) return fail("the control mode must be 0 to 4");
   if (endMode < 0 || endMode > 5) return fail("the end rule must be 0 to 5");
   if (seed == 0) return fail("the seed must not be 0");
   if (difficulty < -1 || difficulty > 2) return fail("the difficulty must be -1 to 2");
+  if (options < 0 || options > 3) return fail("the options must be 0 to 3");
+  if (drill < 0 || drill > 2) return fail("the drill must be 0 to 2");
+  const bool twoPlayers = (options & 1) != 0, skillsOff = (options & 2) != 0;
+  if (twoPlayers && (keyboard == 0 || controlMode == 0)) return fail("two players need the keyboard and a person");
+  if (twoPlayers && drill != 0) return fail("a drill is for one player");
+  if (drill != 0 && (keyboard == 0 || controlMode == 0)) return fail("a drill needs the keyboard and a person");
+  const pitchhost::Scenario* scenario = drill != 0 ? pitchhost::findScenario(kDrills[drill]) : nullptr;
+  if (scenario) {
+    players = scenario->playersPerTeam;
+    endMode = 6;  // the drill's own rule ends it
+  }
   if (!(halfLength >= 4.0f && halfLength <= 500.0f && halfWidth >= 4.0f && halfWidth <= 500.0f))
     return fail("the pitch's half length and half width must be 4 to 500 metres");
 
@@ -144,13 +223,24 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.fps = kFps;
   s->setup.pitch.halfLength = halfLength;
   s->setup.pitch.halfWidth = halfWidth;
-  const double limitMinutes = pitchhost::defaultHostLimitMinutes(endMode);  // as pitchcraft-sim gives up
+  // As pitchcraft-sim gives up; a drill stops at its own time.
+  const double limitMinutes = scenario ? kDrillSeconds / 60.0 + 0.1 : pitchhost::defaultHostLimitMinutes(endMode);
   s->limitMs = static_cast<int64_t>(limitMinutes * 60000.0);
   s->keyboard = keyboard != 0;
-  s->setup.personSkills = s->keyboard && controlMode != 0;  // nobody to give them to in a match to watch
-  s->setup.difficulty =
-      s->setup.personSkills ? static_cast<pitchhost::Difficulty>(difficulty) : pitchhost::Difficulty::None;
+  // Nobody to give them to in a match to watch; a policy plays as it was trained, without them.
+  s->setup.personSkills = s->keyboard && controlMode != 0 && !skillsOff;
+  // Two people play each other at the library's pace.
+  s->setup.difficulty = s->setup.personSkills && !twoPlayers ? static_cast<pitchhost::Difficulty>(difficulty)
+                                                              : pitchhost::Difficulty::None;
+  s->twoPlayers = twoPlayers;
+  s->drill = scenario ? drill : 0;
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
+  if (twoPlayers) {
+    s->options["teams"] = "two people at the keyboard: player 1 (control mode " + std::to_string(controlMode) +
+                          ") in team 0 against player 2, who steers a player of team 1";
+    s->options["people"] = {"Player 1", "Player 2"};
+  }
+  if (scenario) s->options["drill"] = scenario->name;
   s->header = pitchhost::replayHeader(s->setup, s->options);
   std::FILE* probe = std::fopen("replay.jsonl", "wb");
   if (!probe) return fail("the module cannot write into its current directory");
@@ -161,6 +251,26 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->report = std::make_unique<pitchhost::ReportBuilder>(s->setup);
   s->driver = std::make_unique<pitchhost::MatchDriver>(engine(), s->setup);
   s->driver->start();
+  if (twoPlayers) s->driver->setAfterStep(&takeBackForSecond, s.get());
+  if (scenario) {
+    // As the agents' drill starts: its players placed, the parked kept off the pitch, the set-up
+    // step, then the reset key gives the attacker the ball in open play.
+    pitchhost::MatchDriver& d = *s->driver;
+    pitchhost::drillStart(*scenario, s->setup.pitch, static_cast<uint32_t>(seed), s->drillStart);
+    for (int t = 0; t < pitchhost::kTeams; ++t) {
+      for (int i = 0; i < players; ++i) {
+        if (s->drillStart.parked[t][i]) d.steer(t, i, s->drillStart.parkX[t][i], s->drillStart.parkY[t][i]);
+      }
+    }
+    for (const pitchhost::PersonInput& input : {pitchhost::PersonInput{}, pitchhost::PersonInput{pitchhost::kKeyReset}}) {
+      d.place(s->drillStart.world);
+      if (input.keys != 0) d.record().set(pitchhost::rec::controlledActor, int32_t{pitchhost::kDrillAttacker});
+      const pitchhost::FrameInfo& f = d.playFrame(input);
+      s->report->onFrame(f);
+      s->replay->frame(f, s->setup.playersPerTeam, s->setup.pitch.centerZ);
+    }
+    s->drillFrom = d.framesPlayed();
+  }
   session = std::move(s);
   return 0;
 }
@@ -170,7 +280,8 @@ WEB_EXPORT(webHeader) const char* webHeader() {
   return text.c_str();
 }
 
-WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int32_t actions) {
+WEB_EXPORT(webFrame)
+int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int32_t actions, uint32_t secondKeys) {
   if (!session) return fail("no match is being played");
   Session& s = *session;
   if (s.ended) return 0;
@@ -181,14 +292,38 @@ WEB_EXPORT(webFrame) int32_t webFrame(uint32_t keyFlags, float kickPower, float 
   person.aimY = aimY;
   person.sprint = (actions & 1) != 0;
   person.press = (actions & 2) != 0;
+  if (s.twoPlayers) {
+    // His player runs where his keys say in open play; elsewhere the engine moves him.
+    pitchhost::MatchDriver& d = *s.driver;
+    d.releaseAll();
+    const bool openPlay = d.record().get(pitchhost::rec::state) == pitchhost::kStateHasBall;
+    if (openPlay && s.second >= 0) {
+      float tx = 0.0f, ty = 0.0f;
+      pitchhost::secondPersonTarget(d.world().players[1][s.second], secondKeys, tx, ty);
+      d.steer(1, s.second, tx, ty);
+      secondPersonKick(s, secondKeys);
+    }
+    s.carrier = pitchhost::carrierBefore(d.record(), 1);
+  }
+  const int32_t goalsBefore = s.driver->record().get(pitchhost::rec::goals0);
   const pitchhost::FrameInfo& f = s.keyboard ? s.driver->playFrame(person) : s.driver->playFrame();
   if (f.personKick) s.lastKick = static_cast<int32_t>(f.personKickKind);
+  if (s.twoPlayers) s.second = pitchhost::secondPersonPlayer(s.driver->world(), f.out, s.setup.playersPerTeam, s.second);
   s.report->onFrame(f);
   s.replay->frame(f, s.setup.playersPerTeam, s.setup.pitch.centerZ);
   s.finished = s.driver->finished();
   s.ended = s.finished || f.timer + f.dtMs > s.limitMs;
+  if (s.drill != 0) {
+    s.drillResult = drillResultOf(s, f, goalsBefore);
+    s.ended = s.ended || s.drillResult != kDrillRunning;
+    if (s.ended && s.drillResult == kDrillRunning) s.drillResult = kDrillTryAgain;
+  }
   return 1;
 }
+
+WEB_EXPORT(webSecondPlayer) int32_t webSecondPlayer() { return session && session->twoPlayers ? session->second : -1; }
+
+WEB_EXPORT(webDrillResult) int32_t webDrillResult() { return session ? session->drillResult : 0; }
 
 WEB_EXPORT(webKickPower) float webKickPower(float seconds) {
   return pitchhost::kickPowerOfHold(seconds, session ? session->setup.physics : pitchhost::PhysicsParams{});
@@ -269,7 +404,9 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   std::unique_ptr<Session> s = std::move(session);
   std::string reason;
   const std::string where = pitchhost::stateLabel(s->driver->lastFrame().out.state);
-  if (s->finished) {
+  if (s->drill != 0) {
+    reason = std::string("the drill ") + kDrills[s->drill] + (s->drillResult == kDrillDone ? ": done" : ": try again");
+  } else if (s->finished) {
     reason = "the end rule: " + pitchhost::endRuleText(s->setup.gameEndMode);
   } else if (s->ended) {
     reason =
