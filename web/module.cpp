@@ -168,6 +168,29 @@ int32_t drillResultOf(Session& s, const pitchhost::FrameInfo& f, int32_t goalsBe
   return pitchhost::drillEnded(f.out, s.driver->framesPlayed() - s.drillFrom, limit) ? kDrillTryAgain : kDrillRunning;
 }
 
+// The report in a player's words names the two people where it says "You" and "Computer" (its
+// columns keep their width: "Player 2" is as long as "Computer", "     You" as "Player 1").
+std::string namePlayers(const std::string& report) {
+  std::string out;
+  size_t from = 0;
+  while (from < report.size()) {
+    size_t end = report.find('\n', from);
+    end = end == std::string::npos ? report.size() : end + 1;
+    std::string line = report.substr(from, end - from);
+    from = end;
+    auto replaceAll = [&line](const std::string& a, const std::string& b) {
+      for (size_t at = line.find(a); at != std::string::npos; at = line.find(a, at + b.size())) line.replace(at, a.size(), b);
+    };
+    replaceAll("Computer", "Player 2");
+    replaceAll("     You ", "Player 1 ");
+    replaceAll("  You  ", "  Player 1  ");
+    replaceAll("Your own kicks", "Player 1's own kicks");
+    replaceAll(", your own kick", ", player 1's own kick");
+    out += line;
+  }
+  return "Player 1 (blue) against player 2 (red)\n" + out;
+}
+
 pitchhost::Json optionsJson(const pitchhost::MatchSetup& s, bool keyboard, double limitMinutes) {
   const std::string mode = std::to_string(s.controlMode);
   pitchhost::Json j;
@@ -427,7 +450,16 @@ WEB_EXPORT(webFinish) const char* webFinish() {
     std::fwrite(json.data(), 1, json.size(), out);
     std::fclose(out);
   }
-  text = pitchhost::playerReportText(result) + "\f" + pitchhost::reportText(result);
+  std::string words = pitchhost::playerReportText(result);
+  if (s->twoPlayers) words = namePlayers(words);
+  if (s->drill != 0) {
+    // The drill's start gives the attacker the ball by the reset key: no practice match's help.
+    const size_t at = words.find("  Practice: the ball was given");
+    if (at != std::string::npos) words.erase(at, words.find('\n', at) + 1 - at);
+    words = std::string("Drill ") + kDrills[s->drill] + ": " + (s->drillResult == kDrillDone ? "done" : "try again") +
+            "\n" + words;
+  }
+  text = words + "\f" + pitchhost::reportText(result);
   return text.c_str();
 }
 
