@@ -290,7 +290,7 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   // ends it, so that a person picks his moment rather than chasing every ball.
   const bool canPress = person->press && me >= 0 && me < n && holderTeam == 1 && info.out.state == kStateHasBall;
   info.sprinting = stepStamina(stamina_, (person->sprint || canPress) && me >= 0 && info.out.state == kStateHasBall, dt,
-                               setup_.sprint);
+                               setup_.sprint, canPress ? setup_.sprint.pressDrain : 1.0f);
   info.pressing = canPress && info.sprinting;
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < n; ++i) {
@@ -301,11 +301,19 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
       bool face = !steered.on && o.rotateToTarget == 1;
       if (t == 1) k.runSpeed = i == 0 ? handicap.keeperRunSpeed : handicap.fieldRunSpeed;
       if (t == 1 && i == 0) k.acceleration = handicap.keeperAcceleration;
-      if (t == 0 && i == me && info.sprinting) k.runSpeed *= setup_.sprint.speedFactor;
+      bool fast = t == 0 && i == me && info.sprinting;
       if (t == 0 && i == me && info.pressing) {
-        pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x, world_.ball.y,
-                    tx, ty);
+        fast = pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x,
+                           world_.ball.y, tx, ty);
         face = false;
+      }
+      if (fast) k.runSpeed *= setup_.sprint.speedFactor;
+      if (t == 0 && i == me && holderTeam == 1 && info.out.state == kStateHasBall) {
+        const PlayerBody& carrier = world_.players[1][info.out.playerIdxWithBall];
+        if (!tackleAllowed(world_.players[0][i], carrier, world_.ball.x, world_.ball.y, setup_.physics.runSpeed,
+                           setup_.tackle)) {
+          tackleStandOff(world_.players[0][i], world_.ball.x, world_.ball.y, setup_.tackle, tx, ty);
+        }
       }
       if (t == 0 && i == kickOffTaker) {
         tx = world_.ball.x;

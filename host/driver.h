@@ -47,6 +47,7 @@ struct MatchSetup {
   Difficulty difficulty = Difficulty::None;
   PersonKickParams personKick;
   SprintParams sprint;
+  TackleParams tackle;
 };
 
 // What a person at the page (keyboard, pad or touch screen) does in one frame, instead of the
