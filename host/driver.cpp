@@ -269,6 +269,7 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   }
   const Handicap handicap = handicapOf(setup_.difficulty, setup_.physics);
   const int holderTeam = info.out.holderTeam(n);
+  if (holderTeam >= 0 || info.out.state != kStateHasBall) read_.on = false;  // the shot is over
   const int me = info.out.controlMode != 0 ? info.out.controlledActor : -1;
   if (holderTeam == 0) kickOffTaken_ = true;
   // Until his side first has the ball, its field player nearest the centre spot goes for it: the
@@ -320,7 +321,17 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
         ty = world_.ball.y - 0.55f;  // behind the ball, facing the goal he attacks
         face = false;
       }
+      const bool reads = t == 1 && i == 0 && read_.on;
+      if (reads) {
+        tx = read_.x;
+        ty = read_.y - 0.4f;  // on his line, where the shot crosses it
+        face = false;
+      }
       if (!stepPlayer(world_.players[t][i], tx, ty, face, k, dt)) ++info.invalidTargets;
+      if (reads) {
+        PlayerBody& p = world_.players[1][0];
+        p.heading = headingOf(world_.ball.x - p.x, world_.ball.y - p.y);  // facing the ball
+      }
       if (t == 0 && i == kickOffTaker) {
         PlayerBody& p = world_.players[0][i];
         const float dx = world_.ball.x - p.x, dy = world_.ball.y - p.y;
@@ -403,6 +414,10 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
       chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
     }
     info.kickCarriedOut = applyKick(world_.ball, fromX, fromY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
+    if (setup_.personSkills && info.personKick && info.personKickKind == PersonKickKind::Shot && info.kickCarriedOut) {
+      read_.on = keeperReadsShot(fromX, fromY, kickX, kickY, setup_.pitch,
+                                 handicapOf(setup_.difficulty, setup_.physics).keeperReads, read_.x, read_.y);
+    }
     info.kickedFrom[0] = fromX;
     info.kickedFrom[1] = fromY;
     info.kicked[0] = kickX;

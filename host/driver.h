@@ -187,6 +187,10 @@ private:
   FrameInfo last_;
   Stamina stamina_;
   bool kickOffTaken_ = false;  // the person's side had the ball once: the kick-off is over
+  struct ShotRead {
+    bool on = false;
+    float x = 0.0f, y = 0.0f;  // where the person's shot crosses the goal line
+  } read_;                     // a shot of his that the computer's goalkeeper reads
   struct Steering {
     bool on = false;
     float x = 0.0f, y = 0.0f;

@@ -41,12 +41,21 @@ float rollTime(float v0, float v1, const PhysicsParams& k) {
 
 Handicap handicapOf(Difficulty d, const PhysicsParams& k) {
   switch (d) {
-    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.6f, k.acceleration * 0.6f};
-    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed, k.acceleration * 1.25f};
-    // Faster than the library's own pace: the person's side still runs at runSpeed.
-    case Difficulty::Hard: return {k.runSpeed * 1.2f, k.runSpeed * 1.5f, k.acceleration * 3.2f};
-    default: return {k.runSpeed, k.runSpeed, k.acceleration};
+    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.6f, k.acceleration * 0.6f, 0.0f};
+    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed, k.acceleration * 1.25f, 0.0f};
+    // Faster than the library's own pace (the person's side still runs at runSpeed), and a
+    // goalkeeper who reads all but a shot placed near a post.
+    case Difficulty::Hard: return {k.runSpeed * 1.18f, k.runSpeed * 1.3f, k.acceleration * 2.4f, 2.2f};
+    default: return {k.runSpeed, k.runSpeed, k.acceleration, 0.0f};
   }
+}
+
+bool keeperReadsShot(float fromX, float fromY, float kickX, float kickY, const Pitch& pitch, float reads, float& x,
+                     float& y) {
+  y = pitch.centerY + pitch.halfLength;
+  if (!(reads > 0.0f) || !(kickY > 0.0f) || !(y > fromY)) return false;
+  x = fromX + kickX * (y - fromY) / kickY;
+  return std::fabs(x - pitch.centerX) <= reads;
 }
 
 const char* difficultyName(Difficulty d) {

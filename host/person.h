@@ -27,10 +27,17 @@ struct Handicap {
   float keeperRunSpeed;      // m/s of its goalkeeper
   float keeperAcceleration;  // m/s^2 of its goalkeeper: within the half second of a shot from
                              // 15 m his start, more than his top speed, tells whether he reaches it
+  float keeperReads;         // m either side of the goal's middle: a shot of the person's there
+                             // the goalkeeper reads, running to where it crosses the line
 };
 
 // The computer's speeds at a difficulty; an unknown one is None.
 Handicap handicapOf(Difficulty d, const PhysicsParams& k);
+// Where the person's kick from (fromX, fromY) with the vector (kickX, kickY) crosses the goal
+// line he attacks (high Y), when it crosses within `reads` of the goal's middle: the shot a
+// goalkeeper reads. False for one wider, or that does not go toward that line.
+bool keeperReadsShot(float fromX, float fromY, float kickX, float kickY, const Pitch& pitch, float reads, float& x,
+                     float& y);
 // "easy", "normal", "hard", or "none".
 const char* difficultyName(Difficulty d);
 
