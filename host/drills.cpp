@@ -25,11 +25,11 @@ const Scenario kScenarios[] = {
 
 constexpr float kStartJitter = 1.5f;  // m: a drill's players start within this of their spots
 
-// Far from any attack on team 1's goal and behind every defender, so a parked player sets no
-// offside line either.
-void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
+// Far from any attack on the other goal and behind every defender, so a parked player sets no
+// offside line either. end: -1 beside the goal at low Y (team 0's), +1 at high Y.
+void parkingSpot(const Pitch& pitch, int team, int player, float end, float& x, float& y) {
   x = pitch.centerX - pitch.halfWidth - 15.0f - 2.0f * static_cast<float>(player + kPlayerSlots * team);
-  y = pitch.centerY - pitch.halfLength + 5.0f;
+  y = end < 0.0f ? pitch.centerY - pitch.halfLength + 5.0f : pitch.centerY + pitch.halfLength - 5.0f;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ uint64_t mix64(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillStart& out) {
+void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillStart& out, bool turned) {
   out = DrillStart{};
   World& world = out.world;
   uint64_t jitter = mix64(seed ^ 0xD1B54A32D192ED03ull);
@@ -60,30 +60,30 @@ void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillS
   };
   const int n = drill.playersPerTeam;
   for (int t = 0; t < kTeams; ++t) {
-    const Spot* spots = t == 0 ? drill.team0 : drill.team1;
+    const Spot* spots = (t == 0) != turned ? drill.team0 : drill.team1;
     for (int i = 0; i < n; ++i) {
       PlayerBody& p = world.players[t][i];
       const Spot& spot = spots[i];
       out.parked[t][i] = spot.parked;
       if (spot.parked) {
-        parkingSpot(pitch, t, i, out.parkX[t][i], out.parkY[t][i]);
+        parkingSpot(pitch, t, i, turned ? 1.0f : -1.0f, out.parkX[t][i], out.parkY[t][i]);
         p.x = out.parkX[t][i];
         p.y = out.parkY[t][i];
       } else {
         const float jx = i == 0 ? 0.0f : nextJitter() * kStartJitter;
         const float jy = i == 0 ? 0.0f : nextJitter() * kStartJitter;
-        p.x = pitch.centerX + spot.x + jx;
-        p.y = pitch.centerY + spot.y + jy;
+        p.x = turned ? pitch.centerX - (spot.x + jx) : pitch.centerX + spot.x + jx;
+        p.y = turned ? pitch.centerY - (spot.y + jy) : pitch.centerY + spot.y + jy;
       }
       p.heading = t == 0 ? 0.0f : 180.0f;
     }
   }
-  placeAtFeet(world.ball, world.players[0][kDrillAttacker], 1.0f, pitch);
+  placeAtFeet(world.ball, world.players[turned ? 1 : 0][kDrillAttacker], 1.0f, pitch);
 }
 
-bool drillEnded(const StepOutputs& out, int64_t framesIntoDrill, int64_t limitFrames) {
-  if (out.state != kStateHasBall) return true;  // a goal, an out, a catch, an offside
-  if (out.teamIdxWithBall != 0) return true;    // the defence won the ball
+bool drillEnded(const StepOutputs& out, int64_t framesIntoDrill, int64_t limitFrames, int attackers) {
+  if (out.state != kStateHasBall) return true;       // a goal, an out, a catch, an offside
+  if (out.teamIdxWithBall != attackers) return true;  // the defence won the ball
   return framesIntoDrill >= limitFrames;
 }
 

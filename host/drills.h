@@ -35,16 +35,19 @@ uint64_t mix64(uint64_t x);
 
 // Where a drill's players start for a seed (within a seeded jitter of their spots, the attacker
 // facing the goal with the ball at his feet), and where its parked players are kept: beyond the
-// touch line beside team 0's goal, where they take no part.
+// touch line beside the goal the attack leaves, where they take no part. Turned, the drill is
+// played the other way round, for a side to defend (play.html's press drill): team 1 takes team
+// 0's spots and team 0 team 1's, turned by half a turn, and team 1 attacks the goal at -Y with
+// the ball at its attacker kDrillAttacker's feet.
 struct DrillStart {
   World world;
   bool parked[kTeams][kPlayerSlots] = {};
   float parkX[kTeams][kPlayerSlots] = {}, parkY[kTeams][kPlayerSlots] = {};
 };
-void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillStart& out);
+void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillStart& out, bool turned = false);
 
 // Whether a drill has ended after a frame: a goal, the ball out of play, a catch or an offside
-// (play is no longer open), the defence winning the ball, or its time up.
-bool drillEnded(const StepOutputs& out, int64_t framesIntoDrill, int64_t limitFrames);
+// (play is no longer open), the defence winning the ball from the attacking team, or its time up.
+bool drillEnded(const StepOutputs& out, int64_t framesIntoDrill, int64_t limitFrames, int attackers = 0);
 
 }  // namespace pitchhost

@@ -6,14 +6,14 @@ const PitchcraftEngine = (() => {
   const Wasi = typeof PitchcraftWasi !== "undefined" ? PitchcraftWasi : require("./wasi.js");
   const decoder = new TextDecoder();
   const difficulties = ["easy", "normal", "hard"];
-  const drills = ["shoot", "pass"];
+  const drills = ["shoot", "pass", "press"];
 
   // The options of a match: players (1 to 11), controlMode (0 to 4), endMode (0 to 5), seed
   // (not 0), halfLength and halfWidth (metres); keyboard false lets the host's scripted person
   // play instead of the keys given to frame(); difficulty "easy", "normal" or "hard" handicaps
   // the computer's side (none: the library's match as it is); twoPlayers a second person steers
   // a player of team 1 (frame()'s secondKeys); skills false plays the person's keys without the
-  // page's skills (as a policy was trained); drill "shoot" or "pass" plays that practice drill.
+  // page's skills (as a policy was trained); drill "shoot", "pass" or "press" plays that practice drill.
   // stdout(text) receives the module's output.
   async function start(module, options) {
     const system = Wasi.create({ stdout: options.stdout });

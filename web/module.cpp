@@ -13,8 +13,10 @@
 //       of team 1 (host/second_person.h; no handicap); bit 2: the skills off, the person's keys as
 //       the vector environment plays them (a policy trained there steers). drill 0: a match;
 //       1 "shoot past the keeper" (the agents' run_at_keeper), 2 "pass to the free man"
-//       (3_vs_1_with_keeper): the drill's players, start and end rule (host/drills.h), its
-//       players per team and end rule in place of the given ones, 20 seconds at most.
+//       (3_vs_1_with_keeper), 3 "press and win the ball" (3_vs_1_with_keeper turned round: team
+//       1 attacks, the person defends): the drill's players, start and end rule
+//       (host/drills.h), its players per team and end rule in place of the given ones, 20
+//       seconds at most.
 //   webHeader() -> the replay's header line (JSON).
 //   webFrame(keyFlags, kickPower, aimX, aimY, actions, secondKeys) -> 1 after a host frame, 0 when the match
 //       has ended (by its end rule or the host's time limit) and no frame was played, -1 with
@@ -75,8 +77,17 @@ namespace {
 constexpr int kFps = 30;
 constexpr int kDrillSeconds = 20;
 
-// The page's practice drills and the agents' scenarios they play.
-const char* const kDrills[] = {nullptr, "run_at_keeper", "3_vs_1_with_keeper"};
+// The page's practice drills: the agents' scenarios they play (the press drill the 3 against 1
+// turned round: the person defends), and their names in a player's words.
+struct Drill {
+  const char* scenario;
+  bool turned;
+  const char* words;
+};
+const Drill kDrills[] = {{nullptr, false, nullptr},
+                         {"run_at_keeper", false, "shoot past the keeper"},
+                         {"3_vs_1_with_keeper", false, "pass to the free man"},
+                         {"3_vs_1_with_keeper", true, "press and win the ball"}};
 enum DrillResult : int32_t { kDrillRunning = 0, kDrillDone = 1, kDrillTryAgain = 2 };
 
 struct Session {
@@ -157,7 +168,14 @@ void takeBackForSecond(void* context, const pitchhost::RecordView& rec) {
 
 // The drill's result after a frame: done by its own aim, else try again when its end rule ends it.
 int32_t drillResultOf(Session& s, const pitchhost::FrameInfo& f, int32_t goalsBefore) {
+  const int n = s.setup.playersPerTeam;
   if (s.drill == 1 && f.out.goals[0] > goalsBefore) return kDrillDone;
+  if (s.drill == 3) {
+    // Won by a field player of his side, in play (a goalkeeper's catch is not the press's).
+    if (f.out.state == pitchhost::kStateHasBall && f.out.holderTeam(n) == 0 && f.out.playerIdxWithBall > 0) {
+      return kDrillDone;
+    }
+  }
   if (s.drill == 2) {
     if (f.personKick && f.personKickKind == pitchhost::PersonKickKind::Pass) s.passTo = f.passReceiver;
     if (s.passTo > 0 && f.out.holderTeam(s.setup.playersPerTeam) == 0 && f.out.playerIdxWithBall == s.passTo) {
@@ -165,7 +183,9 @@ int32_t drillResultOf(Session& s, const pitchhost::FrameInfo& f, int32_t goalsBe
     }
   }
   const int64_t limit = static_cast<int64_t>(kDrillSeconds) * s.setup.fps;
-  return pitchhost::drillEnded(f.out, s.driver->framesPlayed() - s.drillFrom, limit) ? kDrillTryAgain : kDrillRunning;
+  const int attackers = kDrills[s.drill].turned ? 1 : 0;
+  return pitchhost::drillEnded(f.out, s.driver->framesPlayed() - s.drillFrom, limit, attackers) ? kDrillTryAgain
+                                                                                                  : kDrillRunning;
 }
 
 // The report in a player's words names the two people where it says "You" and "Computer" (its
@@ -225,12 +245,12 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   if (seed == 0) return fail("the seed must not be 0");
   if (difficulty < -1 || difficulty > 2) return fail("the difficulty must be -1 to 2");
   if (options < 0 || options > 3) return fail("the options must be 0 to 3");
-  if (drill < 0 || drill > 2) return fail("the drill must be 0 to 2");
+  if (drill < 0 || drill > 3) return fail("the drill must be 0 to 3");
   const bool twoPlayers = (options & 1) != 0, skillsOff = (options & 2) != 0;
   if (twoPlayers && (keyboard == 0 || controlMode == 0)) return fail("two players need the keyboard and a person");
   if (twoPlayers && drill != 0) return fail("a drill is for one player");
   if (drill != 0 && (keyboard == 0 || controlMode == 0)) return fail("a drill needs the keyboard and a person");
-  const pitchhost::Scenario* scenario = drill != 0 ? pitchhost::findScenario(kDrills[drill]) : nullptr;
+  const pitchhost::Scenario* scenario = drill != 0 ? pitchhost::findScenario(kDrills[drill].scenario) : nullptr;
   if (scenario) {
     players = scenario->playersPerTeam;
     endMode = 6;  // the drill's own rule ends it
@@ -263,7 +283,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
                           ") in team 0 against player 2, who steers a player of team 1";
     s->options["people"] = {"Player 1", "Player 2"};
   }
-  if (scenario) s->options["drill"] = scenario->name;
+  if (scenario) s->options["drill"] = kDrills[drill].words;
   s->header = pitchhost::replayHeader(s->setup, s->options);
   std::FILE* probe = std::fopen("replay.jsonl", "wb");
   if (!probe) return fail("the module cannot write into its current directory");
@@ -279,7 +299,8 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
     // As the agents' drill starts: its players placed, the parked kept off the pitch, the set-up
     // step, then the reset key gives the attacker the ball in open play.
     pitchhost::MatchDriver& d = *s->driver;
-    pitchhost::drillStart(*scenario, s->setup.pitch, static_cast<uint32_t>(seed), s->drillStart);
+    const bool turned = kDrills[drill].turned;
+    pitchhost::drillStart(*scenario, s->setup.pitch, static_cast<uint32_t>(seed), s->drillStart, turned);
     for (int t = 0; t < pitchhost::kTeams; ++t) {
       for (int i = 0; i < players; ++i) {
         if (s->drillStart.parked[t][i]) d.steer(t, i, s->drillStart.parkX[t][i], s->drillStart.parkY[t][i]);
@@ -291,6 +312,17 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
       const pitchhost::FrameInfo& f = d.playFrame(input);
       s->report->onFrame(f);
       s->replay->frame(f, s->setup.playersPerTeam, s->setup.pitch.centerZ);
+    }
+    if (turned) {
+      // The reset key gives team 0's man the ball; turned round, the ball is the attacker's of
+      // team 1, as the same key would give it to him: open play, his side in possession.
+      const pitchhost::RecordView rec = d.record();
+      rec.set(pitchhost::rec::teamIdxWithBall, int32_t{1});
+      rec.set(pitchhost::rec::playerIdxWithBall, int32_t{pitchhost::kDrillAttacker});
+      rec.set(pitchhost::rec::ballControlled, int32_t{1});
+      pitchhost::World w = d.world();
+      w.ball = s->drillStart.world.ball;
+      d.place(w);
     }
     s->drillFrom = d.framesPlayed();
   }
@@ -428,7 +460,8 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   std::string reason;
   const std::string where = pitchhost::stateLabel(s->driver->lastFrame().out.state);
   if (s->drill != 0) {
-    reason = std::string("the drill ") + kDrills[s->drill] + (s->drillResult == kDrillDone ? ": done" : ": try again");
+    reason = std::string("the drill ") + kDrills[s->drill].scenario + (kDrills[s->drill].turned ? " turned round" : "") +
+             (s->drillResult == kDrillDone ? ": done" : ": try again");
   } else if (s->finished) {
     reason = "the end rule: " + pitchhost::endRuleText(s->setup.gameEndMode);
   } else if (s->ended) {
@@ -456,8 +489,8 @@ WEB_EXPORT(webFinish) const char* webFinish() {
     // The drill's start gives the attacker the ball by the reset key: no practice match's help.
     const size_t at = words.find("  Practice: the ball was given");
     if (at != std::string::npos) words.erase(at, words.find('\n', at) + 1 - at);
-    words = std::string("Drill ") + kDrills[s->drill] + ": " + (s->drillResult == kDrillDone ? "done" : "try again") +
-            "\n" + words;
+    words = std::string("Drill, ") + kDrills[s->drill].words + ": " +
+            (s->drillResult == kDrillDone ? "done" : "try again") + "\n" + words;
   }
   text = words + "\f" + pitchhost::reportText(result);
   return text.c_str();

@@ -41,6 +41,33 @@ TEST(Drills, AStartPutsEachPlayerNearHisSpotTheParkedOffThePitchAndTheBallAtTheA
   EXPECT_TRUE(findScenario("run_at_keeper")->drill);
 }
 
+TEST(Drills, TurnedRoundTeamOneAttacksFromTeamZerosSpotsAndTheParkedWaitByTheOtherGoal) {
+  const Pitch pitch;
+  const Scenario& s = *findScenario("3_vs_1_with_keeper");
+  DrillStart start, turned;
+  drillStart(s, pitch, 7, start);
+  drillStart(s, pitch, 7, turned, true);
+  for (int i = 0; i < s.playersPerTeam; ++i) {
+    EXPECT_EQ(turned.parked[1][i], s.team0[i].parked);
+    EXPECT_EQ(turned.parked[0][i], s.team1[i].parked);
+    if (!s.team0[i].parked) {
+      EXPECT_LE(std::fabs(turned.world.players[1][i].x + s.team0[i].x), 1.5f) << "team 1 on team 0's spots, turned";
+      EXPECT_LE(std::fabs(turned.world.players[1][i].y + s.team0[i].y), 1.5f);
+    }
+    if (turned.parked[0][i]) EXPECT_GT(turned.parkY[0][i], 0.0f) << "beside the goal the attack leaves";
+    if (start.parked[1][i]) EXPECT_LT(start.parkY[1][i], 0.0f);
+  }
+  const PlayerBody& attacker = turned.world.players[1][kDrillAttacker];
+  EXPECT_NEAR(std::hypot(turned.world.ball.x - attacker.x, turned.world.ball.y - attacker.y), 1.0f, 1e-4f);
+  EXPECT_LT(turned.world.ball.y, attacker.y) << "he faces the goal at -Y";
+  StepOutputs out;
+  out.state = kStateHasBall;
+  out.teamIdxWithBall = 1;
+  EXPECT_FALSE(drillEnded(out, 10, 600, 1)) << "team 1's attack goes on";
+  out.teamIdxWithBall = 0;
+  EXPECT_TRUE(drillEnded(out, 10, 600, 1)) << "team 0 won the ball";
+}
+
 TEST(Drills, ADrillEndsWhenPlayStopsTheDefenceHasTheBallOrItsTimeIsUp) {
   struct Case {
     const char* what;

@@ -1,8 +1,8 @@
 // play.html's two players and practice drills, in a real browser by real key events sent before
 // given frames (the page's beforeFrame hook), so that each run plays the same match: with "Two
 // players" the arrows steer the blue person's player and W A S D a red one, whose F passes
-// while he has the ball, and the report names both; each drill starts with its goal shown, and
-// the keys that do what it asks end it done.
+// while he has the ball, and the report names both; each drill (shoot, pass, press) starts with
+// its goal shown, and the keys that do what it asks end it done.
 //
 // Environment: PITCHCRAFT_PLAY_PAGE (build/wasm/play.html).
 import { test } from "node:test";
@@ -75,6 +75,8 @@ test("two players: the arrows and W A S D steer a player each, the second's F pa
             t.kicked = !(f.w && f.w[0] === 1 && f.w[1] === t.passer);
             t.step = "done";
             window.pitchcraft.beforeFrame = null;
+            send("keydown", "KeyP");  // paused, so that the match is still there to end
+            send("keyup", "KeyP");
           }
         };
       }, helpers);
@@ -94,26 +96,32 @@ test("two players: the arrows and W A S D steer a player each, the second's F pa
   assert.deepEqual(problems, { errors: [], requests: [] });
 });
 
-// Each drill by the keys that do what it asks: the shot, at once from 24 m, a diagonal with a half charge
-// at the post away from the goalkeeper; the pass, a tap aimed at the team-mate on the left.
+// Each drill by the keys that do what it asks: the shot, at once from 24 m, a diagonal with a
+// half charge at the post away from the goalkeeper; the pass, a tap aimed at the team-mate on the
+// left; the press, Press held and the arrows toward the ball, which the other side carries.
 const drills = [
-  { drill: "shoot", goal: /Shoot past the keeper/ },
-  { drill: "pass", goal: /Pass to the free man/ },
+  { drill: "shoot", goal: /Shoot past the keeper/, seed: 77 },
+  { drill: "pass", goal: /Pass to the free man/, seed: 77 },
+  { drill: "press", goal: /Press and win the ball/, seed: 11 },
 ];
-for (const { drill, goal } of drills) {
+for (const { drill, goal, seed } of drills) {
   test(`the drill "${drill}" starts with its goal shown and ends done by the keys that do it`, async () => {
     const { page, problems } = await startMatch(browser, {
-      players: 5, controlMode: 3, seed: 77,
+      players: 5, controlMode: 3, seed,
       before: async (p) => {
         await p.selectOption("#drill", drill);
         await hook(p, ([source, drill]) => {
-          const { send, makeHold, arrows } = eval(source);
+          const { send, makeHold, toward, arrows } = eval(source);
           const hold = makeHold();
           const d = (window.drillRun = { step: "start" });
           window.pitchcraft.beforeFrame = (n) => {
             const f = window.pitchcraft.frame;
             if (!f || f.c === undefined || d.step === "kicked") return;
             const me = f.p[0].slice(6 * f.c, 6 * f.c + 2);
+            if (drill === "press") {
+              hold(["KeyX", ...toward(f.b[0] - me[0], f.b[1] - me[1], arrows)]);
+              return;
+            }
             if (drill === "pass") {
               if (d.step === "start") { hold(["ArrowDown"]); send("keydown", "Space"); d.step = "tap"; }
               else if (d.step === "tap") { send("keyup", "Space"); hold([]); d.step = "kicked"; }
@@ -138,7 +146,7 @@ for (const { drill, goal } of drills) {
     await waitFor(page, () => window.pitchcraft.phase === "ended");
     assert.equal(await page.textContent("#result"), "Done!");
     assert.equal((await hook(page, () => window.pitchcraft.drill)).result, "done");
-    assert.match(await hook(page, () => window.pitchcraft.report), /^Drill .*: done/);
+    assert.match(await hook(page, () => window.pitchcraft.report), /^Drill, .*: done/);
     assert.deepEqual(problems, { errors: [], requests: [] });
   });
 }
