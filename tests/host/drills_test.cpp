@@ -54,8 +54,12 @@ TEST(Drills, TurnedRoundTeamOneAttacksFromTeamZerosSpotsAndTheParkedWaitByTheOth
       EXPECT_LE(std::fabs(turned.world.players[1][i].x + s.team0[i].x), 1.5f) << "team 1 on team 0's spots, turned";
       EXPECT_LE(std::fabs(turned.world.players[1][i].y + s.team0[i].y), 1.5f);
     }
-    if (turned.parked[0][i]) EXPECT_GT(turned.parkY[0][i], 0.0f) << "beside the goal the attack leaves";
-    if (start.parked[1][i]) EXPECT_LT(start.parkY[1][i], 0.0f);
+    if (turned.parked[0][i]) {
+      EXPECT_GT(turned.parkY[0][i], 0.0f) << "beside the goal the attack leaves";
+    }
+    if (start.parked[1][i]) {
+      EXPECT_LT(start.parkY[1][i], 0.0f);
+    }
   }
   const PlayerBody& attacker = turned.world.players[1][kDrillAttacker];
   EXPECT_NEAR(std::hypot(turned.world.ball.x - attacker.x, turned.world.ball.y - attacker.y), 1.0f, 1e-4f);
