@@ -82,7 +82,7 @@ void drillStart(const Scenario& drill, const Pitch& pitch, uint32_t seed, DrillS
 }
 
 bool drillEnded(const StepOutputs& out, int64_t framesIntoDrill, int64_t limitFrames, int attackers) {
-  if (out.state != kStateHasBall) return true;       // a goal, an out, a catch, an offside
+  if (out.state != kStateHasBall) return true;        // a goal, an out, a catch, an offside
   if (out.teamIdxWithBall != attackers) return true;  // the defence won the ball
   return framesIntoDrill >= limitFrames;
 }

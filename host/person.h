@@ -114,10 +114,11 @@ struct Stamina {
 bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p, float drain = 1.0f);
 
 // Where a pressing player runs: into the carrier's way, 2 m ahead of the ball, when he comes at
-// it from the carrier's front, there to stand as the carrier runs into him (tackleAllowed); from behind he must first get round the carrier, to his side nearer the
-// presser, so that a carrier running away from him is caught only by a faster man. True when he
-// comes from the front or the side, the press that can take the ball: from behind he runs at
-// his own pace, without the sprint's (the driver), so a press wins the ball by its timing.
+// it from the carrier's front, there to stand as the carrier runs into him (tackleAllowed);
+// from behind he must first get round the carrier, to his side nearer the presser, so that a
+// carrier running away from him is caught only by a faster man. True when he comes from the
+// front or the side, the press that can take the ball: from behind he runs at his own pace,
+// without the sprint's (the driver), so a press wins the ball by its timing.
 bool pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty);
 
 // Whether the person's player may close in on the ball the other side carries (the library's

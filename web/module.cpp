@@ -185,7 +185,7 @@ int32_t drillResultOf(Session& s, const pitchhost::FrameInfo& f, int32_t goalsBe
   const int64_t limit = static_cast<int64_t>(kDrillSeconds) * s.setup.fps;
   const int attackers = kDrills[s.drill].turned ? 1 : 0;
   return pitchhost::drillEnded(f.out, s.driver->framesPlayed() - s.drillFrom, limit, attackers) ? kDrillTryAgain
-                                                                                                  : kDrillRunning;
+                                                                                                : kDrillRunning;
 }
 
 // The report in a player's words names the two people where it says "You" and "Computer" (its
@@ -199,7 +199,8 @@ std::string namePlayers(const std::string& report) {
     std::string line = report.substr(from, end - from);
     from = end;
     auto replaceAll = [&line](const std::string& a, const std::string& b) {
-      for (size_t at = line.find(a); at != std::string::npos; at = line.find(a, at + b.size())) line.replace(at, a.size(), b);
+      for (size_t at = line.find(a); at != std::string::npos; at = line.find(a, at + b.size()))
+        line.replace(at, a.size(), b);
     };
     replaceAll("Computer", "Player 2");
     replaceAll("     You ", "Player 1 ");
@@ -274,7 +275,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   s->setup.personSkills = s->keyboard && controlMode != 0 && !skillsOff;
   // Two people play each other at the library's pace.
   s->setup.difficulty = s->setup.personSkills && !twoPlayers ? static_cast<pitchhost::Difficulty>(difficulty)
-                                                              : pitchhost::Difficulty::None;
+                                                             : pitchhost::Difficulty::None;
   s->twoPlayers = twoPlayers;
   s->drill = scenario ? drill : 0;
   s->options = optionsJson(s->setup, keyboard != 0, limitMinutes);
@@ -306,7 +307,8 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
         if (s->drillStart.parked[t][i]) d.steer(t, i, s->drillStart.parkX[t][i], s->drillStart.parkY[t][i]);
       }
     }
-    for (const pitchhost::PersonInput& input : {pitchhost::PersonInput{}, pitchhost::PersonInput{pitchhost::kKeyReset}}) {
+    for (const pitchhost::PersonInput& input :
+         {pitchhost::PersonInput{}, pitchhost::PersonInput{pitchhost::kKeyReset}}) {
       d.place(s->drillStart.world);
       if (input.keys != 0) d.record().set(pitchhost::rec::controlledActor, int32_t{pitchhost::kDrillAttacker});
       const pitchhost::FrameInfo& f = d.playFrame(input);
@@ -363,7 +365,8 @@ int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int
   const int32_t goalsBefore = s.driver->record().get(pitchhost::rec::goals0);
   const pitchhost::FrameInfo& f = s.keyboard ? s.driver->playFrame(person) : s.driver->playFrame();
   if (f.personKick) s.lastKick = static_cast<int32_t>(f.personKickKind);
-  if (s.twoPlayers) s.second = pitchhost::secondPersonPlayer(s.driver->world(), f.out, s.setup.playersPerTeam, s.second);
+  if (s.twoPlayers)
+    s.second = pitchhost::secondPersonPlayer(s.driver->world(), f.out, s.setup.playersPerTeam, s.second);
   s.report->onFrame(f);
   s.replay->frame(f, s.setup.playersPerTeam, s.setup.pitch.centerZ);
   s.finished = s.driver->finished();
@@ -460,7 +463,8 @@ WEB_EXPORT(webFinish) const char* webFinish() {
   std::string reason;
   const std::string where = pitchhost::stateLabel(s->driver->lastFrame().out.state);
   if (s->drill != 0) {
-    reason = std::string("the drill ") + kDrills[s->drill].scenario + (kDrills[s->drill].turned ? " turned round" : "") +
+    reason = std::string("the drill ") + kDrills[s->drill].scenario +
+             (kDrills[s->drill].turned ? " turned round" : "") +
              (s->drillResult == kDrillDone ? ": done" : ": try again");
   } else if (s->finished) {
     reason = "the end rule: " + pitchhost::endRuleText(s->setup.gameEndMode);

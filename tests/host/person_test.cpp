@@ -306,7 +306,8 @@ TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) 
   EXPECT_EQ(easy.keeperReads, 0.0f);
   EXPECT_EQ(none.keeperReads, 0.0f);
   EXPECT_GT(hard.keeperReads, 0.0f);
-  EXPECT_LT(hard.keeperReads, Pitch{}.goalWidth * 0.5f - PersonKickParams{}.postInset) << "a shot at the post beats him";
+  EXPECT_LT(hard.keeperReads, Pitch{}.goalWidth * 0.5f - PersonKickParams{}.postInset)
+      << "a shot at the post beats him";
   EXPECT_EQ(none.keeperAcceleration, k.acceleration);
   EXPECT_GT(hard.fieldRunSpeed, k.runSpeed);
   EXPECT_GT(hard.keeperRunSpeed, k.runSpeed);
