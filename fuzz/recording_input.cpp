@@ -21,8 +21,9 @@ void makeChecksumsRight(std::vector<uint8_t>& bytes) {
     for (uint32_t i = 0; i < kTailSlots && at + sizeof(TailSlot) <= bytes.size(); ++i, at += sizeof(TailSlot)) {
       TailSlot slot;
       std::memcpy(&slot, &bytes[at], sizeof slot);
-      slot.beginCheck = beginCheckOf(slot, slot.step, wordSum(slot.before));
-      slot.endCheck = endCheckOf(slot, wordSum(slot.after));
+      const bool sums = loadU16(&bytes[kHeaderVersion]) == kSumSlotsVersion;
+      slot.beginCheck = sums ? beginSumOf(slot) : beginCheckOf(slot);
+      slot.endCheck = sums ? endSumOf(slot) : endCheckOf(slot);
       std::memcpy(&bytes[at], &slot, sizeof slot);
     }
     at = kHeaderBytes + kTailBytes;

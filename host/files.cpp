@@ -14,6 +14,28 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
   return std::move(content).str();
 }
 
+void removeFile(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+struct InputFile::Impl {
+  std::ifstream in;
+};
+
+InputFile::InputFile(const std::filesystem::path& file) : path_(file), impl_(std::make_unique<Impl>()) {
+  impl_->in.open(file, std::ios::binary);
+  if (!impl_->in) throw OutputError("cannot read " + utf8Text(file));
+}
+
+InputFile::~InputFile() = default;
+
+size_t InputFile::read(char* into, size_t size) {
+  impl_->in.read(into, static_cast<std::streamsize>(size));
+  if (impl_->in.bad()) throw OutputError("cannot read " + utf8Text(path_));
+  return static_cast<size_t>(impl_->in.gcount());
+}
+
 struct OutputFile::Impl {
   std::ofstream out;
 };

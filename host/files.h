@@ -28,6 +28,28 @@ inline std::string utf8Text(const std::filesystem::path& p) {
 // The bytes of `file` as they are, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
+// Removes `file`, if it can; nothing is said when it cannot.
+void removeFile(const std::filesystem::path& file);
+
+// A file read piece by piece, for files too large to hold at once.
+class InputFile {
+public:
+  // Throws OutputError when `file` cannot be read.
+  explicit InputFile(const std::filesystem::path& file);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to `size` bytes into `into`; 0 at the end. Throws OutputError when a read fails.
+  size_t read(char* into, size_t size);
+
+  struct Impl;
+
+private:
+  std::filesystem::path path_;
+  std::unique_ptr<Impl> impl_;
+};
+
 // A file written from its start, its bytes as they are given.
 class OutputFile {
 public:

@@ -16,6 +16,27 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
   return content;
 }
 
+void removeFile(const std::filesystem::path& file) { std::remove(file.c_str()); }
+
+struct InputFile::Impl {
+  std::FILE* file = nullptr;
+};
+
+InputFile::InputFile(const std::filesystem::path& file) : path_(file), impl_(std::make_unique<Impl>()) {
+  impl_->file = std::fopen(file.c_str(), "rb");
+  if (!impl_->file) throw OutputError("cannot read " + utf8Text(file));
+}
+
+InputFile::~InputFile() {
+  if (impl_->file) std::fclose(impl_->file);
+}
+
+size_t InputFile::read(char* into, size_t size) {
+  const size_t n = std::fread(into, 1, size, impl_->file);
+  if (n == 0 && std::ferror(impl_->file)) throw OutputError("cannot read " + utf8Text(path_));
+  return n;
+}
+
 struct OutputFile::Impl {
   std::FILE* file = nullptr;
 };

@@ -75,7 +75,7 @@ void RecordingReader::readHeader() {
   }
   if (!first && (loadU32(h + kHeaderTailSlots) != kTailSlots || loadU32(h + kHeaderSlotBytes) != sizeof(TailSlot))) {
     throw RecordingError(damaged + "its tail, described at byte " + number(kHeaderTailSlots) +
-                         ", is not one of format version 2");
+                         ", is not one of format version " + number(header_.formatVersion));
   }
   header_.libraryMajor = loadU16(h + kHeaderLibraryMajor);
   header_.libraryMinor = loadU16(h + kHeaderLibraryMinor);
@@ -166,6 +166,30 @@ bool RecordingReader::readBlock() {
   return true;
 }
 
+// Whether the slot holds step `step` (its number + 1), and when it does not, whether what it
+// holds is a slot that may be there: empty, being written, or an earlier step's that a written
+// block holds. Anything else is damage (a flipped bit, words in the wrong order), named so.
+RecordingReader::SlotIs RecordingReader::slotHolds(const TailSlot& slot, uint32_t step) const {
+  if (header_.formatVersion == kSumSlotsVersion) {
+    // Version 2 knows a slot only by its number: one that names another step holds none.
+    if (slot.step != step) return SlotIs::Other;
+    const bool ended = slot.phase == kSlotEndedV2;
+    if ((slot.phase != kSlotBegunV2 && !ended) || beginSumOf(slot) != slot.beginCheck ||
+        (ended && endSumOf(slot) != slot.endCheck))
+      return SlotIs::Damaged;
+    return SlotIs::Step;
+  }
+  if (slot.phase == kSlotWritten) return SlotIs::Other;
+  const bool ended = slot.phase == kSlotEnded;
+  if ((slot.phase != kSlotBegun && !ended) || beginCheckOf(slot) != slot.beginCheck ||
+      (ended && endCheckOf(slot) != slot.endCheck))
+    return SlotIs::Damaged;
+  if (slot.step == step) return SlotIs::Step;
+  // An earlier step of this slot, in a written block.
+  if (slot.step < step && (step - slot.step) % kTailSlots == 0) return SlotIs::Other;
+  return SlotIs::Damaged;
+}
+
 // The steps of the tail that follow the blocks: each in the slot of its number, with its
 // checks; a step that began but did not end is the last.
 bool RecordingReader::nextFromTail(Step& step) {
@@ -173,16 +197,15 @@ bool RecordingReader::nextFromTail(Step& step) {
     const uint32_t slotIndex = steps_ % kTailSlots;
     TailSlot slot;
     std::memcpy(&slot, tail_.data() + size_t{slotIndex} * sizeof slot, sizeof slot);
-    if (slot.step == steps_ + 1) {
-      const bool ended = slot.phase == kSlotEnded;
-      if ((slot.phase != kSlotBegun && !ended) ||
-          beginCheckOf(slot, slot.step, wordSum(slot.before)) != slot.beginCheck ||
-          (ended && endCheckOf(slot, wordSum(slot.after)) != slot.endCheck)) {
-        inTail_ = false;
-        return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
-                                      number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +
-                                      number(steps_ + 1) + " fails its check");
-      }
+    const SlotIs holds = slotHolds(slot, steps_ + 1);
+    if (holds == SlotIs::Damaged) {
+      inTail_ = false;
+      return stop(End::Corrupt, endText_ + "; slot " + number(slotIndex) + " of its tail, at byte " +
+                                    number(kHeaderBytes + uint64_t{slotIndex} * sizeof slot) + ", is damaged: step " +
+                                    number(steps_ + 1) + " fails its check");
+    }
+    if (holds == SlotIs::Step) {
+      const bool ended = slot.phase == kSlotEnded || slot.phase == kSlotEndedV2;
       stepOfSlot(slot, step);
       source_ = ended ? Source::Tail : Source::Begun;
       std::memcpy(previous_, step.after, kRecordBytes);

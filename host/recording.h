@@ -92,6 +92,8 @@ private:
   void readHeader();
   bool readBlock();
   bool nextFromTail(recording::Step& step);
+  enum class SlotIs { Step, Other, Damaged };
+  SlotIs slotHolds(const recording::TailSlot& slot, uint32_t step) const;
   size_t read(uint8_t* into, size_t count);
   bool stop(End end, std::string text);
   bool damaged(uint64_t at, const std::string& what);

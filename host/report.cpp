@@ -293,7 +293,9 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   prevHolderTeam_ = holderTeam;
 
   if (f.stepCodeKnown && f.stepCode != 0) ++stepCodes_[f.stepCode];
-  stepNanos_.push_back(f.stepNanoseconds);
+  ++stepTenthsOfUs_[std::llround(static_cast<double>(f.stepNanoseconds) / 100.0)];
+  stepNanosMax_ = timedSteps_++ == 0 ? f.stepNanoseconds : std::max(stepNanosMax_, f.stepNanoseconds);
+  stepNanosSum_ += static_cast<double>(f.stepNanoseconds);
   invalidTargets_ += f.invalidTargets;
   finalState_ = o.state;
 }
@@ -322,20 +324,26 @@ void addKicks(Json& j, const KickStats& s) {
   j["shotsOnGoal"] = s.shotsOnGoal;
 }
 
-Json timingJson(std::vector<int64_t> nanos, bool worker) {
+// `tenths`: how many steps took each time, in units of 0.1 us (rounded, as the report gives
+// them, so that a median or percentile of them is that of the times).
+Json timingJson(const std::map<int64_t, int64_t>& tenths, int64_t steps, double sum, int64_t max, bool worker) {
   Json t;
   t["measured"] =
       worker ? "the mutex handshake with the worker (includes its 10 ms poll)" : "each pitchcraftUpdate call";
-  t["steps"] = nanos.size();
-  if (nanos.empty()) return t;
-  std::sort(nanos.begin(), nanos.end());
-  double sum = 0.0;
-  for (int64_t v : nanos) sum += static_cast<double>(v);
+  t["steps"] = steps;
+  if (steps == 0) return t;
+  auto at = [&tenths](int64_t index) {  // the time of the step at `index` in order of time
+    for (const auto& [value, count] : tenths) {
+      if (index < count) return static_cast<double>(value) / 10.0;
+      index -= count;
+    }
+    return static_cast<double>(tenths.rbegin()->first) / 10.0;
+  };
   auto us = [](double ns) { return std::round(ns / 100.0) / 10.0; };
-  t["meanMicroseconds"] = us(sum / static_cast<double>(nanos.size()));
-  t["medianMicroseconds"] = us(static_cast<double>(nanos[nanos.size() / 2]));
-  t["p99Microseconds"] = us(static_cast<double>(nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)]));
-  t["maxMicroseconds"] = us(static_cast<double>(nanos.back()));
+  t["meanMicroseconds"] = us(sum / static_cast<double>(steps));
+  t["medianMicroseconds"] = at(steps / 2);
+  t["p99Microseconds"] = at(std::min(steps - 1, steps * 99 / 100));
+  t["maxMicroseconds"] = us(static_cast<double>(max));
   t["totalMilliseconds"] = std::round(sum / 1e5) / 10.0;
   return t;
 }
@@ -449,7 +457,8 @@ Json ReportBuilder::json(const Json& options, const Json& files) const {
   host["invalidTargets"] = invalidTargets_;
   r["host"] = host;
 
-  r["timing"] = timingJson(stepNanos_, setup_.mode == pitchhost::DriveMode::Worker);
+  r["timing"] = timingJson(stepTenthsOfUs_, timedSteps_, stepNanosSum_, stepNanosMax_,
+                           setup_.mode == pitchhost::DriveMode::Worker);
   r["files"] = files;
   return r;
 }

@@ -141,7 +141,12 @@ private:
   std::map<std::pair<int32_t, int32_t>, int64_t> transitions_;
   std::map<int32_t, int64_t> stepCodes_;
   bool stepCodesFromCalls_ = true;
-  std::vector<int64_t> stepNanos_;
+  // The steps' times by their value to 0.1 us, as the report gives them: memory that stays
+  // the same however long the match.
+  std::map<int64_t, int64_t> stepTenthsOfUs_;
+  int64_t timedSteps_ = 0;
+  double stepNanosSum_ = 0.0;
+  int64_t stepNanosMax_ = 0;
   int64_t frames_ = 0;
   int32_t lastTimer_ = 0;
   int32_t endTimer_ = 0;

@@ -36,6 +36,6 @@ fuzz() {
 }
 
 fuzz record_fuzzer $((seconds - reader_seconds - rerun_seconds)) 4096 fuzz/corpus corpus
-# A recording of format version 2 begins with its tail: some 71 KB before the first block.
+# A recording of format version 2 or 3 begins with its tail: some 71 KB before the first block.
 fuzz recording_fuzzer "$reader_seconds" 262144 fuzz/recordings recording-corpus
 fuzz rerun_fuzzer "$rerun_seconds" 262144 fuzz/recordings rerun-corpus

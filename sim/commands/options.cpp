@@ -185,6 +185,19 @@ void addRerun(CLI::App& rerun, RerunOptions& r) {
       ->type_name("");
   addLibraryOption(rerun, r.library);
   addOutOption(rerun, r.out, "the run's folder");
+  valueOption(rerun, "--replay-minutes", "FROM-TO",
+              "write only the frames from minute FROM to minute TO of match time into the replay (a long match's "
+              "page is too large for a browser)",
+              [&r](const std::string& n, const std::string& v) {
+                const size_t dash = v.find('-', 1);
+                if (dash == std::string::npos) throw UsageError(n + " needs FROM-TO in minutes, not '" + v + "'");
+                const double from = parseNumber(n, v.substr(0, dash), -1.0, 1e6);
+                const double to = parseNumber(n, v.substr(dash + 1), -1.0, 1e6);
+                if (from < 0.0 || !(to > from)) throw UsageError(n + " needs FROM-TO, TO after FROM, not '" + v + "'");
+                r.replayMinutes = v;
+                r.replayFromMs = from * 60000.0;
+                r.replayToMs = to * 60000.0;
+              });
   // Not for people: the child process that a rerun starts and watches.
   rerun.add_option("--progress", r.progress)->group("");
   rerun.footer(

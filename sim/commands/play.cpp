@@ -29,6 +29,24 @@ using pitchhost::writeViewerPage;
 
 namespace {
 
+// The empty file that play made for its recording, removed again when the run fails before
+// the library was asked to record into it.
+class NewRecording {
+public:
+  explicit NewRecording(fs::path file) : file_(std::move(file)) {}
+  ~NewRecording() {
+    std::error_code ignored;
+    if (!handedOn_) fs::remove(file_, ignored);
+  }
+  NewRecording(const NewRecording&) = delete;
+  NewRecording& operator=(const NewRecording&) = delete;
+  void handedOn() { handedOn_ = true; }
+
+private:
+  fs::path file_;
+  bool handedOn_ = false;
+};
+
 int32_t freshSeed() {
   std::random_device device;
   std::uniform_int_distribution<int32_t> pick(1, INT32_MAX);
@@ -90,6 +108,7 @@ std::unique_ptr<RunFolder> openRunFolder(const fs::path& target, std::ostream& e
 Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
                  bool replay) {
   const fs::path finalDir = folder.finalPath();
+  std::string viewerNote;
   Json files;
   files["folder"] = pathText(finalDir);
   files["library"] = library;
@@ -98,9 +117,10 @@ Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& opt
   if (replay) {
     files["replay"] = pathText(finalDir / "replay.jsonl");
     files["viewer"] = pathText(finalDir / "replay.html");
-    writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
+    viewerNote = writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
   }
   Json result = report.json(options, files);
+  if (!viewerNote.empty()) result["notes"].push_back(viewerNote);
   {
     std::ofstream json(folder.work() / "report.json", std::ios::binary);
     json << result.dump(2) << "\n";
@@ -166,18 +186,27 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     const std::string library = libraryToLoad(o.library);
     fs::path recording;
     std::string recordingText;  // as the library reads it
+    std::optional<NewRecording> newRecording;
     if (!o.record.empty()) {
       // The library resolves a relative path in the run's folder, where it runs.
       recording = fs::absolute(pathFromText(o.record)).lexically_normal();
-      if (fs::exists(fs::symlink_status(recording))) {
-        throw RunError("the recording " + pathText(recording) + " exists already; a recording is never overwritten");
-      }
       std::optional<std::string> text = os::libraryPathText(recording);
       if (!text) {
         throw RunError("the recording's path " + pathText(recording) +
                        " has letters that the library cannot take in this system's code page");
       }
       recordingText = *text;
+      // Taken here, in one step with the check that it is new: two runs given one path cannot
+      // both record into it, and a recording is never overwritten.
+      bool exists = false;
+      std::string why;
+      if (!os::createNewFile(recording, exists, why)) {
+        if (exists) {
+          throw RunError("the recording " + pathText(recording) + " exists already; a recording is never overwritten");
+        }
+        throw RunError("cannot create the recording " + pathText(recording) + ": " + why);
+      }
+      newRecording.emplace(recording);
     }
     if (o.seed == 0) o.seed = freshSeed();
     fs::path target = o.out.empty() ? newRunPath("runs", "match-seed" + std::to_string(o.seed)) : pathFromText(o.out);
@@ -209,8 +238,16 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
       folder->keepOnFailure();  // from here on its log tells what went wrong
       try {
         // Before the seed and the set-up, as a game script records: one call before the match.
-        if (!recording.empty() && api.pitchcraftRecordInputs(api.context, recordingText.c_str()) != 0) {
-          throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
+        if (!recording.empty()) {
+          newRecording->handedOn();  // the library's from here, whatever it answers
+          const int32_t result = api.pitchcraftRecordInputs(api.context, recordingText.c_str());
+          if (result == 1) {
+            throw RunError("the library could not open " + pathText(recording) +
+                           " to record into it: another recording may be writing it (its log says why)");
+          }
+          if (result != 0) {
+            throw RunError("the library could not record into " + pathText(recording) + " (its log says why)");
+          }
         }
         driver.start();
         const int64_t limitMs = static_cast<int64_t>(std::llround(hostLimitMinutes(o) * 60000.0));
@@ -257,6 +294,9 @@ int runPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     report.setLog(summarizeLog(folder->work() / "Pitchcraft.log"));
     Json result = completeRun(*folder, report, options, library, o.replay);
     if (!o.quiet) out << reportText(result) << std::flush;
+    if (result.contains("notes")) {
+      for (const Json& note : result["notes"]) err << "pitchcraft-sim: note: " << note.get<std::string>() << "\n";
+    }
     if (!recorded) {
       err << "pitchcraft-sim: error: the recording " << pathText(recording)
           << " is incomplete: a write failed (the run's log says which steps it holds)\n";

@@ -92,6 +92,12 @@ public:
     if (replayFile_) replayFile_->close();
   }
 
+  // The replay holds only the frames that begin from `fromMs` and before `toMs` of match time.
+  void replaySpan(double fromMs, double toMs) {
+    spanFromMs_ = fromMs;
+    spanToMs_ = toMs;
+  }
+
   ReportBuilder& report() { return *report_; }
   const Json& options() const { return options_; }
   const pitchhost::MatchSetup& setup() const { return setup_; }
@@ -112,7 +118,8 @@ private:
     f.after = after;
     if (!report_) start(f.dtMs);
     report_->onFrame(f);
-    if (replayFile_) replayFile_->frame(f, setup_.playersPerTeam, setup_.pitch.centerZ);
+    const bool inSpan = spanToMs_ < 0.0 || (f.timer >= spanFromMs_ && f.timer < spanToMs_);
+    if (replayFile_ && inSpan) replayFile_->frame(f, setup_.playersPerTeam, setup_.pitch.centerZ);
     pending_.reset();
   }
 
@@ -145,6 +152,7 @@ private:
     options_["mode"] =
         std::string("rerun of a recording made ") + (onWorker_ ? "through the worker thread" : "with pitchcraftUpdate");
     options_["recording"] = name_;
+    if (spanToMs_ >= 0.0) options_["replayMinutes"] = {spanFromMs_ / 60000.0, spanToMs_ / 60000.0};
     options_["recordedBy"] = "Pitchcraft " + std::to_string(header_.libraryMajor) + "." +
                              std::to_string(header_.libraryMinor) + " on " + pitchhost::platformName(header_.platform);
     options_.erase("hostLimitMinutes");
@@ -166,6 +174,7 @@ private:
   Json options_;
   std::optional<ReportBuilder> report_;
   std::unique_ptr<ReplayWriter> replayFile_;
+  double spanFromMs_ = 0.0, spanToMs_ = -1.0;
 };
 
 // What re-running the steps did.
@@ -331,6 +340,7 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     noteUnfinishedRunsBeside(*folder, err);
 
     FrameFeed feed(pathText(fs::absolute(pathFromText(o.recording)).lexically_normal()), reader->header());
+    feed.replaySpan(o.replayFromMs, o.replayToMs);
     Outcome outcome;
     {
       DirectoryScope inFolder(folder->work());
@@ -353,6 +363,14 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     Json result = completeRun(*folder, feed.report(), feed.options(), library, true);
     out << "Folder: " << result["files"]["folder"].get<std::string>() << "\n"
         << "Replay: " << result["files"]["viewer"].get<std::string>() << "\n";
+    // About the replay, not the recording: the status stays the re-run's verdict.
+    if (result.contains("notes")) {
+      for (const Json& note : result["notes"]) {
+        out << "Note: " << note.get<std::string>() << "\n";
+        if (note.get<std::string>().find("more than a browser loads") != std::string::npos)
+          out << "Note: rerun --replay-minutes FROM-TO writes only that span of the match into the replay\n";
+      }
+    }
     return status;
   } catch (const std::exception& e) {
     err << "pitchcraft-sim: error: " << e.what() << "\n";
@@ -481,6 +499,7 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = {"rerun", "--progress", pathText(progressFile)};
     if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
     if (!o.out.empty()) args.insert(args.end(), {"--out", o.out});
+    if (!o.replayMinutes.empty()) args.insert(args.end(), {"--replay-minutes", o.replayMinutes});
     args.insert(args.end(), {"--", o.recording});  // a FILE may begin with -
     // From here a stop request ends the child and clears up here, instead of ending this process
     // alone, which would leave the scratch folder and the child's unfinished run behind.

@@ -130,6 +130,11 @@ std::FILE* openFileForReading(const std::filesystem::path& file);
 // Opens `file` for writing bytes as they are, created or emptied; nullptr when it cannot.
 std::FILE* openFileForWriting(const std::filesystem::path& file);
 
+// Creates `file` empty, in one step with the check that nothing is there, so that two runs
+// cannot both take one name. False, with `error` set, when it cannot (`exists`: something is
+// there already).
+bool createNewFile(const std::filesystem::path& file, bool& exists, std::string& error);
+
 // Renames the folder `from` to `to`, which must not exist: the rename fails rather than
 // replace anything there. Returns false and sets `error` when it fails.
 bool renameFolderNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);

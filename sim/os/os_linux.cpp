@@ -193,6 +193,17 @@ std::FILE* openFileForReading(const fs::path& file) { return std::fopen(file.c_s
 
 std::FILE* openFileForWriting(const fs::path& file) { return std::fopen(file.c_str(), "wb"); }
 
+bool createNewFile(const fs::path& file, bool& exists, std::string& error) {
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  exists = descriptor < 0 && errno == EEXIST;
+  if (descriptor < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::close(descriptor);
+  return true;
+}
+
 bool renameFolderNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
   // renameat2's RENAME_NOREPLACE: plain rename(2) would replace an empty folder at `to`.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

@@ -275,6 +275,20 @@ std::FILE* openFileForReading(const fs::path& file) { return _wfopen(file.c_str(
 
 std::FILE* openFileForWriting(const fs::path& file) { return _wfopen(file.c_str(), L"wb"); }
 
+bool createNewFile(const fs::path& file, bool& exists, std::string& error) {
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    error = systemMessage(code);
+    return false;
+  }
+  exists = false;
+  CloseHandle(handle);
+  return true;
+}
+
 bool renameFolderNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
   // MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces. A file that a scanner or the
   // search indexer opened just now in the folder makes the rename fail for a moment: retried.

@@ -17,8 +17,11 @@ namespace platform {
 struct File;
 
 // Creates `path` (a script's text: on Windows in the system's code page), relative to the
-// current directory, or empties it when it exists. nullptr when it cannot.
-File* createFile(const char* path);
+// current directory, or empties it when it exists, and holds it as this recording's own until
+// closeFile: a file that another recording holds (another process's, or another match's in this
+// one) is never emptied, so that no recorder has its file, or its mapped tail, cut from under
+// it. nullptr when it cannot; `inUse` then says whether another recording holds it.
+File* createFile(const char* path, bool& inUse);
 // Writes all `size` bytes at `offset`; false when they could not all be written.
 bool writeFile(File* file, uint64_t offset, const void* data, size_t size);
 // Maps the file's first `size` bytes, which must have been written, into memory. What is

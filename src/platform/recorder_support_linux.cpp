@@ -2,6 +2,7 @@
 // thread, and a wake-up on a condition variable.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,11 +23,24 @@ struct File {
   size_t mappedSize = 0;
 };
 
-File* createFile(const char* path) {
+// Opened without truncation, and emptied only under an exclusive lock of the open file (flock:
+// one per open, so two matches of one process exclude each other as two processes do). The
+// lock goes with the descriptor, also when the process dies.
+File* createFile(const char* path, bool& inUse) {
+  inUse = false;
   auto* file = new (std::nothrow) File;
   if (!file) return nullptr;
-  file->descriptor = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  file->descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (file->descriptor < 0) {
+    delete file;
+    return nullptr;
+  }
+  int locked;
+  while ((locked = flock(file->descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0 || ftruncate(file->descriptor, 0) != 0) {
+    inUse = locked != 0 && errno == EWOULDBLOCK;
+    close(file->descriptor);
     delete file;
     return nullptr;
   }

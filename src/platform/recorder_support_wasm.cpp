@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/recorder_support.h"
@@ -16,16 +17,40 @@ namespace platform {
 struct File {
   int descriptor = -1;
   char* mapped = nullptr;
+  File* nextOpen = nullptr;
+  char* path = nullptr;  // as it was given
 };
 
-File* createFile(const char* path) {
+namespace {
+// The module's recordings that are open. WASI has no locks, and one module runs one thread: a
+// path that one of its matches records into is refused to another (by its text, as the page's
+// file system names files), and emptied only when none holds it.
+File* openFiles = nullptr;
+
+bool heldByAnother(const char* path) {
+  for (File* f = openFiles; f; f = f->nextOpen) {
+    if (std::strcmp(f->path, path) == 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+File* createFile(const char* path, bool& inUse) {
+  inUse = heldByAnother(path);
+  if (inUse) return nullptr;
   auto* file = new (std::nothrow) File;
   if (!file) return nullptr;
-  file->descriptor = open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+  const size_t length = std::strlen(path);
+  file->path = new (std::nothrow) char[length + 1];
+  if (file->path) std::memcpy(file->path, path, length + 1);
+  file->descriptor = file->path ? open(path, O_RDWR | O_CREAT | O_TRUNC, 0666) : -1;
   if (file->descriptor < 0) {
+    delete[] file->path;
     delete file;
     return nullptr;
   }
+  file->nextOpen = openFiles;
+  openFiles = file;
   return file;
 }
 
@@ -66,8 +91,15 @@ void keepMapped(File* file, size_t offset, size_t size) {
 }
 
 bool closeFile(File* file) {
+  for (File** at = &openFiles; *at; at = &(*at)->nextOpen) {
+    if (*at == file) {
+      *at = file->nextOpen;
+      break;
+    }
+  }
   std::free(file->mapped);
   const bool closed = close(file->descriptor) == 0;
+  delete[] file->path;
   delete file;
   return closed;
 }

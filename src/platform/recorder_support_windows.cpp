@@ -15,13 +15,23 @@ struct File {
   void* view = nullptr;
 };
 
-File* createFile(const char* path) {
+// Others may read it meanwhile, but nobody may write it: the share mode refuses a second
+// recorder (or any writer) while this handle is open, before anything is emptied. Opened
+// without truncation, and emptied once it is held.
+File* createFile(const char* path, bool& inUse) {
+  inUse = false;
   auto* file = new (std::nothrow) File;
   if (!file) return nullptr;
-  // Others may read it meanwhile, as the C runtime's fopen lets them.
-  file->handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file->handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file->handle == INVALID_HANDLE_VALUE) {
+    inUse = GetLastError() == ERROR_SHARING_VIOLATION;
+    delete file;
+    return nullptr;
+  }
+  LARGE_INTEGER start = {};
+  if (!SetFilePointerEx(file->handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file->handle)) {
+    CloseHandle(file->handle);
     delete file;
     return nullptr;
   }

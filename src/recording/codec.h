@@ -22,7 +22,8 @@ static_assert(std::endian::native == std::endian::little, "the record's words ar
 // The file's layout. Every number is little-endian.
 
 inline constexpr char kMagic[8] = {'P', 'I', 'T', 'C', 'H', 'R', 'E', 'C'};
-inline constexpr uint16_t kFormatVersion = 2;  // what the library writes
+inline constexpr uint16_t kFormatVersion = 3;    // what the library writes
+inline constexpr uint16_t kSumSlotsVersion = 2;  // the last whose tail's slots carry sums
 inline constexpr uint16_t kFirstFormatVersion = 1;
 inline constexpr uint32_t kRecordBytes = 1072;
 
@@ -563,8 +564,8 @@ void codeStep(Coder& c, Model& m, const Words& previous, Step& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The tail of raw steps (version 2): kTailSlots slots right after the header, mapped into the
-// recording process's memory. The step's thread copies each step's records into the slot of
+// The tail of raw steps (versions 2 and 3): kTailSlots slots right after the header, mapped into
+// the recording process's memory. The step's thread copies each step's records into the slot of
 // its number modulo kTailSlots, and the recorder codes them into blocks from there, so the
 // slots hold every step that is not yet in a written block, the one that is running included:
 // what a process that dies leaves in the file. A slot is reused only once its step is in a
@@ -572,20 +573,23 @@ void codeStep(Coder& c, Model& m, const Words& previous, Step& s) {
 
 inline constexpr uint32_t kTailSlots = 2 * kStepsPerBlock;
 
-// A slot's phase, and its flags.
-inline constexpr uint32_t kSlotBegun = 1, kSlotEnded = 2;
+// A slot's phase, and its flags. Version 3: the phase is the slot's last store, and its values
+// lie 16 bits and more apart, so that no flipped bit turns one into another: kSlotWritten (0)
+// while the slot is being written (or empty), then kSlotBegun, then kSlotEnded. Version 2: 1 and 2.
+inline constexpr uint32_t kSlotWritten = 0, kSlotBegun = 0x5A5A5A5Au, kSlotEnded = 0xA5A5A5A5u;
+inline constexpr uint32_t kSlotBegunV2 = 1, kSlotEndedV2 = 2;
 inline constexpr uint32_t kSlotOnWorker = 1, kSlotStateSet = 2;
 
 struct TailSlot {
-  uint32_t step;         // the step's number + 1 (the first step is 1); written last at its begin
-  uint32_t phase;        // kSlotBegun: the step began (before, flags, randomState); kSlotEnded: it ended too
+  uint32_t step;         // the step's number + 1 (the first step is 1)
+  uint32_t phase;        // kSlotWritten, kSlotBegun (before, flags, randomState), kSlotEnded (the rest too)
   uint32_t flags;        // kSlotOnWorker, kSlotStateSet
   uint32_t randomState;  // the generator's state as the step began
-  uint32_t beginCheck;   // slotCheck of step, flags, randomState and before
+  uint32_t beginCheck;   // beginCheckOf: step, flags, randomState, reserved and before
   uint32_t seeded;       // 1: a match set-up in the step seeded the generator with seed
   uint32_t seed;
   uint32_t code;         // the step code
-  uint32_t endCheck;     // slotCheck of step, seeded, seed, code and after
+  uint32_t endCheck;     // endCheckOf: step, seeded, seed, code and after
   uint32_t reserved[3];  // 0
   Words before;          // the record as the step began
   Words after;           // the record as the step left it
@@ -593,39 +597,33 @@ struct TailSlot {
 static_assert(sizeof(TailSlot) == 48 + 2 * kRecordBytes && alignof(TailSlot) == 4, "the slot is its bytes");
 inline constexpr uint32_t kTailBytes = kTailSlots * sizeof(TailSlot);
 
-// A slot's checks are 32-bit sums of its words: a sum changes with any one flipped bit, and the
-// step's thread takes it as it copies the record, for a few vector instructions a word group
-// (CRC-32 of the record would cost that thread thousands of instructions a step).
-inline uint32_t copyWords(Words& into, const void* from) {
-  const auto* bytes = static_cast<const unsigned char*>(from);
-  uint32_t sum = 0;
-#pragma GCC unroll 8
-  for (size_t w = 0; w < kWords; ++w) {
-    uint32_t word;
-    std::memcpy(&word, bytes + sizeof word * w, sizeof word);
-    into[w] = word;
-    sum += word;
-  }
-  return sum;
+// Version 3's checks: CRC-32 of the fields that say what the slot holds, as the block heads
+// have, so that a flipped bit anywhere in them and words in the wrong order are seen.
+inline uint32_t beginCheckOf(const TailSlot& s) {
+  uint32_t crc = crc32(&s.step, 4);
+  crc = crc32(&s.flags, 8, crc);
+  crc = crc32(s.reserved, sizeof s.reserved, crc);
+  return crc32(s.before, kRecordBytes, crc);
 }
+inline uint32_t endCheckOf(const TailSlot& s) {
+  uint32_t crc = crc32(&s.step, 4);
+  crc = crc32(&s.seeded, 12, crc);
+  return crc32(s.after, kRecordBytes, crc);
+}
+
+// Version 2's checks: 32-bit sums of the fields and the records' words.
 inline uint32_t wordSum(const Words& words) {
   uint32_t sum = 0;
   for (uint32_t w : words) sum += w;
   return sum;
 }
-// The checks of a slot that holds (or is to hold) step number `step` (the step's number + 1),
-// from the sums of its records.
-inline uint32_t beginCheckOf(const TailSlot& s, uint32_t step, uint32_t beforeSum) {
-  return step + s.flags + s.randomState + beforeSum;
-}
-inline uint32_t endCheckOf(const TailSlot& s, uint32_t afterSum) {
-  return s.step + s.seeded + s.seed + s.code + afterSum;
-}
+inline uint32_t beginSumOf(const TailSlot& s) { return s.step + s.flags + s.randomState + wordSum(s.before); }
+inline uint32_t endSumOf(const TailSlot& s) { return s.step + s.seeded + s.seed + s.code + wordSum(s.after); }
 
 // The step that a slot holds, digests and all. A step that began but did not end has no
 // outcome: its record after is the one before, its code 0.
 inline void stepOfSlot(const TailSlot& slot, Step& s) {
-  const bool ended = slot.phase == kSlotEnded;
+  const bool ended = slot.phase == kSlotEnded || slot.phase == kSlotEndedV2;
   s = Step{};
   std::memcpy(s.before, slot.before, kRecordBytes);
   std::memcpy(s.after, ended ? slot.after : slot.before, kRecordBytes);

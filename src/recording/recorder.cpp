@@ -93,15 +93,14 @@ struct Recording {
 
 namespace {
 
-// The record's words, and their sum. The shared match's log counts its entries in the record
-// from any thread (the worker starting, the loader's thread calls), under its own lock: the
-// copy is taken under it too.
-uint32_t copyRecord(Match& match, Words& into) {
+// The record's words. The shared match's log counts its entries in the record from any thread
+// (the worker starting, the loader's thread calls), under its own lock: the copy is taken under
+// it too.
+void copyRecord(Match& match, Words& into) {
   const bool shared = match.log.shared;
   if (shared) platform::lockLog();
-  const uint32_t sum = copyWords(into, &match.game);
+  std::memcpy(into, &match.game, kRecordBytes);
   if (shared) platform::unlockLog();
-  return sum;
 }
 
 // A store into the tail that a dying process must not see before the stores ahead of it.
@@ -219,6 +218,24 @@ bool writeEndMark(Recording& r) {
   return true;
 }
 
+EndPointHook endPointHook = nullptr;
+
+void endPoint(EndPoint point) {
+  if (endPointHook) endPointHook(point);
+}
+
+// Empties the tail, each slot's phase first: a slot half emptied holds no step for a reader.
+void clearTail(Recording& r) {
+  for (uint32_t i = 0; i < kTailSlots; ++i) {
+    TailSlot& slot = r.slots[i];
+    markSlot(slot.phase, kSlotWritten);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::memset(&slot, 0, sizeof slot);
+    if (i == kTailSlots / 2) endPoint(kEndTailHalfCleared);
+  }
+  platform::keepMapped(r.file, kHeaderBytes, kTailBytes);
+}
+
 void release(Recording* r) {
   if (r->file) platform::closeFile(r->file);
   if (r->coderWakeup) platform::destroyWakeup(r->coderWakeup);
@@ -251,14 +268,20 @@ int32_t finish(Recording* r, bool insideLoader) {
     release(r);
     return kRecordCannotWrite;
   }
-  bool written = !r->failed.load(std::memory_order_acquire) && codePublished(*r) &&
-                 (r->blockSteps == 0 || writeBlock(*r)) && writeEndMark(*r);
-  if (!written) logFailure(*r);
+  // In an order that leaves a whole file at every instant, for a process that dies meanwhile:
+  // the last block (the tail still holds its steps), the tail emptied (every step is in the
+  // blocks), then the end mark. The file reads as one that stops early, with every step, until
+  // the end mark is in it.
+  bool written =
+      !r->failed.load(std::memory_order_acquire) && codePublished(*r) && (r->blockSteps == 0 || writeBlock(*r));
   if (written) {
-    // Ended: what the tail held is in the blocks.
-    std::memset(r->slots, 0, kTailBytes);
-    platform::keepMapped(r->file, kHeaderBytes, kTailBytes);
+    endPoint(kEndBlocksWritten);
+    clearTail(*r);
+    endPoint(kEndTailCleared);
+    written = writeEndMark(*r);
   }
+  if (!written) logFailure(*r);
+  if (written) endPoint(kEndMarked);
   written = platform::closeFile(r->file) && written;
   r->file = nullptr;
   if (written) {
@@ -310,9 +333,14 @@ int32_t start(Match& match, const char* path) {
   }
   r->match = &match;
   std::snprintf(r->path, sizeof r->path, "%s", path);
-  r->file = platform::createFile(path);
+  bool inUse = false;
+  r->file = platform::createFile(path, inUse);
   if (!r->file) {
-    logError(game, 1, "pitchcraftRecordInputs cannot open ", path);
+    if (inUse) {
+      logError(game, 1, "pitchcraftRecordInputs cannot open ", path, ": another recording is writing it");
+    } else {
+      logError(game, 1, "pitchcraftRecordInputs cannot open ", path);
+    }
     release(r);
     return kRecordCannotOpen;
   }
@@ -358,25 +386,27 @@ int32_t recordedStep(Match& match, bool onWorker) noexcept {
     return game.gameUpdate();
   }
   TailSlot& slot = r->slots[n % kTailSlots];
-  const uint32_t beforeSum = copyRecord(match, slot.before);
+  // The phase first and last: while it says the slot is being written, a reader of a dead
+  // process's file takes nothing from it, and a slot whose phase says more passes its checks.
+  markSlot(slot.phase, kSlotWritten);
+  std::atomic_thread_fence(std::memory_order_release);
+  slot.step = n + 1;
+  copyRecord(match, slot.before);
   slot.randomState = randomState(game);
   slot.flags = (onWorker ? kSlotOnWorker : 0) | (slot.randomState != r->randomAfter ? kSlotStateSet : 0);
-  // The number last: until then the slot still names the step it held before, which is in a
-  // written block, so a reader of a dead process's file never takes a half-copied slot.
-  slot.beginCheck = beginCheckOf(slot, n + 1, beforeSum);
+  slot.beginCheck = beginCheckOf(slot);
   markSlot(slot.phase, kSlotBegun);
-  markSlot(slot.step, n + 1);
   keep(*r, &slot, offsetof(TailSlot, after));
   const uint32_t seedings = matchSeedings(game).count;
 
   const int32_t code = game.gameUpdate();
 
-  const uint32_t afterSum = copyRecord(match, slot.after);
+  copyRecord(match, slot.after);
   const MatchSeeding seeding = matchSeedings(game);
   slot.seeded = seeding.count != seedings ? 1 : 0;
   slot.seed = seeding.seed;
   slot.code = static_cast<uint32_t>(code);
-  slot.endCheck = endCheckOf(slot, afterSum);
+  slot.endCheck = endCheckOf(slot);
   markSlot(slot.phase, kSlotEnded);
   keep(*r, &slot, sizeof slot);
   r->randomAfter = randomState(game);
@@ -397,6 +427,8 @@ int32_t record(Match& match, const char* path) noexcept {
   unlock(match);
   return result;
 }
+
+void setEndPointHookForTests(EndPointHook hook) noexcept { endPointHook = hook; }
 
 void endForUnload(Match& match) noexcept {
   if (!tryLock(match)) return;

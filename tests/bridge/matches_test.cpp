@@ -264,3 +264,78 @@ TEST_F(SharedMatchTest, MatchesRecordedAtOnceWriteTheFilesEachWritesAlone) {
     EXPECT_EQ(steps, kRecordedFrames);
   }
 }
+
+namespace {
+
+// Starts recording `match` into `file`, the log's entries collected.
+int32_t startRecording(Match& match, const std::string& file, std::string& log) {
+  matchSetLogSink(match, collect, &log);
+  return matchRecordInputs(match, file.c_str());
+}
+
+}  // namespace
+
+// Two recorders on one path, started together: exactly one records, the other is refused with
+// the reason in its log before any step (its file is never emptied under the first), and the
+// file re-runs as the one match.
+TEST_F(SharedMatchTest, TwoRecordersOnOnePathOneRecordsTheOtherIsToldWhy) {
+  constexpr int64_t kRecordedFrames = 100;
+  recordMatch(0, "alone-0.rec", kRecordedFrames);
+  recordMatch(1, "alone-1.rec", kRecordedFrames);
+  Match* matches[2] = {matchCreate(), matchCreate()};
+  std::string logs[2];
+  int32_t results[2] = {-1, -1};
+  std::latch together(2);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i) {
+    threads.emplace_back([&, i] {
+      together.arrive_and_wait();
+      results[i] = startRecording(*matches[i], "both.rec", logs[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_EQ((results[0] == 0) + (results[1] == 0), 1) << results[0] << " " << results[1];
+  const int winner = results[0] == 0 ? 0 : 1, loser = 1 - winner;
+  EXPECT_EQ(results[loser], 1);
+  EXPECT_NE(logs[loser].find("ERROR pitchcraftRecordInputs cannot open both.rec: another recording is writing it"),
+            std::string::npos)
+      << logs[loser];
+
+  {
+    pitchhost::MatchDriver driver(pitchhost::matchEngine(*matches[winner]), setupOf(winner));
+    driver.start();
+    while (!driver.finished() && driver.framesPlayed() < kRecordedFrames) driver.playFrame();
+  }
+  EXPECT_EQ(matchRecordInputs(*matches[winner], nullptr), 0);
+  for (Match* m : matches) matchDestroy(m);
+  EXPECT_TRUE(bytesOf("both.rec") == bytesOf(fileName("alone", winner)));
+
+  // Once no recording holds it, the file is emptied for the next one, as before.
+  Match* next = matchCreate();
+  EXPECT_EQ(matchRecordInputs(*next, "both.rec"), 0);
+  EXPECT_EQ(matchRecordInputs(*next, nullptr), 0);
+  matchDestroy(next);
+  EXPECT_LT(bytesOf("both.rec").size(), bytesOf(fileName("alone", winner)).size());
+}
+
+// A recorder in another process is refused the path that this one records into, alike. (Where
+// death tests start the program anew, Windows, the child's own first call finds the path held.)
+TEST_F(SharedMatchTest, AnotherProcessIsRefusedAPathThatARecordingHolds) {
+  Match* holder = matchCreate();
+  const int32_t holding = matchRecordInputs(*holder, "held.rec");
+  EXPECT_EXIT(
+      {
+        Match* other = matchCreate();
+        std::string log;
+        const int32_t result = startRecording(*other, "held.rec", log);
+        std::exit(result == 1 && log.find("another recording is writing it") != std::string::npos ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(holding, 0);
+  EXPECT_EQ(matchRecordInputs(*holder, nullptr), 0);
+  matchDestroy(holder);
+  pitchhost::RecordingReader reader{std::filesystem::path("held.rec")};
+  recording::Step step;
+  EXPECT_FALSE(reader.next(step));
+  EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Marked) << "kept whole: " << reader.endText();
+}

@@ -158,6 +158,64 @@ TEST_F(WorkerTest, AStepDueBeforeTheFirstPollRunsWithoutSleepingFirst) {
   EXPECT_EQ(stepsAtSecondProbe, 1);
   EXPECT_EQ(mutexNow(), 0);
 }
+
+// A stop that comes after the worker's last look before a step (here: an unload's, which
+// does not wait for a step to be handed back) ends it once that step has handed the record
+// back, not one more pass and poll later.
+namespace {
+std::thread unloader;
+std::atomic<bool> unloaderStarted{false};
+bool probeThatStopsTheWorkerBeforeItsStep() {
+  if (++probeCalls == 1) {
+    const int waitsBefore = endWaitsBegun();
+    setMutex(1);
+    unloader = std::thread(bridge::endWorkerForUnload);
+    unloaderStarted = true;
+    eventually([&] { return endWaitsBegun() > waitsBefore; });  // the stop is requested
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(WorkerTest, AStopDuringAStepEndsTheWorkerRightAfterIt) {
+  probeCalls = 0;
+  unloaderStarted = false;
+  platform::setLoadMenuProbe(probeThatStopsTheWorkerBeforeItsStep);
+  ASSERT_EQ(pitchcraftStartThread(), 0);
+  ASSERT_TRUE(eventually([] { return unloaderStarted.load(); }));
+  unloader.join();  // the worker has ended
+  platform::setLoadMenuProbe(nullptr);
+  EXPECT_EQ(game.stepCounter, 1) << "the step that was due ran";
+  EXPECT_EQ(mutexNow(), 0) << "and handed the record back";
+  EXPECT_EQ(probeCalls, 1) << "the worker began another pass after the stop";
+  EXPECT_EQ(platform::threadsRunning(), 0);
+}
+
+// The worker's own end call, when the load menu opens, is refused like the script's when the
+// host has cleared hThread: the worker then goes on serving the script.
+namespace {
+bool probeThatOpensTheMenuOnce() { return ++probeCalls == 1; }
+}  // namespace
+
+TEST_F(WorkerTest, AWorkerWhoseOwnEndIsRefusedGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const uint32_t handle = handleNow();
+  const size_t before = logEntries().size();
+  probeCalls = 0;
+  std::atomic_ref<uint32_t>(game.hThread).store(0, std::memory_order_relaxed);
+  platform::setLoadMenuProbe(probeThatOpensTheMenuOnce);
+  int32_t code;
+  ASSERT_TRUE(eventually([&] { return probeCalls >= 2 || ended(handle, code); }));
+  platform::setLoadMenuProbe(nullptr);
+  ASSERT_FALSE(ended(handle, code)) << "the worker ended although its end was refused";
+  EXPECT_EQ(from(logEntries(), before),
+            (std::vector<std::string>{"Loadmenu is open. Cancel game.", "pitchcraftEndThread called",
+                                      "WARNING pitchcraftEndThread called but hThread==0"}));
+  std::atomic_ref<uint32_t>(game.hThread).store(handle, std::memory_order_relaxed);
+  ASSERT_TRUE(handshake());
+  EXPECT_EQ(game.stepCounter, 1);
+  EXPECT_EQ(pitchcraftEndThread(), 0);
+}
 #endif
 
 TEST_F(WorkerTest, ValuesOtherThanOneAndMinusOneMeanIdle) {

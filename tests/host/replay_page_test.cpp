@@ -54,13 +54,14 @@ protected:
     fs::remove(page_);
   }
   // Writes `lines` as the replay and the page of it; returns the page's columns.
-  Json pageOf(const std::vector<std::string>& lines) {
+  Json pageOf(const std::vector<std::string>& lines, std::string* note = nullptr) {
     std::ofstream(replay_, std::ios::binary) << [&] {
       std::string text;
       for (const std::string& l : lines) text += l + "\n";
       return text;
     }();
-    pitchhost::writeViewerPage(replay_, page_);
+    const std::string said = pitchhost::writeViewerPage(replay_, page_);
+    if (note) *note = said;
     return embeddedReplay(readFile(page_));
   }
 
@@ -96,6 +97,28 @@ TEST_F(ReplayPageTest, EachFieldIsAColumnOfStepsScaledToWholeNumbers) {
   EXPECT_EQ(team0[5], Json::parse("[1,4,0]"));
 }
 
+// A value that the page cannot hold exactly is written as the nearest it can, with a note: a
+// good re-run is never failed by its replay.
+TEST_F(ReplayPageTest, AValueThePageCannotHoldIsItsNearestWithANote) {
+  std::string note;
+  Json c =
+      pageOf({kHeader, R"({"f":0,"t":0,"s":1,"g":[0,0],"b":[0.125,0,1e17],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})",
+              R"({"f":1,"t":33,"s":1,"g":[0,0],"b":[1,0,-1e17],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})",
+              R"({"f":2,"t":67,"s":1,"g":[0,0],"b":[1,0,2.5],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})"},
+             &note);
+  ASSERT_TRUE(c.is_object());
+  const Json& col = c["columns"];
+  EXPECT_EQ(col["bx"], Json::parse("[13,87,0]")) << "0.125 as 0.13";
+  // 2^52, the largest whole number whose differences the page keeps exact.
+  EXPECT_EQ(col["bz"], Json::parse("[4503599627370496,-9007199254740992,4503599627370746]"));
+  EXPECT_EQ(note,
+            "the replay page shows 3 values that it cannot hold exactly as the nearest it can hold (replay.jsonl has "
+            "them as they were); the first: 0.125 in frame 0 (written as 0.13)");
+  pageOf({kHeader, R"({"f":0,"t":0,"s":1,"g":[0,0],"b":[0.25,0,0],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})"},
+         &note);
+  EXPECT_EQ(note, "") << "a page that holds every value says nothing";
+}
+
 TEST_F(ReplayPageTest, AReplayItCannotHoldIsAnErrorThatSaysWhy) {
   const std::string frame = R"({"f":0,"t":0,"s":1,"g":[0,0],"b":[0,0,0],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})";
   struct Case {
@@ -108,8 +131,6 @@ TEST_F(ReplayPageTest, AReplayItCannotHoldIsAnErrorThatSaysWhy) {
       {{R"({"replay":"pitchcraft-sim"})", frame}, "is not a replay of pitchcraft-sim"},
       {{R"({"playersPerTeam":12})", frame}, "no valid playersPerTeam"},
       {{kHeader, R"({"f":0})"}, "is not a replay of pitchcraft-sim"},
-      {{kHeader, R"({"f":0,"t":0,"s":1,"g":[0,0],"b":[0.125,0,0],"w":null,"p":[[0,0,0,0,0,1],[0,0,0,0,0,1]]})"},
-       "cannot hold exactly: 0.125"},
       {{kHeader, R"({"f":0,"t":0,"s":1,"g":[0,0],"b":[0,0,0],"w":null,"p":[[0,0,0,0,0],[0,0,0,0,0,1]]})"},
        "the wrong number of values"},
   };

@@ -135,16 +135,53 @@ TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
   }
 }
 
-TEST_F(OpenPlayTest, AGoalkeeperHoldingTheBallOutsideTheBoundsMakesNoOut) {
-  place(0, 0, 0.0f, -kGoalLine - 0.5f, Target::Kept, 180.0f);  // the ball at his feet lies at y = -41.5
-  possession(0, 0);
-  step();
-  EXPECT_EQ(game.state, State_GoalKeeperHasBall);
-  // Nor does he restart while the ball is outside the field, deadline or not.
-  game.timer = game.ReachTargetTimeout + 1;
-  step();
-  EXPECT_FALSE(game.insideFieldBounds(game.ballX, game.ballY));
-  EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+TEST_F(OpenPlayTest, AGoalkeeperHoldingTheBallBeyondALineMakesNoOutAndRestartsOnceInside) {
+  // The ball lies at his feet, 1 in front of him: over the line, or in his own net.
+  struct Case {
+    const char* name;
+    int team;
+    float x, y, heading;
+  };
+  const Case cases[] = {
+      {"in his own goal", 0, 0.0f, -kGoalLine - 0.5f, 180.0f},
+      {"over his goal line beside the goal", 0, 12.0f, -kGoalLine - 0.5f, 180.0f},
+      {"over a touch line", 0, -25.5f, -30.0f, 90.0f},
+      {"in the other goal's net", 1, 0.0f, kGoalLine + 0.5f, 0.0f},
+      {"over the other touch line", 1, 25.5f, 30.0f, 270.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logOpen(game);
+    parkPlayers();
+    game.goals0 = game.goals1 = 0;
+    game.servePosX = game.servePosY = 99.0f;  // untouched unless an out computes it
+    game.ReachTargetTimeout = 0;
+    Player& keeper = place(c.team, 0, c.x, c.y, Target::Kept, c.heading);
+    possession(c.team, 0);
+    step();
+    ASSERT_FALSE(game.insideFieldBounds(game.ballX, game.ballY)) << game.ballX << ", " << game.ballY;
+    EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+    EXPECT_EQ(game.teamIdxWithBall, c.team);
+    EXPECT_EQ(game.playerIdxWithBall, 0);
+    EXPECT_EQ(game.goals0 + game.goals1, 0);
+    EXPECT_EQ(game.servePosX, 99.0f);
+
+    // Nor does he restart while the ball is outside the field, deadline or not.
+    game.timer = game.ReachTargetTimeout + 1;
+    step();
+    EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+    EXPECT_EQ(game.playerIdxWithBall, 0);
+
+    // Back inside, with every opponent far off, he restarts.
+    keeper.x = 0.0f;
+    keeper.y = c.team == 0 ? -kGoalLine + 3.0f : kGoalLine - 3.0f;
+    step();
+    EXPECT_TRUE(game.insideFieldBounds(game.ballX, game.ballY));
+    EXPECT_EQ(game.state, StateReadyForServe);
+    EXPECT_EQ(game.teamIdxWithBall, c.team);
+    EXPECT_EQ(game.playerIdxWithBall, 0);
+    game.timer = 10000;
+  }
 }
 
 TEST_F(OpenPlayTest, AThrowInIsFetchedCarriedToItsPlaceAndServed) {

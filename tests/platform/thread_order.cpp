@@ -28,6 +28,7 @@ std::condition_variable changed;
 Phase phase = Phase::Off;
 bool letGoNow = false;
 thread_local bool ordered = false;  // this thread is the one being ordered
+int endWaits = 0;
 
 void park(std::unique_lock<std::mutex>& lock) {
   phase = Phase::Parked;
@@ -63,6 +64,7 @@ void reached(Point point) {
       return;
     case Point::Waits:
       // An end request comes before its wait: the thread finds it when it wakes.
+      ++endWaits;
       letGoNow = true;
       changed.notify_all();
       return;
@@ -98,4 +100,9 @@ void ThreadOrder::letGo() {
   std::lock_guard<std::mutex> lock(orderMutex);
   letGoNow = true;
   changed.notify_all();
+}
+
+int endWaitsBegun() {
+  std::lock_guard<std::mutex> lock(orderMutex);
+  return endWaits;
 }

@@ -21,3 +21,8 @@ public:
   // Lets a parked thread finish its sleep and go on.
   void letGo();
 };
+
+// How many times a thread has begun to wait for the end of a library thread, ThreadOrder or
+// not. An end request is made before its wait: a test that runs on the thread to be ended
+// learns from it that the request has been made.
+int endWaitsBegun();

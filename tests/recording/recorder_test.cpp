@@ -125,7 +125,7 @@ TEST_F(RecorderTest, EveryStepIsRecordedAsItRan) {
   ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
 
   pitchhost::RecordingReader reader{std::filesystem::path("match.rec")};
-  EXPECT_EQ(reader.header().formatVersion, 2);
+  EXPECT_EQ(reader.header().formatVersion, recording::kFormatVersion);
   EXPECT_EQ(std::memcmp(reader.header().record, atStart.data(), sizeof game), 0);
   EXPECT_EQ(reader.header().randomState, generator);
   expectSeenSteps("match.rec", pitchhost::RecordingReader::End::Marked);
@@ -373,3 +373,127 @@ TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallRepo
       << logFile();
 }
 #endif
+
+namespace {
+
+// How a file reads to its end: the steps it holds and how it ends.
+struct Read {
+  size_t steps = 0;
+  pitchhost::RecordingReader::End end = pitchhost::RecordingReader::End::None;
+  std::string text;
+};
+Read readBytes(const std::string& bytes) {
+  pitchhost::RecordingReader reader{std::vector<uint8_t>(bytes.begin(), bytes.end())};
+  Read r;
+  recording::Step s;
+  while (reader.next(s)) ++r.steps;
+  r.end = reader.end();
+  r.text = reader.endText();
+  return r;
+}
+
+int32_t killAt = -1;
+void killAtEndPoint(int32_t point) {
+  if (point == killAt) killThisProcess();
+}
+
+}  // namespace
+
+// Ending a recording is safe at every instant: a process that dies between any two of the
+// writes that end it leaves a file that reads as complete or as one that stops early, with
+// every step, never as damaged.
+TEST_F(RecorderTest, AProcessKilledWhileTheRecordingEndsLeavesEveryStep) {
+  using End = pitchhost::RecordingReader::End;
+  const int steps = 2 * recording::kStepsPerBlock + 7;  // the last block a part one
+  struct Case {
+    int32_t point;
+    End end;
+  };
+  const Case cases[] = {
+      {recording::kEndBlocksWritten, End::Incomplete},
+      {recording::kEndTailHalfCleared, End::Incomplete},
+      {recording::kEndTailCleared, End::Incomplete},
+      {recording::kEndMarked, End::Marked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    EXPECT_EXIT(
+        {
+          killAt = c.point;
+          recording::setEndPointHookForTests(killAtEndPoint);
+          pitchcraftRecordInputs("ending.rec");
+          pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(4));
+          driver.start();
+          for (int i = 0; i < steps; ++i) driver.playFrame();
+          pitchcraftRecordInputs(nullptr);
+          std::exit(0);
+        },
+        killed, "");
+    const Read r = readBytes(fileBytes("ending.rec"));
+    EXPECT_EQ(r.end, c.end) << r.text;
+    EXPECT_EQ(r.steps, static_cast<size_t>(steps)) << r.text;
+  }
+}
+
+// The tail's slots carry CRC-32 checks: every single flipped bit of a slot that holds a step,
+// and words or fields in the wrong order, name the slot as damaged; none stops the file early
+// without a word.
+TEST_F(RecorderTest, EveryFlippedBitAndEverySwapInATailSlotIsDamage) {
+  using End = pitchhost::RecordingReader::End;
+  EXPECT_EXIT(
+      {
+        pitchcraftRecordInputs("live.rec");
+        pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(6));
+        driver.start();
+        for (int i = 0; i < 5; ++i) driver.playFrame();
+        killThisProcess();
+      },
+      killed, "");
+  const std::string live = fileBytes("live.rec");
+  const Read whole = readBytes(live);
+  ASSERT_EQ(whole.end, End::Incomplete) << whole.text;
+  ASSERT_EQ(whole.steps, 5u) << whole.text;
+
+  const size_t slot = recording::kHeaderBytes;  // step 1's, ended
+  size_t missed = 0;
+  std::string missedAt;
+  for (size_t bit = 0; bit < 8 * sizeof(recording::TailSlot); ++bit) {
+    std::string bytes = live;
+    bytes[slot + bit / 8] = static_cast<char>(bytes[slot + bit / 8] ^ (1 << (bit % 8)));
+    const Read r = readBytes(bytes);
+    if (r.end != End::Corrupt || r.text.find("slot 0 of its tail") == std::string::npos) {
+      if (missed++ == 0) missedAt = std::to_string(bit) + ": " + r.text;
+    }
+  }
+  EXPECT_EQ(missed, 0u) << "the first at bit " << missedAt;
+
+  // Two different words swapped: in the record before, in the record after, two fields.
+  auto swapped = [&](size_t a, size_t b) {
+    std::string bytes = live;
+    // The first word after b that differs from a's.
+    while (bytes.substr(slot + a, 4) == bytes.substr(slot + b, 4)) b += 4;
+    for (int i = 0; i < 4; ++i) std::swap(bytes[slot + a + i], bytes[slot + b + i]);
+    const Read r = readBytes(bytes);
+    EXPECT_EQ(r.end, End::Corrupt) << a << " " << b << ": " << r.text;
+  };
+  swapped(offsetof(recording::TailSlot, before) + 4 * 20, offsetof(recording::TailSlot, before) + 4 * 60);
+  swapped(offsetof(recording::TailSlot, after) + 4 * 20, offsetof(recording::TailSlot, after) + 4 * 60);
+  swapped(offsetof(recording::TailSlot, flags), offsetof(recording::TailSlot, randomState));
+
+  // The same file as version 2 wrote it, its slots with sums, still reads.
+  std::string v2 = live;
+  auto* header = reinterpret_cast<uint8_t*>(v2.data());
+  recording::storeU16(header + recording::kHeaderVersion, recording::kSumSlotsVersion);
+  recording::storeU32(header + recording::kHeaderCrc, recording::crc32(header, recording::kHeaderCrc));
+  for (uint32_t i = 0; i < 5; ++i) {
+    recording::TailSlot s;
+    std::memcpy(&s, header + slot + i * sizeof s, sizeof s);
+    s.phase = s.phase == recording::kSlotEnded ? recording::kSlotEndedV2 : recording::kSlotBegunV2;
+    s.beginCheck = recording::beginSumOf(s);
+    s.endCheck = recording::endSumOf(s);
+    std::memcpy(header + slot + i * sizeof s, &s, sizeof s);
+  }
+  const Read old = readBytes(v2);
+  EXPECT_EQ(old.end, End::Incomplete) << old.text;
+  EXPECT_EQ(old.steps, 5u) << old.text;
+}

@@ -57,13 +57,16 @@ wait_for_entries() {
   done
 }
 
-# Waits up to ten seconds until no process of `$1` runs.
+# Waits up to ten seconds until no process of `$1` runs; ends any left then.
 expect_no_matches() {
   i=0
   while [ -n "$(processes_with "$1" none)" ]; do
     i=$((i + 1))
     if [ $i -gt 100 ]; then
-      fail "$2: match processes are left behind: $(processes_with "$1" none)"
+      left=$(processes_with "$1" none)
+      fail "$2: match processes are left behind: $left"
+      # Ended here, or they would hold the test's output open and ctest would wait for them.
+      kill -KILL $left 2>/dev/null || true
       return
     fi
     sleep 0.1

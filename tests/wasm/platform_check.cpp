@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge/matches.h"
 #include "bridge/shared.h"
 #include "bridge/worker.h"
 #include "log/log.h"
@@ -64,6 +65,18 @@ int main() {
   platform::beep(1400, 100);
   const platform::BeepLog beeps = platform::beepsSoFar();
   check(beeps.count == 1 && beeps.lastHertz == 1400 && beeps.lastMilliseconds == 100, "the beep is counted");
+
+  // Two matches of the module on one path: the second is refused, and never empties the first's
+  // file; once the first has ended, the path is free again.
+  Match* first = matchCreate();
+  Match* second = matchCreate();
+  check(matchRecordInputs(*first, "held.rec") == 0, "a match records into held.rec");
+  check(matchRecordInputs(*second, "held.rec") == 1, "another match of the module is refused held.rec");
+  check(matchRecordInputs(*first, nullptr) == 0, "the first recording ends whole");
+  check(matchRecordInputs(*second, "held.rec") == 0, "held.rec is free once its recording ended");
+  check(matchRecordInputs(*second, nullptr) == 0, "the second recording ends whole");
+  matchDestroy(first);
+  matchDestroy(second);
 
   if (failures == 0) std::printf("the platform layer of one thread: all checks passed\n");
   return failures == 0 ? 0 : 1;

@@ -14,6 +14,7 @@
 #endif
 
 #include "host/driver.h"
+#include "host/record_view.h"
 #include "sim/commands/rerun.h"
 #include "sim/library/library.h"
 #include "sim/output/run_folder.h"
@@ -149,6 +150,68 @@ TEST_F(RerunTest, ARecordingOfAWildClockReRuns) {
   EXPECT_NE(r.out.find("7 steps, all matched"), std::string::npos) << r.out;
 }
 
+// A host that puts the ball 1e17 high for a few frames: every step matches, and the replay page,
+// which cannot hold that height exactly, says so in a note without changing the verdict.
+TEST_F(RerunTest, AReplayValueThePageCannotHoldIsANoteNotAFailure) {
+  {
+    sim::DirectoryScope in(scratch());
+    sim::Library lib(PITCHCRAFT_LIBRARY);
+    pitchhost::EngineApi api = lib.exports(pitchhost::DriveMode::Direct);
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, "high.rec"), 0);
+    api.pitchcraftSeedRandom(api.context, 4);
+    api.pitchcraftInit(api.context, 3, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
+    auto* record = static_cast<uint8_t*>(api.getGameAdr(api.context));
+    for (int i = 0; i < 60; ++i) {
+      int32_t timer = 33 * i;
+      std::memcpy(record + pitchhost::rec::timer.offset, &timer, 4);
+      if (i >= 20 && i < 25) {
+        const float high = 1e17f;
+        std::memcpy(record + pitchhost::rec::ballZ.offset, &high, 4);
+      }
+      api.pitchcraftUpdate(api.context);
+    }
+    ASSERT_EQ(api.pitchcraftRecordInputs(api.context, nullptr), 0);
+  }
+  SimRun r = runSim(rerun("high.rec", "rerun"), scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("60 steps, all matched"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Note: the replay page shows "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cannot hold exactly as the nearest it can hold"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(scratch() / "rerun" / "replay.html"));
+  EXPECT_FALSE(fs::exists(scratch() / ".rerun.incomplete"));
+  EXPECT_NE(readFile(scratch() / "rerun" / "report.json").find("cannot hold exactly"), std::string::npos);
+}
+
+// A replay of a span of the match: every step is re-run and compared, the replay holds the
+// frames of that span of match time only.
+TEST_F(RerunTest, TheReplayMayHoldASpanOfTheMatch) {
+  SimRun played = runSim(playRecorded("span.rec", "play", {"--max-minutes", "1"}), scratch());
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  std::vector<std::string> args = rerun("span.rec", "rerun");
+  args.insert(args.end(), {"--replay-minutes", "0.25-0.5"});
+  SimRun r = runSim(args, scratch());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" steps, all matched"), std::string::npos) << r.out;
+  std::istringstream lines(readFile(scratch() / "rerun" / "replay.jsonl"));
+  std::string line;
+  std::getline(lines, line);  // the header
+  int frames = 0;
+  while (std::getline(lines, line)) {
+    const int64_t t = Json::parse(line)["t"].get<int64_t>();
+    EXPECT_GE(t, 15000);
+    EXPECT_LT(t, 30000);
+    ++frames;
+  }
+  EXPECT_GT(frames, 400);  // 15 s at 30 frames a second
+  EXPECT_TRUE(fs::exists(scratch() / "rerun" / "replay.html"));
+
+  for (const char* wrong : {"3", "0.5-0.25", "a-1"}) {
+    std::vector<std::string> bad = rerun("span.rec", std::string("bad-") + wrong);
+    bad.insert(bad.end(), {"--replay-minutes", wrong});
+    EXPECT_EQ(runSim(bad, scratch()).exitCode, 2) << wrong;
+  }
+}
+
 #if defined(PITCHCRAFT_CHANGED)
 TEST_F(RerunTest, ALibraryWithOneBehaviourChangedIsCaughtWhereItDeparts) {
   // The changed library kicks the computer's passes a little harder.
@@ -260,7 +323,7 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
     return bytes;
   };
   std::string newer = good;
-  newer[8] = 3;
+  newer[8] = 4;
   const std::string b2 = std::to_string(block2), b3 = std::to_string(block3);
 
   struct Case {
@@ -295,7 +358,7 @@ TEST_F(RerunTest, DamagedCutShortAndForeignFilesGetTheirStatusAndMessage) {
        "the file is damaged: its tail, empty in an ended recording, holds a byte at byte 6120"},
       {"after-end-mark.rec", good + "x", 2, steps + " steps, all matched",
        "the file is damaged: bytes follow its end mark, from byte " + std::to_string(good.size())},
-      {"newer.rec", newer, 2, "", "is a recording of format version 3, newer than this program reads (version 2)"},
+      {"newer.rec", newer, 2, "", "is a recording of format version 4, newer than this program reads (version 3)"},
       {"short.rec", good.substr(0, 600), 2, "", "short.rec ends inside its header, at byte 600 of 1120"},
       // A disk full as the recording began: the header and some of the tail, no step.
       {"no-step.rec", good.substr(0, 61440), 5, "",
