@@ -3,15 +3,18 @@
 // the computer's carrier, carries the ball toward goal and, 12 to 20 m out, shoots with a half
 // charge at the post away from the goalkeeper (or, every fourth shot, straight at him). Prints the
 // goals, the shots by placement, and the presses: how many ended with his side's ball, and how
-// many with his own player's within 4 s. Not a test: a measurement of how the difficulties play.
+// many with his own player's within 4 s. With "timed" he presses only from in front of the
+// carrier, and otherwise first runs into the carrier's way (a press with timing, against one at
+// every ball). Not a test: a measurement of how the difficulties play.
 //
-//   node bench/play_bot.mjs build/wasm/pitchcraft.wasm [matches per difficulty]
+//   node bench/play_bot.mjs build/wasm/pitchcraft.wasm [matches per difficulty] [timed]
 import fs from "node:fs";
 import { createRequire } from "node:module";
 
 const require = createRequire(import.meta.url);
 const PitchcraftEngine = require("../web/engine.js");
-const [modulePath = "build/wasm/pitchcraft.wasm", count = "3"] = process.argv.slice(2);
+const [modulePath = "build/wasm/pitchcraft.wasm", count = "3", pressMode = "always"] = process.argv.slice(2);
+const timed = pressMode === "timed";
 const compiled = await WebAssembly.compile(fs.readFileSync(modulePath));
 const PlusY = 0x02, MinusY = 0x04, PlusX = 0x08, MinusX = 0x10, Pass = 0x20;
 const halfLength = 52.5;
@@ -55,10 +58,20 @@ async function play(difficulty, seed) {
           sprint = toLine > 25;
         }
       } else if (f.w && f.w[0] === 1) {
-        press = sprint = true;
-        if (!pressing) { ++presses; pressFrom = n; }
-        pressing = true;
-        keys = toward(f.b[0] - me[0], f.b[1] - me[1]);
+        const carrier = f.p[1].slice(6 * f.w[1], 6 * f.w[1] + 2);
+        const wx = f.b[0] - carrier[0], wy = f.b[1] - carrier[1], mx = me[0] - carrier[0], my = me[1] - carrier[1];
+        const front = (wx * mx + wy * my) / Math.max(1e-6, Math.hypot(wx, wy) * Math.hypot(mx, my));
+        if (!timed || front > 0.3) {
+          press = sprint = true;
+          if (!pressing) { ++presses; pressFrom = n; }
+          pressing = true;
+          keys = toward(f.b[0] - me[0], f.b[1] - me[1]);
+        } else {
+          // Into his way first: 5 m ahead of the ball.
+          const d = Math.max(1e-6, Math.hypot(wx, wy));
+          keys = toward(f.b[0] + (5 * wx) / d - me[0], f.b[1] + (5 * wy) / d - me[1]);
+          sprint = true;
+        }
       } else {
         keys = toward(f.b[0] - me[0], f.b[1] - me[1]);
         sprint = true;
