@@ -150,3 +150,37 @@ for (const { drill, goal, seed } of drills) {
     assert.deepEqual(problems, { errors: [], requests: [] });
   });
 }
+
+test("two players: a second gamepad steers player 2's player, the first pad stays player 1's", async () => {
+  const { page, problems } = await startMatch(browser, {
+    players: 5, controlMode: 1, endMode: 1, seed: 321,
+    before: async (p) => {
+      await p.setChecked("#twoPlayers", true);
+      await hook(p, () => {
+        const makePad = (index) => ({ id: `Test pad ${index} (STANDARD GAMEPAD)`, index, connected: true, mapping: "standard",
+          timestamp: 0, axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) });
+        const pads = [makePad(0), makePad(1)];
+        Object.defineProperty(Navigator.prototype, "getGamepads", { configurable: true, value: () => [...pads, null, null] });
+        const t = (window.padTwo = { from: null });
+        window.pitchcraft.beforeFrame = (n) => {
+          const f = window.pitchcraft.frame, second = window.pitchcraft.secondPlayer;
+          if (!f || f.s !== 3 || second < 0) return;
+          if (t.from === null) Object.assign(t, { from: n, who: second, me: f.p[0].slice(6 * f.c, 6 * f.c + 2), him: f.p[1].slice(6 * second, 6 * second + 2) });
+          pads[1].buttons[13] = { pressed: true, touched: true, value: 1 };  // d-pad down: down the screen, world -X
+          if (n - t.from >= 30) {
+            pads[1].buttons[13] = { pressed: false, touched: false, value: 0 };
+            t.moved = f.p[1][6 * t.who] - t.him[0];
+            t.keys = window.pitchcraft.keys;
+            window.pitchcraft.beforeFrame = null;
+          }
+        };
+      });
+    },
+  });
+  await hook(page, () => window.pitchcraft.setSpeed(1e6));
+  await page.waitForFunction(() => window.padTwo.moved !== undefined, null, { timeout: 60000 });
+  const t = await hook(page, () => window.padTwo);
+  assert.ok(t.moved < -3, `player 2's player ran ${t.moved} m down the screen`);
+  assert.equal(t.keys & 0x1e, 0, "player 1's keys hold no aim: the second pad is not his");
+  assert.deepEqual(problems, { errors: [], requests: [] });
+});
