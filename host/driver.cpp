@@ -137,6 +137,7 @@ void MatchDriver::start() {
   }
   frame_ = 0;
   last_ = FrameInfo{};
+  read_ = ShotRead{};
 
   if (setup_.mode == DriveMode::Worker) {
     auto mutex = rec.mutexWord();
