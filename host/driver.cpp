@@ -178,6 +178,12 @@ void MatchDriver::writeInputs(uint32_t keys) {
 
 void MatchDriver::runStep(FrameInfo& info) {
   if (setup_.mode == DriveMode::Direct) {
+    if (!setup_.timeSteps) {
+      info.stepCode = api_.pitchcraftUpdate(api_.context);
+      info.stepNanoseconds = 0;
+      info.stepCodeKnown = true;
+      return;
+    }
     auto t0 = Clock::now();
     info.stepCode = api_.pitchcraftUpdate(api_.context);
     info.stepNanoseconds = nanosSince(t0);

@@ -17,9 +17,6 @@ bench=build/linux-bench/bench
 echo "==> benchmarks" >&2
 "$bench/pitchcraft_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@"
 
-echo "==> the vector environment: agent steps per second (11 a side, random actions) at 1 to 8 threads" >&2
-"$bench/pitchcraft_vector_env_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-
 echo "==> instructions per update step (callgrind, seeded 8-minute match, 11 a side, logging off)" >&2
 # count FUNCTION [RECORDING]: the instructions inside FUNCTION (on the threads that run it) over
 # the match, and its steps.
