@@ -137,6 +137,7 @@ void MatchDriver::start() {
   }
   frame_ = 0;
   last_ = FrameInfo{};
+  read_ = ShotRead{};
 
   if (setup_.mode == DriveMode::Worker) {
     auto mutex = rec.mutexWord();
@@ -275,6 +276,7 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   }
   const Handicap handicap = handicapOf(setup_.difficulty, setup_.physics);
   const int holderTeam = info.out.holderTeam(n);
+  if (holderTeam >= 0 || info.out.state != kStateHasBall) read_.on = false;  // the shot is over
   const int me = info.out.controlMode != 0 ? info.out.controlledActor : -1;
   if (holderTeam == 0) kickOffTaken_ = true;
   // Until his side first has the ball, its field player nearest the centre spot goes for it: the
@@ -296,7 +298,7 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   // ends it, so that a person picks his moment rather than chasing every ball.
   const bool canPress = person->press && me >= 0 && me < n && holderTeam == 1 && info.out.state == kStateHasBall;
   info.sprinting = stepStamina(stamina_, (person->sprint || canPress) && me >= 0 && info.out.state == kStateHasBall, dt,
-                               setup_.sprint);
+                               setup_.sprint, canPress ? setup_.sprint.pressDrain : 1.0f);
   info.pressing = canPress && info.sprinting;
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < n; ++i) {
@@ -307,18 +309,36 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
       bool face = !steered.on && o.rotateToTarget == 1;
       if (t == 1) k.runSpeed = i == 0 ? handicap.keeperRunSpeed : handicap.fieldRunSpeed;
       if (t == 1 && i == 0) k.acceleration = handicap.keeperAcceleration;
-      if (t == 0 && i == me && info.sprinting) k.runSpeed *= setup_.sprint.speedFactor;
+      bool fast = t == 0 && i == me && info.sprinting;
       if (t == 0 && i == me && info.pressing) {
-        pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x, world_.ball.y,
-                    tx, ty);
+        fast = pressTarget(world_.players[0][i], world_.players[1][info.out.playerIdxWithBall], world_.ball.x,
+                           world_.ball.y, tx, ty);
         face = false;
+      }
+      if (fast) k.runSpeed *= setup_.sprint.speedFactor;
+      if (t == 0 && i == me && holderTeam == 1 && info.out.state == kStateHasBall) {
+        const PlayerBody& carrier = world_.players[1][info.out.playerIdxWithBall];
+        if (!tackleAllowed(world_.players[0][i], carrier, world_.ball.x, world_.ball.y, setup_.physics.runSpeed,
+                           setup_.tackle)) {
+          tackleStandOff(world_.players[0][i], world_.ball.x, world_.ball.y, setup_.tackle, tx, ty);
+        }
       }
       if (t == 0 && i == kickOffTaker) {
         tx = world_.ball.x;
         ty = world_.ball.y - 0.55f;  // behind the ball, facing the goal he attacks
         face = false;
       }
+      const bool reads = t == 1 && i == 0 && read_.on;
+      if (reads) {
+        tx = read_.x;
+        ty = read_.y - 0.4f;  // on his line, where the shot crosses it
+        face = false;
+      }
       if (!stepPlayer(world_.players[t][i], tx, ty, face, k, dt)) ++info.invalidTargets;
+      if (reads) {
+        PlayerBody& p = world_.players[1][0];
+        p.heading = headingOf(world_.ball.x - p.x, world_.ball.y - p.y);  // facing the ball
+      }
       if (t == 0 && i == kickOffTaker) {
         PlayerBody& p = world_.players[0][i];
         const float dx = world_.ball.x - p.x, dy = world_.ball.y - p.y;
@@ -401,6 +421,10 @@ const FrameInfo& MatchDriver::play(const PersonInput* person) {
       chargeKick(kickX, kickY, kickZ, person->kickPower, setup_.physics);
     }
     info.kickCarriedOut = applyKick(world_.ball, fromX, fromY, kickX, kickY, kickZ, setup_.pitch, setup_.physics);
+    if (setup_.personSkills && info.personKick && info.personKickKind == PersonKickKind::Shot && info.kickCarriedOut) {
+      read_.on = keeperReadsShot(fromX, fromY, kickX, kickY, setup_.pitch,
+                                 handicapOf(setup_.difficulty, setup_.physics).keeperReads, read_.x, read_.y);
+    }
     info.kickedFrom[0] = fromX;
     info.kickedFrom[1] = fromY;
     info.kicked[0] = kickX;

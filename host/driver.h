@@ -47,6 +47,7 @@ struct MatchSetup {
   Difficulty difficulty = Difficulty::None;
   PersonKickParams personKick;
   SprintParams sprint;
+  TackleParams tackle;
   // DriveMode::Direct: time each engine step (FrameInfo::stepNanoseconds, 0 when off); the two
   // clock readings are some 3 % of a frame, which a host that reads no timings need not pay.
   bool timeSteps = true;
@@ -189,6 +190,10 @@ private:
   FrameInfo last_;
   Stamina stamina_;
   bool kickOffTaken_ = false;  // the person's side had the ball once: the kick-off is over
+  struct ShotRead {
+    bool on = false;
+    float x = 0.0f, y = 0.0f;  // where the person's shot crosses the goal line
+  } read_;                     // a shot of his that the computer's goalkeeper reads
   struct Steering {
     bool on = false;
     float x = 0.0f, y = 0.0f;

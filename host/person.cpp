@@ -41,12 +41,21 @@ float rollTime(float v0, float v1, const PhysicsParams& k) {
 
 Handicap handicapOf(Difficulty d, const PhysicsParams& k) {
   switch (d) {
-    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.6f, k.acceleration * 0.6f};
-    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed, k.acceleration * 1.25f};
-    // Faster than the library's own pace: the person's side still runs at runSpeed.
-    case Difficulty::Hard: return {k.runSpeed * 1.1f, k.runSpeed * 1.3f, k.acceleration * 2.2f};
-    default: return {k.runSpeed, k.runSpeed, k.acceleration};
+    case Difficulty::Easy: return {k.runSpeed * 0.78f, k.runSpeed * 0.6f, k.acceleration * 0.6f, 0.0f};
+    case Difficulty::Normal: return {k.runSpeed * 0.92f, k.runSpeed, k.acceleration * 1.25f, 0.0f};
+    // Faster than the library's own pace (the person's side still runs at runSpeed), and a
+    // goalkeeper who reads all but a shot placed near a post.
+    case Difficulty::Hard: return {k.runSpeed * 1.18f, k.runSpeed * 1.3f, k.acceleration * 2.4f, 2.2f};
+    default: return {k.runSpeed, k.runSpeed, k.acceleration, 0.0f};
   }
+}
+
+bool keeperReadsShot(float fromX, float fromY, float kickX, float kickY, const Pitch& pitch, float reads, float& x,
+                     float& y) {
+  y = pitch.centerY + pitch.halfLength;
+  if (!(reads > 0.0f) || !(kickY > 0.0f) || !(y > fromY)) return false;
+  x = fromX + kickX * (y - fromY) / kickY;
+  return std::fabs(x - pitch.centerX) <= reads;
 }
 
 const char* difficultyName(Difficulty d) {
@@ -196,11 +205,11 @@ PersonKickKind aimPersonKick(const World& w, int kicker, int playersPerTeam, uin
   return kind;
 }
 
-bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p) {
+bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p, float drain) {
   if (st.spent && st.level >= p.minToStart) st.spent = false;
   const bool sprinting = wantsSprint && !st.spent && st.level > 0.0f;
   if (sprinting) {
-    st.level -= dt / p.drainSeconds;
+    st.level -= dt * drain / p.drainSeconds;
     if (st.level <= 0.0f) {
       st.level = 0.0f;
       st.spent = true;
@@ -211,7 +220,7 @@ bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p)
   return sprinting;
 }
 
-void pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty) {
+bool pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty) {
   float fx = ballX - carrier.x, fy = ballY - carrier.y;  // the carrier's way: toward the ball
   const float px = presser.x - carrier.x, py = presser.y - carrier.y;
   if (unit(fx, fy) && px * fx + py * fy < 0.0f) {
@@ -219,17 +228,41 @@ void pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float bal
     const float side = px * -fy + py * fx >= 0.0f ? 1.0f : -1.0f;
     tx = ballX - fy * side * 1.2f;
     ty = ballY + fx * side * 1.2f;
-    return;
+    return false;
   }
-  // Aim a little beyond the ball so that he runs through it rather than braking short of it.
-  float dx = ballX - presser.x, dy = ballY - presser.y;
-  if (!unit(dx, dy)) {
+  // In his way: where he stands still for the carrier to run into him (tackleAllowed).
+  if (unit(fx, fy)) {
+    tx = ballX + fx * 2.0f;
+    ty = ballY + fy * 2.0f;
+  } else {
     tx = ballX;
     ty = ballY;
-    return;
   }
-  tx = ballX + dx * 0.5f;
-  ty = ballY + dy * 0.5f;
+  return true;
+}
+
+bool tackleAllowed(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float runSpeed,
+                   const TackleParams& p) {
+  float fx = ballX - carrier.x, fy = ballY - carrier.y;  // the carrier's way: toward the ball
+  float px = presser.x - carrier.x, py = presser.y - carrier.y;
+  if (!unit(fx, fy) || !unit(px, py)) return true;
+  const float c = px * fx + py * fy;
+  const float mine = std::sqrt(presser.vx * presser.vx + presser.vy * presser.vy);
+  const float his = std::sqrt(carrier.vx * carrier.vx + carrier.vy * carrier.vy);
+  if (c >= p.frontCos) return mine <= p.slowFront * runSpeed || his <= p.slowCarrier * runSpeed;
+  if (c < p.behindCos) return false;
+  return mine > his;
+}
+
+void tackleStandOff(const PlayerBody& presser, float ballX, float ballY, const TackleParams& p, float& tx, float& ty) {
+  float dx = tx - ballX, dy = ty - ballY;
+  if (dx * dx + dy * dy >= p.standOff * p.standOff) return;
+  // Out from the ball along the way he comes from.
+  dx = presser.x - ballX;
+  dy = presser.y - ballY;
+  if (!unit(dx, dy)) return;
+  tx = ballX + dx * p.standOff;
+  ty = ballY + dy * p.standOff;
 }
 
 }  // namespace pitchhost

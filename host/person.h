@@ -27,10 +27,17 @@ struct Handicap {
   float keeperRunSpeed;      // m/s of its goalkeeper
   float keeperAcceleration;  // m/s^2 of its goalkeeper: within the half second of a shot from
                              // 15 m his start, more than his top speed, tells whether he reaches it
+  float keeperReads;         // m either side of the goal's middle: a shot of the person's there
+                             // the goalkeeper reads, running to where it crosses the line
 };
 
 // The computer's speeds at a difficulty; an unknown one is None.
 Handicap handicapOf(Difficulty d, const PhysicsParams& k);
+// Where the person's kick from (fromX, fromY) with the vector (kickX, kickY) crosses the goal
+// line he attacks (high Y), when it crosses within `reads` of the goal's middle: the shot a
+// goalkeeper reads. False for one wider, or that does not go toward that line.
+bool keeperReadsShot(float fromX, float fromY, float kickX, float kickY, const Pitch& pitch, float reads, float& x,
+                     float& y);
 // "easy", "normal", "hard", or "none".
 const char* difficultyName(Difficulty d);
 
@@ -94,6 +101,7 @@ struct SprintParams {
   float drainSeconds = 4.0f;   // a full bar lasts this long
   float refillSeconds = 8.0f;  // and refills in this long while he does not sprint
   float minToStart = 0.15f;    // an emptied bar must refill this far before a sprint again
+  float pressDrain = 2.5f;     // the press empties the bar this many times as fast as a sprint
 };
 
 struct Stamina {
@@ -102,12 +110,32 @@ struct Stamina {
 };
 
 // One frame of the stamina bar; true when he sprints in this frame (he asks and has stamina).
-bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p);
+// drain: how many times as fast as a sprint it empties (the press's pressDrain).
+bool stepStamina(Stamina& st, bool wantsSprint, float dt, const SprintParams& p, float drain = 1.0f);
 
-// Where a pressing player runs: through the ball, which the carrier holds in front of him, when
-// he comes at it from the carrier's front (the library's tackle takes a ball within reach in
-// front of him); from behind he must first get round the carrier, to his side nearer the
-// presser, so that a carrier running away from him is caught only by a faster man.
-void pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty);
+// Where a pressing player runs: into the carrier's way, 2 m ahead of the ball, when he comes at
+// it from the carrier's front, there to stand as the carrier runs into him (tackleAllowed);
+// from behind he must first get round the carrier, to his side nearer the presser, so that a
+// carrier running away from him is caught only by a faster man. True when he comes from the
+// front or the side, the press that can take the ball: from behind he runs at his own pace,
+// without the sprint's (the driver), so a press wins the ball by its timing.
+bool pressTarget(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float& tx, float& ty);
+
+// Whether the person's player may close in on the ball the other side carries (the library's
+// tackle takes a ball within his reach): from the front when he stands in the carrier's way
+// (no faster than slowFront of his run speed) or the carrier comes slowly, from the side only
+// when he is faster than the carrier, from behind never. Else tackleStandOff keeps him that far from the
+// ball, so that winning it is a matter of timing, not of running into it.
+struct TackleParams {
+  float standOff = 1.6f;     // m from the ball where a tackle he may not make stops him
+  float frontCos = 0.5f;     // cos of the angle from the carrier's way within which he is in front
+  float behindCos = -0.3f;   // ... beyond which (below) he is behind
+  float slowFront = 0.5f;    // of the run speed: a tackler in front no faster stands in the way
+  float slowCarrier = 0.6f;  // of the run speed: a carrier no faster is taken from the front anyhow
+};
+bool tackleAllowed(const PlayerBody& presser, const PlayerBody& carrier, float ballX, float ballY, float runSpeed,
+                   const TackleParams& p);
+// His target (tx, ty) changed so that he stops standOff from the ball, when it is nearer.
+void tackleStandOff(const PlayerBody& presser, float ballX, float ballY, const TackleParams& p, float& tx, float& ty);
 
 }  // namespace pitchhost

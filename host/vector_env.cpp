@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bridge/matches.h"
+#include "host/drills.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
 #include "host/replay.h"
@@ -22,13 +23,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Seeds: every seed, 0 too, maps to a non-zero engine seed (0 would mean the clock).
 
-uint64_t mix64(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
 // The seed of episode `episode` of a match reset with `seed`: episode 0 plays `seed` itself.
 uint32_t episodeSeed(uint32_t seed, int64_t episode) {
   if (episode == 0) return seed;
@@ -38,58 +32,6 @@ uint32_t episodeSeed(uint32_t seed, int64_t episode) {
 int32_t engineSeed(uint32_t seed) {
   const auto s = static_cast<int32_t>(mix64(seed) & 0x7FFFFFFFu);
   return s != 0 ? s : 1;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Scenarios. Positions in metres from the centre spot, in team 0's frame (it attacks +Y).
-
-struct Spot {
-  float x, y;
-  bool parked;
-};
-
-struct Scenario {
-  const char* name;
-  bool drill;
-  int playersPerTeam;
-  Spot team0[kPlayerSlots];
-  Spot team1[kPlayerSlots];
-};
-
-constexpr Spot P{0.0f, 0.0f, true};  // parked
-
-const Scenario kScenarios[] = {
-    {"empty_goal", true, 2, {{0.0f, -50.5f, false}, {0.0f, 32.5f, false}}, {P, P}},
-    {"run_at_keeper", true, 2, {{0.0f, -50.5f, false}, {0.0f, 27.5f, false}}, {{0.0f, 50.5f, false}, P}},
-    {"3_vs_1_with_keeper",
-     true,
-     4,
-     {{0.0f, -50.5f, false}, {0.0f, 25.0f, false}, {-10.0f, 27.0f, false}, {10.0f, 27.0f, false}},
-     {{0.0f, 50.5f, false}, {0.0f, 38.0f, false}, P, P}},
-    {"counter_attack",
-     true,
-     5,
-     {{0.0f, -50.5f, false}, {0.0f, 0.0f, false}, {-14.0f, 2.0f, false}, {14.0f, 2.0f, false}, {-5.0f, 6.0f, false}},
-     {{0.0f, 50.5f, false}, {-7.0f, 30.0f, false}, {7.0f, 30.0f, false}, P, P}},
-    {"5_vs_5", false, 5, {}, {}},
-    {"11_vs_11", false, 11, {}, {}},
-};
-
-constexpr int kDrillAttacker = 1;     // the attacker who starts with the ball
-constexpr float kStartJitter = 1.5f;  // m: a drill's players start within this of their spots
-
-const Scenario* findScenario(const std::string& name) {
-  for (const Scenario& s : kScenarios) {
-    if (name == s.name) return &s;
-  }
-  return nullptr;
-}
-
-// Where parked player k of a team stands: beyond the touch line beside team 0's goal, far from
-// any attack on team 1's goal and behind every defender, so he sets no offside line either.
-void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
-  x = pitch.centerX - pitch.halfWidth - 15.0f - 2.0f * static_cast<float>(player + kPlayerSlots * team);
-  y = pitch.centerY - pitch.halfLength + 5.0f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,7 +47,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::vector<std::string> scenarioNames() {
   std::vector<std::string> names;
-  for (const Scenario& s : kScenarios) names.emplace_back(s.name);
+  for (const Scenario& s : scenarios()) names.emplace_back(s.name);
   return names;
 }
 
@@ -240,7 +182,7 @@ void requireConfig(bool ok, const std::string& message) {
 
 std::string knownScenarios() {
   std::string list;
-  for (const Scenario& s : kScenarios) list += (list.empty() ? "" : ", ") + std::string(s.name);
+  for (const Scenario& s : scenarios()) list += (list.empty() ? "" : ", ") + std::string(s.name);
   return list;
 }
 
@@ -474,35 +416,14 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   }
 
   // A drill: its players on their spots (within a seeded jitter), the attacker facing the goal.
-  World world;
-  uint64_t jitter = mix64(s.seed ^ 0xD1B54A32D192ED03ull);
-  auto nextJitter = [&jitter] {
-    jitter = mix64(jitter);
-    return static_cast<float>(static_cast<double>(jitter >> 11) / 9007199254740992.0) * 2.0f - 1.0f;
-  };
-  for (int t = 0; t < kTeams; ++t) {
-    const Spot* spots = t == 0 ? scenario->team0 : scenario->team1;
-    for (int i = 0; i < playersPerTeam; ++i) {
-      PlayerBody& p = world.players[t][i];
-      const Spot& spot = spots[i];
-      s.parked[t][i] = spot.parked;
-      if (spot.parked) {
-        parkingSpot(pitch, t, i, s.parkX[t][i], s.parkY[t][i]);
-        p.x = s.parkX[t][i];
-        p.y = s.parkY[t][i];
-      } else {
-        const float jx = i == 0 ? 0.0f : nextJitter() * kStartJitter;
-        const float jy = i == 0 ? 0.0f : nextJitter() * kStartJitter;
-        p.x = pitch.centerX + spot.x + jx;
-        p.y = pitch.centerY + spot.y + jy;
-      }
-      p.heading = t == 0 ? 0.0f : 180.0f;
-    }
-  }
-  const PlayerBody& attacker = world.players[0][kDrillAttacker];
-  placeAtFeet(world.ball, attacker, 1.0f, pitch);
+  DrillStart start;
+  drillStart(*scenario, pitch, s.seed, start);
+  const World& world = start.world;
   for (int t = 0; t < kTeams; ++t) {
     for (int i = 0; i < playersPerTeam; ++i) {
+      s.parked[t][i] = start.parked[t][i];
+      s.parkX[t][i] = start.parkX[t][i];
+      s.parkY[t][i] = start.parkY[t][i];
       if (s.parked[t][i]) driver.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
     }
   }
@@ -523,10 +444,8 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
   const MatchDriver& d = *s.driver;
   const FrameInfo& f = d.lastFrame();
   if (!scenario->drill) return f.out.state == kStateFinished;
-  if (f.out.state != kStateHasBall) return true;  // a goal, an out, a catch, an offside
-  if (f.out.teamIdxWithBall != 0) return true;    // the defence won the ball
   const int64_t limit = static_cast<int64_t>(std::ceil(static_cast<double>(config.drillSeconds) * config.fps));
-  return d.framesPlayed() - s.startFrame >= limit;
+  return drillEnded(f.out, d.framesPlayed() - s.startFrame, limit);
 }
 
 // ---------------------------------------------------------------------------------------------

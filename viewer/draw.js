@@ -63,10 +63,13 @@ const PitchcraftDraw = (() => {
   // A view of one pitch on one canvas. options.vertical: world Y runs bottom to top (team 0
   // attacks up the screen) and world X left to right, for a screen taller than wide; the view's
   // worldDirection says so. options.minRadius: players drawn at least this many CSS pixels across
-  // their radius, for a small screen.
+  // their radius, for a small screen; options.minFont: their numbers at least this many CSS
+  // pixels high (the circle grows to hold them).
   function createView(canvas, header, options = {}) {
     const vertical = Boolean(options.vertical);
     const minRadius = options.minRadius || 0;
+    const minFont = options.minFont || 0;
+    let numberFont = 0;  // CSS pixels of the players' numbers, as last drawn
     const ctx = canvas.getContext("2d");
     const pitch = header.pitch;
     const n = header.playersPerTeam;
@@ -150,8 +153,11 @@ const PitchcraftDraw = (() => {
     }
 
     function drawPlayers(f, options) {
-      const radius = Math.max(5, 0.9 * scale, minRadius * (scale / Math.max(cssScale, 1e-6)));
-      const font = `700 ${Math.round(radius * 1.1)}px system-ui, sans-serif`;
+      const perCss = scale / Math.max(cssScale, 1e-6);  // canvas pixels per CSS pixel
+      const fontPx = Math.max(Math.round(Math.max(5, 0.9 * scale, minRadius * perCss) * 1.1), Math.ceil(minFont * perCss));
+      const radius = Math.max(5, 0.9 * scale, minRadius * perCss, fontPx * 0.62);
+      numberFont = fontPx / perCss;
+      const font = `700 ${fontPx}px system-ui, sans-serif`;
       ctx.font = font;
       ctx.textAlign = "center";
       ctx.textBaseline = "middle";
@@ -230,7 +236,7 @@ const PitchcraftDraw = (() => {
     }
 
     const directions = vertical ? { up: [0, 1], down: [0, -1], right: [1, 0], left: [-1, 0] } : worldDirection;
-    return { fit, draw, toScreen, worldDirection: directions, vertical };
+    return { fit, draw, toScreen, worldDirection: directions, vertical, numberFont: () => numberFont };
   }
 
   return { createView, frameEvent, describe, clockText, worldDirection };

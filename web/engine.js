@@ -6,12 +6,15 @@ const PitchcraftEngine = (() => {
   const Wasi = typeof PitchcraftWasi !== "undefined" ? PitchcraftWasi : require("./wasi.js");
   const decoder = new TextDecoder();
   const difficulties = ["easy", "normal", "hard"];
+  const drills = ["shoot", "pass", "press"];
 
   // The options of a match: players (1 to 11), controlMode (0 to 4), endMode (0 to 5), seed
   // (not 0), halfLength and halfWidth (metres); keyboard false lets the host's scripted person
   // play instead of the keys given to frame(); difficulty "easy", "normal" or "hard" handicaps
-  // the computer's side (none: the library's match as it is). stdout(text) receives the
-  // module's output.
+  // the computer's side (none: the library's match as it is); twoPlayers a second person steers
+  // a player of team 1 (frame()'s secondKeys); skills false plays the person's keys without the
+  // page's skills (as a policy was trained); drill "shoot", "pass" or "press" plays that practice drill.
+  // stdout(text) receives the module's output.
   async function start(module, options) {
     const system = Wasi.create({ stdout: options.stdout });
     const instance = await WebAssembly.instantiate(module, system.imports);
@@ -31,7 +34,9 @@ const PitchcraftEngine = (() => {
     call(() => system.initialize(instance));  // the library's load entry: the log begins
     const o = options;
     const started = call(() => x.webStart(o.players, o.controlMode, o.endMode, o.seed, o.halfLength, o.halfWidth,
-                                          o.keyboard === false ? 0 : 1, difficulties.indexOf(o.difficulty)));
+                                          o.keyboard === false ? 0 : 1, difficulties.indexOf(o.difficulty),
+                                          (o.twoPlayers ? 1 : 0) | (o.skills === false ? 2 : 0),
+                                          drills.indexOf(o.drill) + 1));
     if (started !== 0) throw new Error(`The match cannot start: ${text(x.webError())}`);
     const header = JSON.parse(text(x.webHeader()));
     let over = false;
@@ -41,15 +46,20 @@ const PitchcraftEngine = (() => {
       // One host frame with these keyFlags and the power (0 to 1) of a kick that the person's
       // KeyPass orders in it, an analog aim (a world direction, [0, 0] for the keys') and whether
       // he sprints and presses: the frame as its replay line says, or null once the match has ended.
-      frame(keys, kickPower = 0, { aim = [0, 0], sprint = false, press = false } = {}) {
+      frame(keys, kickPower = 0, { aim = [0, 0], sprint = false, press = false, secondKeys = 0 } = {}) {
         if (over) return null;
-        const played = call(() => x.webFrame(keys >>> 0, kickPower, aim[0], aim[1], (sprint ? 1 : 0) | (press ? 2 : 0)));
+        const played = call(() => x.webFrame(keys >>> 0, kickPower, aim[0], aim[1], (sprint ? 1 : 0) | (press ? 2 : 0),
+                                             secondKeys >>> 0));
         if (played < 0) throw new Error(text(x.webError()));
         if (played === 0) return null;
         return JSON.parse(text(x.webFrameLine()));
       },
       // The power, 0 to 1, of a kick key held this many seconds.
       kickPower: (seconds) => x.webKickPower(seconds),
+      // The player of team 1 that the second person steers (-1 without him), and a drill's
+      // result: "running" (or a match), "done", "try again".
+      secondPlayer: () => x.webSecondPlayer(),
+      drillResult: () => ["running", "done", "try again"][x.webDrillResult()] || "running",
       // The person's sprint stamina, 0 to 1.
       stamina: () => x.webStamina(),
       // The team-mate (index) that a tap with these keys and aim would pass to now, or -1.

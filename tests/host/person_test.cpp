@@ -208,6 +208,71 @@ TEST(PersonSprint, StaminaDrainsRefillsAndAnEmptiedBarWaits) {
   EXPECT_TRUE(stepStamina(st, true, kDt, p)) << "refilled past minToStart";
   for (int i = 0; i < 400; ++i) stepStamina(st, false, kDt, p);
   EXPECT_EQ(st.level, 1.0f);
+  int pressed = 0;
+  while (pressed < 1000 && stepStamina(st, true, kDt, p, p.pressDrain)) ++pressed;
+  EXPECT_NEAR(pressed, static_cast<int>(p.drainSeconds / p.pressDrain * 30.0f), 1) << "the press drains it faster";
+}
+
+// The carrier at the origin runs +Y, the ball 1 m ahead of him; the tackler comes from a side of
+// him at a speed. Run speed 7 m/s.
+TEST(PersonPress, ATackleNeedsTimingTheFrontOrAFasterSideNeverFromBehind) {
+  const TackleParams p;
+  constexpr float run = 7.0f;
+  struct Case {
+    const char* what;
+    float x, y, vx, vy;  // the tackler
+    float carrierSpeed;
+    bool allowed;
+  } cases[] = {
+      {"in front, standing in his way", 0.0f, 2.5f, 0.0f, -1.0f, 7.0f, true},
+      {"in front, charging at a fast carrier", 0.0f, 2.5f, 0.0f, -8.0f, 7.0f, false},
+      {"in front, charging at a slow carrier", 0.0f, 2.5f, 0.0f, -8.0f, 3.0f, true},
+      {"beside him, faster", 1.5f, 0.5f, -2.0f, 8.0f, 6.0f, true},
+      {"beside him, slower", 1.5f, 0.5f, -1.0f, 5.0f, 6.0f, false},
+      {"behind him, faster", 0.0f, -1.5f, 0.0f, 9.0f, 3.0f, false},
+  };
+  for (const Case& c : cases) {
+    const PlayerBody carrier{0.0f, 0.0f, 0.0f, 0.0f, c.carrierSpeed};
+    const PlayerBody tackler{c.x, c.y, 0.0f, c.vx, c.vy};
+    EXPECT_EQ(tackleAllowed(tackler, carrier, 0.0f, 1.0f, run, p), c.allowed) << c.what;
+  }
+  // A tackle he may not make stops him standOff from the ball, on the way he comes from.
+  const PlayerBody behind{0.0f, -1.5f};
+  float tx = 0.0f, ty = 1.0f;
+  tackleStandOff(behind, 0.0f, 1.0f, p, tx, ty);
+  EXPECT_NEAR(tx, 0.0f, 1e-5f);
+  EXPECT_NEAR(ty, 1.0f - p.standOff, 1e-5f);
+  tx = 5.0f;
+  ty = 5.0f;
+  tackleStandOff(behind, 0.0f, 1.0f, p, tx, ty);
+  EXPECT_EQ(tx, 5.0f) << "a target far from the ball stays";
+}
+
+TEST(PersonShot, TheHardGoalkeeperReadsAShotNearTheMiddleOnly) {
+  const Pitch pitch;  // the goal line at y = halfLength
+  const float line = pitch.centerY + pitch.halfLength;
+  struct Case {
+    const char* what;
+    float fromX, kickX, kickY;
+    bool read;
+    float x;
+  } cases[] = {
+      {"straight at the middle", 0.0f, 0.0f, 30.0f, true, 0.0f},
+      {"2 m off the middle", 0.0f, 4.0f, 30.0f, true, 2.0f},
+      {"at the post", 0.0f, 6.4f, 30.0f, false, 3.2f},
+      {"from the side, to the middle", -6.0f, 12.0f, 30.0f, true, 0.0f},
+      {"away from the goal", 0.0f, 0.0f, -30.0f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float x = 0.0f, y = 0.0f;
+    EXPECT_EQ(keeperReadsShot(c.fromX, line - 15.0f, c.kickX, c.kickY, pitch, 2.2f, x, y), c.read) << c.what;
+    if (c.kickY > 0.0f) {
+      EXPECT_NEAR(x, c.x, 1e-4f) << c.what;
+      EXPECT_EQ(y, line) << c.what;
+    }
+  }
+  float x = 0.0f, y = 0.0f;
+  EXPECT_FALSE(keeperReadsShot(0.0f, line - 15.0f, 0.0f, 30.0f, pitch, 0.0f, x, y)) << "no reading below hard";
 }
 
 TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) {
@@ -215,10 +280,10 @@ TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) 
   const PlayerBody carrier{0.0f, 10.0f};
   PlayerBody me{0.0f, 0.0f};
   float tx = 0, ty = 0;
-  pressTarget(me, carrier, 0.0f, 9.0f, tx, ty);
-  EXPECT_NEAR(tx, 0.0f, 1e-5f) << "from in front: through the ball";
-  EXPECT_NEAR(ty, 9.5f, 1e-5f);
-  pressTarget(me, carrier, 0.0f, 11.0f, tx, ty);  // the carrier runs away from him (+Y)
+  EXPECT_TRUE(pressTarget(me, carrier, 0.0f, 9.0f, tx, ty)) << "from in front: the press that may take it";
+  EXPECT_NEAR(tx, 0.0f, 1e-5f) << "from in front: into the carrier's way, to stand there";
+  EXPECT_NEAR(ty, 7.0f, 1e-5f);
+  EXPECT_FALSE(pressTarget(me, carrier, 0.0f, 11.0f, tx, ty));  // the carrier runs away from him (+Y)
   EXPECT_NEAR(std::fabs(tx), 1.2f, 1e-5f) << "from behind: round him first";
   EXPECT_NEAR(ty, 11.0f, 1e-5f);
   me.x = 2.0f;
@@ -228,6 +293,7 @@ TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) 
   me.y = 11.0f;
   pressTarget(me, carrier, 0.0f, 11.0f, tx, ty);
   EXPECT_EQ(tx, 0.0f) << "on the ball already";
+  EXPECT_EQ(ty, 13.0f);
 
   const PhysicsParams k;
   const Handicap easy = handicapOf(Difficulty::Easy, k), normal = handicapOf(Difficulty::Normal, k),
@@ -237,6 +303,11 @@ TEST(PersonPress, MeetsTheBallFromInFrontAndTheDifficultiesSetTheComputersPace) 
   EXPECT_LT(easy.keeperRunSpeed, normal.keeperRunSpeed);
   EXPECT_LT(easy.keeperAcceleration, normal.keeperAcceleration);
   EXPECT_LT(normal.keeperAcceleration, hard.keeperAcceleration);
+  EXPECT_EQ(easy.keeperReads, 0.0f);
+  EXPECT_EQ(none.keeperReads, 0.0f);
+  EXPECT_GT(hard.keeperReads, 0.0f);
+  EXPECT_LT(hard.keeperReads, Pitch{}.goalWidth * 0.5f - PersonKickParams{}.postInset)
+      << "a shot at the post beats him";
   EXPECT_EQ(none.keeperAcceleration, k.acceleration);
   EXPECT_GT(hard.fieldRunSpeed, k.runSpeed);
   EXPECT_GT(hard.keeperRunSpeed, k.runSpeed);

@@ -201,7 +201,7 @@ test("the press wins the ball back from the computer's carrier within a few seco
 });
 
 for (const viewport of [{ width: 360, height: 740 }, { width: 412, height: 915 }]) {
-test(`on a ${viewport.width} x ${viewport.height} phone every control is 44 px or more and nothing is cut off; reduced motion stills the announcements`, async () => {
+test(`on a ${viewport.width} x ${viewport.height} phone every control is 44 px or more, the players' numbers 12 px, and nothing is cut off; reduced motion stills the announcements`, async () => {
   const phone = await openBrowser({ viewport, hasTouch: true, isMobile: true, reducedMotion: "reduce" });
   try {
     const { page, problems } = await openPlay(phone);
@@ -223,6 +223,8 @@ test(`on a ${viewport.width} x ${viewport.height} phone every control is 44 px o
     await page.click("#start");
     await page.waitForFunction(() => window.pitchcraft.phase === "playing");
     assert.deepEqual(await small(), [], "a match under way");
+    const number = await hook(page, () => window.pitchcraft.numberFont);
+    assert.ok(number >= 12, `the players' numbers are ${number} CSS px high`);
     const where = await hook(page, () => { const s = document.querySelector(".stage"); return [s.clientWidth, s.clientHeight]; });
     assert.equal(await hook(page, () => window.pitchcraft.vertical), true, `the pitch lies up the screen (stage ${where})`);
     const pitch = await page.locator("#pitch").boundingBox();

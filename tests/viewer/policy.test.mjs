@@ -88,6 +88,41 @@ test("the runner policy holds the aim toward the goal attacked, frame after fram
   }
 });
 
+// A policy was trained in the vector environment, where the person's keys have none of the
+// page's skills: with one, the match is played without them (the difficulty's handicap and his
+// side's kick-off placement among them), and without one the same match has them.
+test("a policy plays with the page's skills off, as it was trained", async () => {
+  const browser = await openBrowser();
+  try {
+    const kickOff = async (policy) => {
+      const { page } = await startMatch(browser, {
+        players: 5, controlMode: 3, endMode: 2, seed: 4242,
+        before: async (p) => {
+          await p.selectOption("#difficulty", "hard");
+          if (policy) await choose(p, path.join(dir, "runner.json"));
+        },
+      });
+      await afterFrames(page, 1);
+      return hook(page, () => {
+        const f = window.pitchcraft.frame, o = window.pitchcraft.header.options;
+        // The team-0 field player nearest the ball, as the first frame left them.
+        let nearest = Infinity;
+        for (let i = 1; i < 5; ++i) nearest = Math.min(nearest, Math.hypot(f.p[0][6 * i] - f.b[0], f.p[0][6 * i + 1] - f.b[1]));
+        return { skills: o.personSkills !== false, difficulty: o.difficulty, nearest };
+      });
+    };
+    const withPolicy = await kickOff(true), withKeys = await kickOff(false);
+    assert.equal(withPolicy.skills, false);
+    assert.equal(withPolicy.difficulty, undefined);
+    assert.ok(withPolicy.nearest > 3, `with a policy his side stands back at the kick-off (${withPolicy.nearest} m)`);
+    assert.equal(withKeys.skills, true);
+    assert.equal(withKeys.difficulty, "hard");
+    assert.ok(withKeys.nearest < 1, `with the keys his kick-off taker stands at the ball (${withKeys.nearest} m)`);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("a damaged policy file, or one of another layout, is refused with a clear message", async () => {
   const good = JSON.parse(fs.readFileSync(path.join(dir, "random.json"), "utf8"));
   const cases = [
