@@ -106,7 +106,7 @@ public:
   Column& operator=(const Column&) = delete;
 
 private:
-  static constexpr size_t kFlushAt = 16 * 1024;
+  static constexpr size_t kFlushAt = size_t{16} * 1024;
   void flush() {
     file_.write(text_);
     text_.clear();
@@ -242,10 +242,11 @@ std::string writeViewerPage(const std::filesystem::path& replayFile, const std::
       for (size_t i = 0; i < columns.size(); ++i) columns[i]->add(fields[i], frames);
       for (int t = 0; t < 2; ++t) {
         const Json& team = f.at("p").at(t);
-        if (team.size() != static_cast<size_t>(6 * n))
+        if (team.size() != size_t{6} * static_cast<size_t>(n))
           throw OutputError("a frame's team has the wrong number of values");
         for (int i = 0; i < 6 * n; ++i) {
-          players[static_cast<size_t>(t * 6 * n + i)]->add(team[static_cast<size_t>(i)], frames);
+          players[(static_cast<size_t>(t) * 6 * static_cast<size_t>(n)) + static_cast<size_t>(i)]->add(
+              team[static_cast<size_t>(i)], frames);
         }
       }
       ++frames;

@@ -99,6 +99,8 @@ struct alignas(64) MatchSlot {
 
 }  // namespace
 
+// Its counters and matches sit on cache lines of their own, whatever padding that costs.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct VectorEnv::Impl {
   VectorEnvConfig config;
   const Scenario* scenario = nullptr;
