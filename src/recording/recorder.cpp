@@ -103,8 +103,15 @@ void copyRecord(Match& match, Words& into) {
   if (shared) platform::unlockLog();
 }
 
+EndPointHook endPointHook = nullptr;
+
+void endPoint(EndPoint point) {
+  if (endPointHook) endPointHook(point);
+}
+
 // A store into the tail that a dying process must not see before the stores ahead of it.
 void markSlot(uint32_t& word, uint32_t value) {
+  endPoint(kSlotPhaseStoring);
   std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
 }
 
@@ -216,12 +223,6 @@ bool writeEndMark(Recording& r) {
   if (!platform::writeFile(r.file, r.fileEnd, head, sizeof head)) return false;
   r.fileEnd += sizeof head;
   return true;
-}
-
-EndPointHook endPointHook = nullptr;
-
-void endPoint(EndPoint point) {
-  if (endPointHook) endPointHook(point);
 }
 
 // Empties the tail, each slot's phase first: a slot half emptied holds no step for a reader.

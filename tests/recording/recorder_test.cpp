@@ -265,6 +265,20 @@ TEST_F(RecorderTest, TheSameMatchGivesTheSameFileWhateverTheCodersPace) {
                             << differs;
 }
 
+// A file that held something longer before (an old recording, anything) is emptied first: the
+// new recording is the same file as one into a new path, with none of the old bytes after its
+// end mark.
+TEST_F(RecorderTest, ARecordingIntoALongerFileLeavesNoneOfItsOldBytes) {
+  {
+    std::ofstream old("longer.rec", std::ios::binary);
+    const std::string junk(size_t{4} << 20, '\x5a');
+    old << junk;
+  }
+  const std::string reused = recordedMatch("longer.rec", false), fresh = recordedMatch("fresh.rec", false);
+  EXPECT_EQ(reused.size(), fresh.size());
+  EXPECT_TRUE(reused == fresh);
+}
+
 namespace {
 
 // Ends this process at once, as a kill or the task manager does: nothing of the library runs.
@@ -432,6 +446,49 @@ TEST_F(RecorderTest, AProcessKilledWhileTheRecordingEndsLeavesEveryStep) {
     const Read r = readBytes(fileBytes("ending.rec"));
     EXPECT_EQ(r.end, c.end) << r.text;
     EXPECT_EQ(r.steps, static_cast<size_t>(steps)) << r.text;
+  }
+}
+
+namespace {
+
+int32_t phaseStores = 0, killAtPhaseStore = -1;
+void killBeforePhaseStore(int32_t point) {
+  if (point == recording::kSlotPhaseStoring && ++phaseStores == killAtPhaseStore) killThisProcess();
+}
+
+}  // namespace
+
+// A step's slot is rewritten only behind its phase: a process that dies before any phase store
+// of a step, in the tail's first round or in a slot reused, leaves the steps before it and a
+// file that stops early, never a damaged slot or one that reads as a step.
+TEST_F(RecorderTest, AProcessKilledBeforeASlotsPhaseStoreLeavesTheStepsBeforeIt) {
+  using End = pitchhost::RecordingReader::End;
+  constexpr int kPhaseStoresPerStep = 3;  // written, begun, ended
+  struct Case {
+    int step;   // the step (from 1) the process dies in
+    int store;  // before which of its phase stores (from 1)
+    size_t steps;
+  };
+  const int reused = static_cast<int>(recording::kTailSlots) + 5;  // its slot held step 5
+  const Case cases[] = {
+      {3, 1, 2}, {3, 2, 2}, {3, 3, 3}, {reused, 1, reused - 1u}, {reused, 2, reused - 1u}, {reused, 3, size_t(reused)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.step) + " " + std::to_string(c.store));
+    EXPECT_EXIT(
+        {
+          killAtPhaseStore = (c.step - 1) * kPhaseStoresPerStep + c.store;
+          recording::setEndPointHookForTests(killBeforePhaseStore);
+          pitchcraftRecordInputs("dying.rec");
+          pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(6));
+          driver.start();
+          for (int i = 0; i < c.step; ++i) driver.playFrame();
+          std::exit(0);
+        },
+        killed, "");
+    const Read r = readBytes(fileBytes("dying.rec"));
+    EXPECT_EQ(r.end, End::Incomplete) << r.text;
+    EXPECT_EQ(r.steps, c.steps) << r.text;
   }
 }
 
