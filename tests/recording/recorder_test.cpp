@@ -265,6 +265,61 @@ TEST_F(RecorderTest, TheSameMatchGivesTheSameFileWhateverTheCodersPace) {
                             << differs;
 }
 
+namespace {
+
+// The coder made slow after each block, so that the step outruns it and waits for room; the
+// step held at `holdAt` until the coder has written the block that makes room for it and looked
+// at the step's flag, the order in which a wake-up is lost if either side looks at the other's
+// flag too early.
+std::atomic<int> stepStores{0}, blocksWritten{0}, roomWaits{0}, roomSleeps{0}, roomTimeouts{0};
+int32_t holdAt = -1;
+void orderRoomWaits(int32_t point) {
+  if (point == recording::kSlotPhaseStoring) ++stepStores;  // three a step
+  if (point == recording::kBlockWritten) {
+    ++blocksWritten;
+    platform::sleepMilliseconds(3);
+  }
+  if (point == recording::kRoomTimedOut) ++roomTimeouts;
+  if (point == recording::kRoomSleeping) ++roomSleeps;
+  if (point == holdAt) {
+    ++roomWaits;
+    const auto room = [] {
+      return stepStores.load() / 3 - blocksWritten.load() * static_cast<int>(recording::kStepsPerBlock) <
+             static_cast<int>(recording::kTailSlots);
+    };
+    for (int i = 0; i < 1000 && !room(); ++i) platform::sleepMilliseconds(1);
+  }
+}
+
+}  // namespace
+
+// A step that waits for room is woken by the coder's block, whenever the block comes: none
+// sits out the time-out, whichever side is ahead, and none sleeps once the room is there.
+TEST_F(RecorderTest, AStepThatWaitsForRoomIsWokenByTheBlockThatMakesIt) {
+  struct Case {
+    int32_t holdAt;
+    bool sleeps;  // false: the room is there by the time the step would sleep
+  };
+  for (const Case c : {Case{recording::kRoomFlagStoring, false}, Case{recording::kRoomSleeping, true}}) {
+    SCOPED_TRACE(c.holdAt);
+    stepStores = blocksWritten = roomWaits = roomSleeps = roomTimeouts = 0;
+    holdAt = c.holdAt;
+    recording::setEndPointHookForTests(orderRoomWaits);
+    ASSERT_EQ(pitchcraftRecordInputs("waits.rec"), 0);
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(7));
+    driver.start();
+    for (uint32_t i = 0; i < 8 * recording::kStepsPerBlock; ++i) driver.playFrame();
+    EXPECT_EQ(pitchcraftRecordInputs(nullptr), 0);
+    recording::setEndPointHookForTests(nullptr);
+    EXPECT_GT(roomWaits.load(), 2);
+    EXPECT_EQ(roomTimeouts.load(), 0) << "of " << roomWaits.load() << " waits";
+    if (!c.sleeps) {
+      EXPECT_EQ(roomSleeps.load(), 0) << "of " << roomWaits.load() << " waits";
+    }
+    EXPECT_EQ(readAll("waits.rec", pitchhost::RecordingReader::End::Marked).size(), 8 * recording::kStepsPerBlock);
+  }
+}
+
 // A file that held something longer before (an old recording, anything) is emptied first: the
 // new recording is the same file as one into a new path, with none of the old bytes after its
 // end mark.
@@ -365,6 +420,11 @@ int recordOntoAFullDisk() {
 
 }  // namespace
 
+std::atomic<bool> writeFailed{false};
+void noteWriteFailed(int32_t point) {
+  if (point == recording::kWriteFailed) writeFailed.store(true);
+}
+
 TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallReports) {
   EXPECT_EXIT(std::exit(recordOntoAFullDisk()), ::testing::ExitedWithCode(recording::kRecordCannotWrite), "");
 
@@ -385,6 +445,37 @@ TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallRepo
                      inBlocks + " steps and its tail the " + std::to_string(reader.stepsFromTail()) +
                      " after them; later steps were not recorded"))
       << logFile();
+}
+TEST_F(RecorderTest, AFailedWriteIsLoggedAtTheStepAfterIt) {
+  // The failure's entry is in the log, and the recording no longer active, at the end of the
+  // first step that began after the failed write: the exit code 0, else that step's number.
+  auto logsTheFailureAtTheNextStep = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = recording::kHeaderBytes + recording::kTailBytes + 3000;
+    const rlimit size = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    game.infoLevel = 1;
+    recording::setEndPointHookForTests(noteWriteFailed);
+    if (pitchcraftRecordInputs("late.rec") != 0) return 200;
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(5));
+    driver.start();
+    for (int i = 1; i <= 250; ++i) {
+      const bool failedBefore = writeFailed.load();
+      driver.playFrame();
+      if (!failedBefore) {
+        platform::sleepMilliseconds(2);  // the coder's write fails between steps, not in a wait for room
+        continue;
+      }
+      bool entry = false;
+      for (const std::string& e : logEntries()) {
+        entry = entry || e.rfind("ERROR pitchcraftRecordInputs cannot write late.rec after step ", 0) == 0;
+      }
+      return entry && !sharedMatch.recording.active.load() ? 0 : i;
+    }
+    return 201;  // the write never failed
+  };
+  EXPECT_EXIT(std::exit(logsTheFailureAtTheNextStep()), ::testing::ExitedWithCode(0), "")
+      << "the code: the step that did not log the failure";
 }
 #endif
 
