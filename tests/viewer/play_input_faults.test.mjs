@@ -33,7 +33,7 @@ async function play({ controlMode = 1, script, frames, speed = 1 }) {
     window.peaks = [];
     const ramp = AudioParam.prototype.exponentialRampToValueAtTime;
     AudioParam.prototype.exponentialRampToValueAtTime = function (value, at) {
-      if (value > 0.001) window.peaks.push(value);
+      if (value > 0.001 && value <= 1) window.peaks.push(value);  // a gain's, not a frequency's
       return ramp.call(this, value, at);
     };
   });
@@ -121,4 +121,31 @@ test("a window that loses the focus lets go of the aim keys and the kick that it
     assert.deepEqual(after.filter((e) => e.keys & 0x3e).map((e) => e.n), [], `${held}: nothing held or kicked after the blur`);
     assert.ok(after.every((e) => e.charge === null), `${held}: no charge after the blur`);
   }
+});
+
+// The help promises the kick's charge on Space wherever the person cannot switch: in control
+// mode 1 the kick held while the ball is loose charges; where he can switch it switches instead.
+test("without the ball the kick charges in control mode 1 and switches where the person may switch", async () => {
+  const cases = [{ controlMode: 1, charges: true }, { controlMode: 3, charges: false }];
+  for (const { controlMode, charges } of cases) {
+    const log = await play({
+      controlMode,
+      script: [[2, "down", "ArrowUp"], [3, "down", "Space"], [4, "up", "Space"], [5, "up", "ArrowUp"], [12, "down", "Space"], [30, "up", "Space"]],
+      frames: 32,
+    });
+    const loose = log.filter((e) => e.n > 14 && e.n < 30 && !(e.w && e.w[0] === 0));
+    assert.ok(loose.length > 5, `mode ${controlMode}: the ball loose a while: ${JSON.stringify(log.map((e) => e.w))}`);
+    assert.ok(loose.every((e) => (e.charge !== null) === charges), `mode ${controlMode}: ${JSON.stringify(loose.map((e) => e.charge))}`);
+  }
+});
+
+test("the kick's sound is as loud as its power: a charged kick louder than a tap", async () => {
+  const loudness = [];
+  for (const hold of [1, 25]) {
+    const log = await play({ script: [[2, "down", "ArrowUp"], [3, "down", "Space"], [3 + hold, "up", "Space"], [3 + hold, "up", "ArrowUp"]], frames: hold + 20 });
+    const kick = log.find((e) => e.k === 1 && e.n >= 3);
+    assert.ok(kick && kick.peaks.length > 0, `held ${hold} frames: a kick with its sound: ${JSON.stringify(log.map((e) => [e.k, e.peaks]))}`);
+    loudness.push(Math.max(...kick.peaks));
+  }
+  assert.ok(loudness[1] > loudness[0] * 1.1, `the tap's peak ${loudness[0]}, the charged kick's ${loudness[1]}`);
 });
