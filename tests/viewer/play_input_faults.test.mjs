@@ -18,7 +18,8 @@ const KeyPass = 0x20;
 
 // A practice match (two a side) on a page whose gamepad the test holds and whose sounds' gains
 // it sees; the ball given to the person, then `script` run: [frame after he has it, action],
-// the actions ["down"|"up", code], ["pad", button, down], ["stick", x, y], ["blur"]. Resolves to
+// the actions ["down"|"up", code], ["pad", button, down], ["stick", x, y], ["blur"]; a frame
+// "taken+N" is N frames after the computer's side first has the ball, and so can be `frames`. Resolves to
 // the log of the frames from then: {n, keys, charge, w, k, peaks} (peaks: the gains a sound
 // rose to in that frame).
 async function play({ controlMode = 1, script, frames, speed = 1 }) {
@@ -59,21 +60,24 @@ async function play({ controlMode = 1, script, frames, speed = 1 }) {
       }
       if (run.step !== "script") return;
       const t = n - run.from;
+      if (run.taken === undefined && f.w && f.w[0] === 1) run.taken = t;
+      const due = (at) => (typeof at === "number" ? at : run.taken === undefined ? NaN : run.taken + Number(at.slice(6)));
       const peaks = window.peaks.splice(0);
       if (t > 0) run.log.push({ n: t - 1, keys: window.pitchcraft.keys, charge: window.pitchcraft.charge, w: f.w || null, k: f.k, peaks });
       for (const [at, what, ...args] of script) {
-        if (at !== t) continue;
+        if (due(at) !== t) continue;
         if (what === "down" || what === "up") send(what === "down" ? "keydown" : "keyup", args[0]);
         else if (what === "pad") window.testPad.button(args[0], args[1]);
         else if (what === "stick") window.testPad.stick(args[0], args[1]);
         else if (what === "blur") window.dispatchEvent(new Event("blur"));
       }
-      if (t >= frames) { run.done = true; window.pitchcraft.beforeFrame = null; }
+      if (t >= due(frames)) { run.done = true; window.pitchcraft.beforeFrame = null; }
     };
   }, [script, frames, speed]);
   await page.click("#start");
   await page.waitForFunction(() => window.run.done, null, { timeout: 60000 });
   const log = await hook(page, () => window.run.log);
+  log.taken = await hook(page, () => window.run.taken);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
   return log;
@@ -148,4 +152,15 @@ test("the kick's sound is as loud as its power: a charged kick louder than a tap
     loudness.push(Math.max(...kick.peaks));
   }
   assert.ok(loudness[1] > loudness[0] * 1.1, `the tap's peak ${loudness[0]}, the charged kick's ${loudness[1]}`);
+});
+
+test("a charge held while the computer's side takes the ball ends there: its release kicks nothing", async () => {
+  // The ball given with the other side's player close by, who comes for it while the kick charges.
+  const log = await play({ script: [[2, "down", "Space"], ["taken+10", "up", "Space"]], frames: "taken+30", speed: 2 });
+  const { taken } = log;
+  assert.ok(taken > 2, "the computer took the ball");
+  assert.ok(log.some((e) => e.n < taken && e.charge > 0), "the kick charged while he had it");
+  const after = log.filter((e) => e.n > taken);
+  assert.ok(after.every((e) => e.charge === null), JSON.stringify(after.map((e) => e.charge)));
+  assert.deepEqual(kicksIn(log, taken, taken + 30), [], "no kick at the release");
 });
