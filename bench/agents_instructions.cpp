@@ -3,7 +3,7 @@
 // under callgrind twice, collecting inside VectorEnv::step and then inside the match frames it
 // plays (MatchDriver::playFrame), so that the environment's own instructions (actions,
 // observations, rewards) stand beside the frame's, a split that does not drift with the load.
-// Usage: pitchcraft_agents_instructions [BothTeams|Team0 [SEED]]
+// Usage: pitchcraft_agents_instructions [BothTeams|Team0|Person [SEED]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   pitchhost::VectorEnvConfig config;
   config.threads = 1;
   config.scenario = "11_vs_11";
-  config.agents =
-      argc > 1 && std::strcmp(argv[1], "Team0") == 0 ? pitchhost::AgentMode::Team0 : pitchhost::AgentMode::BothTeams;
+  config.agents = pitchhost::AgentMode::BothTeams;
+  if (argc > 1 && std::strcmp(argv[1], "Team0") == 0) config.agents = pitchhost::AgentMode::Team0;
+  if (argc > 1 && std::strcmp(argv[1], "Person") == 0) config.agents = pitchhost::AgentMode::Person;
   const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 7;
   pitchhost::VectorEnv env(config);
   const size_t agents = static_cast<size_t>(env.agentsPerMatch());

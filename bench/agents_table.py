@@ -68,7 +68,8 @@ def main() -> None:
     folder = Path(sys.argv[1])
     rows: list[tuple[str, str, str]] = []
     frame = None
-    # Seconds of play a second per core of the most agents a match: on one thread, at the most.
+    # Seconds of play a second per core, of one agent a match (the peer's like) and of the most
+    # agents a match: one match on one thread, more on one thread, on the most threads.
     play_per_core: dict[str, float] = {}
     one_match_step = None  # the C++ step of one match, 22 agents, on one thread
     frame_share = None  # the share of that step's time inside its match frame (perf)
@@ -86,15 +87,26 @@ def main() -> None:
         if step_run:
             rows.append(("  of which the engine's step", ns(real_seconds(step_run)), "-"))
         env_runs = sorted((b for name, b in m.items() if name.startswith("BM_VectorEnvStep/")),
-                          key=lambda b: (int(b["agents"]), int(b["matches"]) // int(b["env_threads"]),
-                                         int(b["env_threads"])))
+                          key=lambda b: (int(b.get("frame_skip", 1)), int(b["agents"]),
+                                         int(b["matches"]) // int(b["env_threads"]), int(b["env_threads"])))
         most_agents = max((int(b["agents"]) for b in env_runs), default=0)
         one: dict[tuple[int, int], float] = {}  # one thread's agent steps a second, by agents and matches
         for b in env_runs:
             agents, threads, matches = int(b["agents"]), int(b["env_threads"]), int(b["matches"])
+            skip = int(b.get("frame_skip", 1))
             seconds = real_seconds(b)
             per_core = matches * agents / seconds / threads
-            frame_per_core = seconds * threads / matches
+            frame_per_core = seconds * threads / matches / skip
+            if skip != 1:
+                # Acting every skip frames: seconds of play beside the peer's, and the frame's cost.
+                rows.append((f"vector env, {agents} agent(s) a match acting every {skip} frames ({skip / FPS:.2f} s), "
+                             f"{matches} match(es) on {threads} thread(s)",
+                             f"{count(per_core * threads)} agent steps/s, {ns(frame_per_core)} a match frame per core"
+                             + (f", {(frame_per_core - frame) / frame:+.2f} against BM_MatchFrame's" if frame else ""),
+                             "-"))
+                play_per_core[f"{agents} agent(s) a match acting every {skip} frames, one match on one thread"] = \
+                    per_core * skip / agents / FPS
+                continue
             key = (agents, matches // threads)
             if threads == 1:
                 one[key] = per_core
@@ -111,28 +123,32 @@ def main() -> None:
             if matches == 1 and agents == 22:
                 one_match_step = seconds
             rows.append((what, figure, goal))
-            if agents == most_agents:
+            if agents in (1, most_agents):
                 where = ("one match on one thread" if matches == 1 else "one thread" if threads == 1
                          else "the most threads")
-                play_per_core[where] = per_core / agents / FPS
+                label = "1 agent a match (Person)" if agents == 1 else f"{agents} agents a match"
+                play_per_core[f"{label}, {where}"] = per_core / agents / FPS
     else:
         rows.append(("the C++ benchmarks", "not run: " + (folder / "cpp.error").read_text().strip()
                      if (folder / "cpp.error").exists() else "not run", "-"))
 
     instructions = folder / "instructions.txt"
     if instructions.exists():
-        counts = {}
+        counts: dict[str, dict[str, float]] = {}  # by mode: lines "MODE FUNCTION TOTAL STEPS"
         for line in instructions.read_text().splitlines():
-            function, total, steps = line.rsplit(" ", 2)
-            counts[function.split("(")[0].split("::")[-1]] = int(total) / int(steps)
-        step, frame_i, engine = counts.get("step"), counts.get("playFrame"), counts.get("matchUpdate")
-        if step and frame_i:
-            share = (step - frame_i) / frame_i
-            rows.append(("instructions a step, one match, 22 agents (callgrind)",
-                         f"the environment's step {count(step)}, its match frame {count(frame_i)}"
-                         + (f" (the engine's step {count(engine)})" if engine else "")
-                         + f": the environment {share:+.2f} of the frame",
-                         f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
+            head, total, steps = line.rsplit(" ", 2)
+            mode, function = head.split(" ", 1)
+            counts.setdefault(mode, {})[function.split("(")[0].split("::")[-1]] = int(total) / int(steps)
+        for mode, c in counts.items():
+            step, frame_i, engine = c.get("step"), c.get("playFrame"), c.get("matchUpdate")
+            label = {"Person": "1 agent (Person)", "Team0": "11 agents"}.get(mode, "22 agents")
+            if step and frame_i:
+                share = (step - frame_i) / frame_i
+                rows.append((f"instructions a step, one match, {label} (callgrind)",
+                             f"the environment's step {count(step)}, its match frame {count(frame_i)}"
+                             + (f" (the engine's step {count(engine)})" if engine else "")
+                             + f": the environment {share:+.2f} of the frame",
+                             f"overhead {GOAL_OVERHEAD}: {met(share <= GOAL_OVERHEAD)}"))
 
     perf = folder / "perf.txt"
     if perf.exists():

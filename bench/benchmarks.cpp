@@ -15,8 +15,8 @@
 
 #include "allocation_counter.h"
 #include "bridge/exports.h"
+#include "host/in_process_engine.h"
 #include "scenarios.h"
-#include "support/in_process_engine.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ BENCHMARK(BM_RestartStep)
     ->Arg(StateMadeGoal)
     ->Arg(StateOutside)
     ->Arg(StateOutsideFindBall)
-    ->Arg(StateMadeGoal_PositionPlayers)
-    ->Arg(State_GoalKeeperHasBall);
+    ->Arg(StateMadeGoalPositionPlayers)
+    ->Arg(StateGoalKeeperHasBall);
 
 // ---------------------------------------------------------------------------------------------
 // One team's tactics. Argument: 1 = the team in possession, 0 = the other.

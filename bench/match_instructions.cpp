@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "bridge/exports.h"
+#include "host/in_process_engine.h"
 #include "scenarios.h"
-#include "support/in_process_engine.h"
 
 int main(int argc, char** argv) {
   const int32_t seed = argc > 1 ? std::atoi(argv[1]) : 7;

@@ -1,6 +1,6 @@
 #include "scenarios.h"
 
-#include "support/in_process_engine.h"
+#include "host/in_process_engine.h"
 
 pitchhost::MatchSetup benchmarkMatch(int32_t seed) {
   pitchhost::MatchSetup setup;  // the simulator's defaults: 11 a side, 8 minutes, 30 frames a second

@@ -12,8 +12,8 @@
 #include "bridge/exports.h"
 #include "bridge/shared.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "record/game.h"
-#include "support/in_process_engine.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
                 {StateHasBall, "open-play", false},
                 {StateOutsideFindBall, "fetch", false},
                 {StateMustServe, "serve", false},
-                {State_GoalKeeperHasBall, "goalkeeper", false},
+                {StateGoalKeeperHasBall, "goalkeeper", false},
                 {StateMadeGoal, "goal", false},
                 {StateOffside, "offside", false}};
 
@@ -78,7 +78,10 @@ int main(int argc, char** argv) {
 
   int missing = 0;
   for (const Wanted& w : wanted) {
-    if (!w.written) std::fprintf(stderr, "the match never was in state %s\n", w.name), ++missing;
+    if (w.written) continue;
+    std::fprintf(stderr, "the match never was in state %s (no seed %s)\n", recordValueName(kMatchStateNames, w.state),
+                 w.name);
+    ++missing;
   }
   return missing == 0 ? 0 : 1;
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz/recording_input.h"
+#include "host/in_process_engine.h"
 #include "sim/commands/rerun.h"
-#include "support/in_process_engine.h"
 
 void rerunRecordingInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

@@ -1,6 +1,7 @@
 #include "host/agent_io.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/scripted_human.h"
 
@@ -21,8 +22,18 @@ enum FieldOffset : int {
   kScore = kActive + kPlayerSlots,
   kClock = kScore + 2,
   kState = kClock + 1,
-  kObservationSize = kState + kStates,
+  kObservationValues = kState + kStates,
 };
+static_assert(kObservationValues == kObservationSize, "agent_io.h's size is the fields' own");
+
+// An observation vector cleared in blocks of 64 bytes: left to itself the compiler makes a
+// string instruction of the whole vector, which starts slowly at this size.
+constexpr int kBlock = 16;  // floats
+static_assert(kObservationSize % kBlock == 0, "observations clear in whole blocks");
+
+void clearVector(float* to) {
+  for (int i = 0; i < kObservationSize; i += kBlock) std::memset(to + i, 0, sizeof(float) * kBlock);
+}
 
 const std::vector<ObservationField> kFields = {
     {"ball", kBall, 6,
@@ -90,13 +101,13 @@ float matchClockShare(int64_t frames, int fps, int32_t gameEndMode) {
   return static_cast<float>(seconds / length);
 }
 
-void observeAgent(const ObservedMatch& m, int team, int active, float* out) {
+void observeTeam(const ObservedMatch& m, int team, float* out) {
   const World& w = *m.world;
   const RecordView& rec = m.record;
   const Pitch& pitch = *m.pitch;
   const int playersPerTeam = std::clamp(m.playersPerTeam, 0, kPlayerSlots);
   const float sign = team == 0 ? 1.0f : -1.0f;
-  std::fill(out, out + kObservationSize, 0.0f);
+  clearVector(out);
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
   out[kBall + 0] = px(w.ball.x);
@@ -105,17 +116,26 @@ void observeAgent(const ObservedMatch& m, int team, int active, float* out) {
   out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
   out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
   out[kBall + 5] = w.ball.vz / kVelocityScale;
+  // A team's players in rows first, so that the divisions run on vector lanes (each lane the
+  // same division as alone), then laid out per slot.
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
+    float x[kPlayerSlots], y[kPlayerSlots], vx[kPlayerSlots], vy[kPlayerSlots];
+    for (int i = 0; i < kPlayerSlots; ++i) {
+      const PlayerBody& p = w.players[t][i];
+      x[i] = px(p.x);
+      y[i] = py(p.y);
+      vx[i] = sign * p.vx / kVelocityScale;
+      vy[i] = sign * p.vy / kVelocityScale;
+    }
     float* slots = out + (side == 0 ? kOwn : kOpponents);
     for (int i = 0; i < playersPerTeam; ++i) {
       if (m.parked && m.parked[t][i]) continue;
-      const PlayerBody& p = w.players[t][i];
-      float* o = slots + i * 5;
-      o[0] = px(p.x);
-      o[1] = py(p.y);
-      o[2] = sign * p.vx / kVelocityScale;
-      o[3] = sign * p.vy / kVelocityScale;
+      float* o = slots + static_cast<ptrdiff_t>(i) * 5;
+      o[0] = x[i];
+      o[1] = y[i];
+      o[2] = vx[i];
+      o[3] = vy[i];
       o[4] = 1.0f;
     }
   }
@@ -126,13 +146,21 @@ void observeAgent(const ObservedMatch& m, int team, int active, float* out) {
   } else {
     out[kHolder] = 1.0f;
   }
-  if (active >= 0 && active < playersPerTeam) out[kActive + active] = 1.0f;
   const int32_t goals[2] = {rec.get(rec::goals0), rec.get(rec::goals1)};
   out[kScore + 0] = static_cast<float>(goals[team]);
   out[kScore + 1] = static_cast<float>(goals[1 - team]);
   out[kClock] = m.clock;
   const int32_t state = rec.get(rec::state);
   if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
+}
+
+void markActive(float* out, int active, int playersPerTeam) {
+  if (active >= 0 && active < std::clamp(playersPerTeam, 0, kPlayerSlots)) out[kActive + active] = 1.0f;
+}
+
+void observeAgent(const ObservedMatch& m, int team, int active, float* out) {
+  observeTeam(m, team, out);
+  markActive(out, active, m.playersPerTeam);
 }
 
 }  // namespace pitchhost

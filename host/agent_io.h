@@ -47,6 +47,7 @@ struct ObservationField {
   const char* meaning;  // one line, with units and ranges, for the docs and the dict form
 };
 const std::vector<ObservationField>& observationFields();
+inline constexpr int kObservationSize = 160;  // floats; observationFields() lists them
 int observationSize();
 
 struct ObservedMatch {
@@ -59,8 +60,12 @@ struct ObservedMatch {
 };
 
 // Writes the observation of `team`'s agent whose player is `active` (-1: none) into
-// out[observationSize()].
+// out[kObservationSize].
 void observeAgent(const ObservedMatch& m, int team, int active, float* out);
+// The same in two parts, for hosts of many agents of one team: the team's view, every field but
+// "active" (the same for all its agents), and the mark of an agent's own player in it.
+void observeTeam(const ObservedMatch& m, int team, float* out);
+void markActive(float* out, int active, int playersPerTeam);
 
 // Match time elapsed over the match length for a whole match of the end rule `gameEndMode`
 // (8, 5, 3 minutes; the others count seconds over 600).

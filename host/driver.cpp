@@ -1,9 +1,9 @@
 #include "driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace pitchhost {
@@ -16,7 +16,7 @@ int64_t nanosSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 void require(bool present, const char* name) {
   if (!present) throw HostError(std::string("the library does not export ") + name);
@@ -177,6 +177,12 @@ void MatchDriver::writeInputs(uint32_t keys) {
 
 void MatchDriver::runStep(FrameInfo& info) {
   if (setup_.mode == DriveMode::Direct) {
+    if (!setup_.timeSteps) {
+      info.stepCode = api_.pitchcraftUpdate(api_.context);
+      info.stepNanoseconds = 0;
+      info.stepCodeKnown = true;
+      return;
+    }
     auto t0 = Clock::now();
     info.stepCode = api_.pitchcraftUpdate(api_.context);
     info.stepNanoseconds = nanosSince(t0);

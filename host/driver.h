@@ -47,6 +47,9 @@ struct MatchSetup {
   Difficulty difficulty = Difficulty::None;
   PersonKickParams personKick;
   SprintParams sprint;
+  // DriveMode::Direct: time each engine step (FrameInfo::stepNanoseconds, 0 when off); the two
+  // clock readings are some 3 % of a frame, which a host that reads no timings need not pay.
+  bool timeSteps = true;
 };
 
 // What a person at the page (keyboard, pad or touch screen) does in one frame, instead of the

@@ -159,7 +159,8 @@ float headingOf(float dx, float dy) {
   if (!(fa > 0.0f && fb > 0.0f && fa <= 0x1.fffffep127f && fb <= 0x1.fffffep127f)) return headingByAtan2(dx, dy);
   const bool steep = fa > fb;  // nearer the X axis than the Y axis
   const float fs = steep ? fb : fa, fl = steep ? fa : fb;
-  const int k = static_cast<int>(fs / fl * 16.0f + 0.5f);
+  // fs / fl is in [0, 1], so adding a half and truncating rounds; the float sum is part of the traces.
+  const int k = static_cast<int>(fs / fl * 16.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
   const double s = fs, l = fl;
   const double c = static_cast<double>(k) * 0.0625;
   const double u = (s - c * l) / (l + c * s);
@@ -268,7 +269,8 @@ int runPlayers4(PlayerBody* p, const PlayerOrder* o, int count, const PhysicsPar
     faceTarget[i] = o[i].faceTarget ? -1 : 0;
   }
   const Float4 zero{};
-  const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // finite: inf - inf and NaN are NaN
+  // finite: inf - inf and NaN are NaN
+  const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // NOLINT(misc-redundant-expression)
   const Float4 dx = valid ? tx - x : zero;
   const Float4 dy = valid ? ty - y : zero;
   const Float4 dist = sqrt4(dx * dx + dy * dy);  // 0 where the target is not finite, as in runPlayer

@@ -11,7 +11,8 @@
 // on goal), a goal, or the ball out of play. A player may take a free ball and kick it on
 // within one step, unseen between two frames: then the next kick's team tells who took it.
 //
-// Sections: known transitions | log summary | ReportBuilder.
+// Sections: known transitions | ReportBuilder (report.cpp, but for json()) | the writers
+// (report_writers.cpp). The log's summary is log_summary.h's.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/driver.h"
+#include "host/log_summary.h"
 
 namespace pitchhost {
 
@@ -40,19 +42,6 @@ extern const std::vector<Transition> kKnownTransitions;
 // "StateHasBall -> StateOutside"; "(any) -> StateFinished" for kAnyState.
 std::string transitionName(int32_t from, int32_t to);
 std::string stateLabel(int32_t state);  // the name, or "state N" for a value that names none
-
-struct LogSummary {
-  bool found = false;
-  int64_t entries = 0;
-  int64_t warnings = 0;
-  int64_t errors = 0;
-  int64_t assertions = 0;
-  std::map<int32_t, int64_t> stepCodes;     // from "pitchcraftUpdate() err:N" entries
-  std::map<std::string, int64_t> problems;  // warning and error texts, counted
-};
-// Reads Pitchcraft.log: numbered entries, CR LF line ends; lines without a number continue
-// the entry before them.
-LogSummary summarizeLog(const std::filesystem::path& logFile);
 
 // The kicks of a team, or of the person alone.
 struct KickStats {
@@ -158,6 +147,9 @@ private:
   int32_t finalState_ = 0;
   LogSummary log_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The writers (report_writers.cpp): ReportBuilder::json and these.
 
 // The report as text, for the terminal.
 std::string reportText(const Json& report);

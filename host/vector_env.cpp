@@ -97,6 +97,8 @@ void parkingSpot(const Pitch& pitch, int team, int player, float& x, float& y) {
 
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 
+// The bits, -0 and NaN included, are what is compared.
+// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -122,7 +124,8 @@ struct BeforeStep {
   int32_t holder = -1;
 };
 
-struct MatchSlot {
+// Aligned to cache lines: neighbouring matches may be stepped by different threads.
+struct alignas(64) MatchSlot {
   Match* match = nullptr;
   Match* shadow = nullptr;  // AgentMode::Person with engineHints: the step tried without the person
   EngineApi api;
@@ -162,16 +165,24 @@ struct VectorEnv::Impl {
   MatchSetup setup;
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
+  std::atomic<int> startedMatches{0};  // matches reset at least once (on any thread)
   std::vector<EngineHint> hintRows;
 
-  // The pool: persistent workers, each with a contiguous shard of the matches; the caller's
-  // thread runs shard 0.
+  // The pool: persistent workers, each with a contiguous shard of the matches that it steps
+  // first (its matches stay in its core's caches from call to call), then it takes the matches
+  // left in the other shards, one at a time, so that no call waits for a thread that lost its
+  // core or drew the dearer matches. The caller's thread is thread 0 and owns shard 0.
+  struct alignas(64) Shard {
+    std::atomic<int> next{0};  // matches of [from, to) taken in this call
+    int from = 0, to = 0;
+  };
   std::vector<std::thread> workers;
   int shards = 1;
-  std::atomic<uint32_t> generation{0};
-  std::atomic<int> pending{0};
-  bool stopping = false;
-  std::vector<std::exception_ptr> failures;  // one per shard
+  std::unique_ptr<Shard[]> shardOf;
+  alignas(64) std::atomic<uint32_t> generation{0};
+  alignas(64) std::atomic<int> done{0};  // matches stepped in this call
+  std::atomic<bool> stopping{false};
+  std::vector<std::exception_ptr> failures;  // one per thread
   // The job of the current generation.
   enum class Job { Step, Reset } job = Job::Step;
   const int32_t* actions = nullptr;
@@ -184,10 +195,11 @@ struct VectorEnv::Impl {
   explicit Impl(const VectorEnvConfig& c);
   ~Impl();
 
-  void runShard(int shard);
+  void runMatches(int thread);
+  void runMatch(int m);
   void stopWorkers();
   void runAll(Job j);
-  void worker(int shard);
+  void worker(int thread);
 
   void resetOne(int m, uint32_t seed, float* out);
   void startEpisode(MatchSlot& s);
@@ -199,7 +211,7 @@ struct VectorEnv::Impl {
   static void afterStep(void* context, const RecordView& rec);
   bool ended(const MatchSlot& s) const;
   void observe(const MatchSlot& s, float* out) const;
-  void observeAgent(const MatchSlot& s, int team, int active, float* out) const;
+  void observeTeam(const MatchSlot& s, int team, float clock, float* out) const;
   float clockShare(const MatchSlot& s) const;
   int agentTeam(int a) const { return config.agents == AgentMode::BothTeams && a >= playersPerTeam ? 1 : 0; }
   int agentPlayer(int a) const {
@@ -270,6 +282,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   setup.fps = c.fps;
   setup.mode = DriveMode::Direct;
   setup.frameWorlds = false;  // the observations read the driver's world
+  setup.timeSteps = false;    // no one reads the steps' timings
 
   matches = std::make_unique<MatchSlot[]>(static_cast<size_t>(c.numMatches));
   count = c.numMatches;
@@ -296,6 +309,12 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
   int threads = c.threads != 0 ? c.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   shards = std::min(threads, c.numMatches);
   failures.resize(static_cast<size_t>(shards));
+  shardOf = std::make_unique<Shard[]>(static_cast<size_t>(shards));
+  for (int k = 0; k < shards; ++k) {
+    shardOf[k].from = static_cast<int>(static_cast<int64_t>(count) * k / shards);
+    shardOf[k].to = static_cast<int>(static_cast<int64_t>(count) * (k + 1) / shards);
+    shardOf[k].next.store(shardOf[k].to - shardOf[k].from, std::memory_order_relaxed);  // none to take
+  }
   workers.reserve(static_cast<size_t>(shards - 1));
   try {
     for (int w = 1; w < shards; ++w) workers.emplace_back([this, w] { worker(w); });
@@ -306,7 +325,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
 }
 
 void VectorEnv::Impl::stopWorkers() {
-  stopping = true;
+  stopping.store(true, std::memory_order_relaxed);
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
   for (std::thread& t : workers) t.join();
@@ -329,45 +348,75 @@ void awaitChange(const std::atomic<T>& word, T old) {
   while (word.load(std::memory_order_acquire) == old) word.wait(old, std::memory_order_acquire);
 }
 
-void VectorEnv::Impl::worker(int shard) {
+void VectorEnv::Impl::worker(int thread) {
   uint32_t seen = 0;
   for (;;) {
     awaitChange(generation, seen);
     seen = generation.load(std::memory_order_acquire);
-    if (stopping) return;
-    runShard(shard);
-    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
+    if (stopping.load(std::memory_order_relaxed)) return;
+    runMatches(thread);
   }
 }
 
-void VectorEnv::Impl::runShard(int shard) {
-  const int n = count;
-  const int from = static_cast<int>(static_cast<int64_t>(n) * shard / shards);
-  const int to = static_cast<int>(static_cast<int64_t>(n) * (shard + 1) / shards);
-  const size_t obsRow = static_cast<size_t>(agents) * static_cast<size_t>(observationSize());
-  try {
-    for (int m = from; m < to; ++m) {
-      float* out = obs + obsRow * static_cast<size_t>(m);
-      if (job == Job::Reset) {
-        resetOne(m, seeds[m], out);
-      } else {
-        stepOne(m, actions + static_cast<size_t>(m) * static_cast<size_t>(agents) * kActionSize, out,
-                rewards + static_cast<size_t>(m) * static_cast<size_t>(agents), terminated + m, truncated + m);
+// The thread's own shard, then what is left of the others. A worker that wakes late for a call
+// that the others finished finds every shard taken and goes back to waiting: a match is only
+// ever taken from a shard that runAll opened for the current call, after it set the job.
+void VectorEnv::Impl::runMatches(int thread) {
+  int stepped = 0;
+  for (int k = 0; k < shards; ++k) {
+    Shard& shard = shardOf[(thread + k) % shards];
+    const int size = shard.to - shard.from;
+    // A look before taking: a shard already emptied is not written to (its line stays shared).
+    while (shard.next.load(std::memory_order_relaxed) < size) {
+      const int i = shard.next.fetch_add(1, std::memory_order_acquire);
+      if (i >= size) break;
+      try {
+        runMatch(shard.from + i);
+      } catch (...) {
+        std::exception_ptr& failure = failures[static_cast<size_t>(thread)];
+        if (!failure) failure = std::current_exception();
       }
+      ++stepped;
     }
-  } catch (...) {
-    failures[static_cast<size_t>(shard)] = std::current_exception();
+  }
+  if (stepped != 0 && done.fetch_add(stepped, std::memory_order_acq_rel) + stepped == count) done.notify_one();
+}
+
+void VectorEnv::Impl::runMatch(int m) {
+  const size_t obsRow = static_cast<size_t>(agents) * kObservationSize;
+  float* out = obs + obsRow * static_cast<size_t>(m);
+  if (job == Job::Reset) {
+    resetOne(m, seeds[m], out);
+  } else {
+    stepOne(m, actions + static_cast<size_t>(m) * static_cast<size_t>(agents) * kActionSize, out,
+            rewards + static_cast<size_t>(m) * static_cast<size_t>(agents), terminated + m, truncated + m);
   }
 }
 
 void VectorEnv::Impl::runAll(Job j) {
   job = j;
-  pending.store(shards - 1, std::memory_order_relaxed);
+  if (workers.empty()) {  // one thread: no pool to hand out to
+    std::exception_ptr first;
+    for (int m = 0; m < count; ++m) {
+      try {
+        runMatch(m);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
+    return;
+  }
+  // Every match of the last call was taken and stepped, so no thread holds one now: the counts
+  // start again, the shards open (releasing the job to whoever takes from them), the workers wake.
+  done.store(0, std::memory_order_relaxed);
+  for (int k = 0; k < shards; ++k) shardOf[k].next.store(0, std::memory_order_release);
   generation.fetch_add(1, std::memory_order_release);
   generation.notify_all();
-  runShard(0);
-  for (int left = pending.load(std::memory_order_acquire); left != 0; left = pending.load(std::memory_order_acquire)) {
-    awaitChange(pending, left);
+  runMatches(0);
+  for (int finished = done.load(std::memory_order_acquire); finished != count;
+       finished = done.load(std::memory_order_acquire)) {
+    awaitChange(done, finished);
   }
   for (std::exception_ptr& e : failures) {
     if (e) {
@@ -406,6 +455,7 @@ void VectorEnv::Impl::startEpisode(MatchSlot& s) {
   RecordView rec = driver.record();
   s.steps = 0;
   s.needsReset = false;
+  if (!s.started) startedMatches.fetch_add(1, std::memory_order_relaxed);
   s.started = true;
   if (config.reports) s.report = std::make_unique<ReportBuilder>(setup);
   s.before = BeforeStep{};
@@ -482,7 +532,21 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 // ---------------------------------------------------------------------------------------------
 // Steps.
 
+// The caller's thread checks every action before any match moves, while the pool waits: first
+// in one pass without branches (on vector lanes), and only when that finds a value out of range
+// once more to name it.
 void VectorEnv::Impl::validate(const int32_t* act) const {
+  const size_t values = static_cast<size_t>(count) * static_cast<size_t>(agents) * kActionSize;
+  static_assert(kActionSize == 2, "a direction and a kick per agent");
+  constexpr int32_t kLimits[8] = {kDirections, kKicks, kDirections, kKicks, kDirections, kKicks, kDirections, kKicks};
+  int32_t bad = 0;
+  size_t i = 0;
+  for (; i + 8 <= values; i += 8) {
+    for (size_t j = 0; j < 8; ++j)
+      bad |= static_cast<int32_t>(act[i + j] < 0) | static_cast<int32_t>(act[i + j] >= kLimits[j]);
+  }
+  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= kLimits[i & 1]);
+  if (bad == 0) return;
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
       const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
@@ -501,13 +565,15 @@ void VectorEnv::Impl::validate(const int32_t* act) const {
 
 void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* reward, uint8_t* term, uint8_t* trunc) {
   MatchSlot& s = matches[static_cast<size_t>(m)];
-  std::fill(reward, reward + agents, 0.0f);
-  *term = 0;
-  *trunc = 0;
+  // The caller's arrays are written once each per step: neighbouring matches' flags share cache
+  // lines, and the pool's threads step neighbours.
   if (s.needsReset) {
     ++s.episode;
     s.seed = episodeSeed(s.baseSeed, s.episode);
     startEpisode(s);
+    std::fill(reward, reward + agents, 0.0f);
+    *term = 0;
+    *trunc = 0;
     observe(s, out);
     return;
   }
@@ -541,9 +607,10 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
     const int team = agentTeam(a);
     reward[a] = static_cast<float>(team == 0 ? scored0 - scored1 : scored1 - scored0);
   }
+  const bool truncate = !over && config.maxSteps > 0 && s.steps >= config.maxSteps;
   *term = over ? 1 : 0;
-  *trunc = !over && config.maxSteps > 0 && s.steps >= config.maxSteps ? 1 : 0;
-  s.needsReset = *term != 0 || *trunc != 0;
+  *trunc = truncate ? 1 : 0;
+  s.needsReset = over || truncate;
   if (s.needsReset && s.report) {
     s.report->finish(*term != 0, *term != 0 ? "ended" : "truncated (maxSteps)");
     Json r = s.report->json({{"scenario", config.scenario}, {"seed", s.seed}, {"steps", s.steps}}, Json::object());
@@ -564,7 +631,7 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
   for (int a = 0; a < agents; ++a) {
     const int t = agentTeam(a), i = agentPlayer(a);
     if (s.parked[t][i] || !openPlay) continue;
-    const int dir = act[a * kActionSize];
+    const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
     const float sign = t == 0 ? 1.0f : -1.0f;
     const PlayerBody& p = w.players[t][i];
     d.steer(t, i, p.x + sign * kAim * static_cast<float>(kDirX[dir]),
@@ -657,7 +724,7 @@ void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int p
   MatchDriver& d = *s.driver;
   const RecordView rec = d.record();
   const World& w = d.world();
-  const int direction = act[s.agentOf[team][player] * kActionSize];
+  const int direction = act[static_cast<ptrdiff_t>(s.agentOf[team][player]) * kActionSize];
   const int kick = act[s.agentOf[team][player] * kActionSize + 1];
   // The world as the next step will see it, so that the pass starts from where the ball is, and
   // the agents' own targets (where they run), since a pass leads its receiver by his.
@@ -673,7 +740,7 @@ void VectorEnv::Impl::hostKick(MatchSlot& s, const int32_t* act, int team, int p
       rec.setPlayer(t, i, playerRec::heading, p.heading);
       const int a = s.agentOf[t][i];
       if (a < 0 || s.parked[t][i]) continue;
-      const int dir = act[a * kActionSize];
+      const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
       rec.setPlayer(t, i, playerRec::targetX, p.x + sign * kAim * static_cast<float>(kDirX[dir]));
       rec.setPlayer(t, i, playerRec::targetY, p.y + sign * kAim * static_cast<float>(kDirY[dir]));
     }
@@ -784,18 +851,40 @@ float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
   return matchClockShare(d.framesPlayed(), config.fps, config.gameEndMode);
 }
 
+// Every agent of a team sees the same vector but for its own player ("active"): the team's view
+// is written once, into its first agent's row, and copied to the others. Each value is the same
+// expression as for one agent alone (the same divisions, in the same order), so the vectors are
+// bit for bit what each agent would get by itself.
 void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
-  const int32_t controlled = s.driver->record().get(rec::controlledActor);
-  for (int a = 0; a < agents; ++a) {
-    const int active = config.agents == AgentMode::Person ? controlled : agentPlayer(a);
-    observeAgent(s, agentTeam(a), active, out + static_cast<size_t>(a) * static_cast<size_t>(observationSize()));
+  if (agents == 0) return;  // AgentMode::Engine: nobody observes
+  const RecordView rec = s.driver->record();
+  const int32_t controlled = rec.get(rec::controlledActor);
+  const int teams = config.agents == AgentMode::BothTeams ? 2 : 1;
+  const int perTeam = config.agents == AgentMode::Person ? 1 : playersPerTeam;
+  const float clock = clockShare(s);
+  for (int team = 0; team < teams; ++team) {
+    float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
+    observeTeam(s, team, clock, first);
+    // Doubling: the rows written so far copied onto the next ones, in few long copies (the
+    // library's copy, on the widest vectors the machine has).
+    for (int have = 1; have < perTeam;) {
+      const int more = std::min(have, perTeam - have);
+      std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
+                  sizeof(float) * kObservationSize * static_cast<size_t>(more));
+      have += more;
+    }
+    for (int k = 0; k < perTeam; ++k) {
+      const int active = config.agents == AgentMode::Person ? controlled : k;
+      markActive(first + static_cast<size_t>(k) * kObservationSize, active, playersPerTeam);
+    }
   }
 }
 
-void VectorEnv::Impl::observeAgent(const MatchSlot& s, int team, int active, float* out) const {
+// The team's view, all of a vector but its "active" field.
+void VectorEnv::Impl::observeTeam(const MatchSlot& s, int team, float clock, float* out) const {
   const MatchDriver& d = *s.driver;
-  const ObservedMatch m{&d.world(), d.record(), &setup.pitch, playersPerTeam, s.parked, clockShare(s)};
-  pitchhost::observeAgent(m, team, active, out);
+  const ObservedMatch m{&d.world(), d.record(), &setup.pitch, playersPerTeam, s.parked, clock};
+  pitchhost::observeTeam(m, team, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,8 +925,10 @@ void VectorEnv::step(const int32_t* actions, float* obs, float* rewards, uint8_t
   const bool rows = impl_->agents > 0;
   if ((rows && (!actions || !obs || !rewards)) || !terminated || !truncated)
     throw EnvError("step: every array must be given");
-  for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
-    if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
+  if (impl_->startedMatches.load(std::memory_order_relaxed) != impl_->count) {
+    for (size_t m = 0; m < static_cast<size_t>(impl_->count); ++m) {
+      if (!impl_->matches[m].started) throw EnvError("match " + std::to_string(m) + " was never reset");
+    }
   }
   impl_->validate(actions);
   impl_->actions = actions;

@@ -8,17 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
+source scripts/lib/build.sh
 require_packages build bench wasm browser
 
 cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --parallel "$(nproc)"
+cmake --build --preset linux-bench --parallel "$PITCHCRAFT_JOBS"
 bench=build/linux-bench/bench
 
 echo "==> benchmarks" >&2
 "$bench/pitchcraft_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@"
-
-echo "==> the vector environment: agent steps per second (11 a side, random actions) at 1 to 8 threads" >&2
-"$bench/pitchcraft_vector_env_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 echo "==> instructions per update step (callgrind, seeded 8-minute match, 11 a side, logging off)" >&2
 # count FUNCTION [RECORDING]: the instructions inside FUNCTION (on the threads that run it) over
@@ -49,7 +47,7 @@ echo "the recorder's thread: $instructions over $steps steps, $((instructions / 
 
 echo "==> WebAssembly: the step in node against the native one; play.html in chromium" >&2
 cmake --preset wasm >/dev/null
-cmake --build --preset wasm --target pitchcraft_pages --parallel "$(nproc)"
+cmake --build --preset wasm --target pitchcraft_pages --parallel "$PITCHCRAFT_JOBS"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 PITCHCRAFT_MODULE="$PWD/build/wasm/pitchcraft.wasm" \
 PITCHCRAFT_SIM="$PWD/build/linux-bench/pitchcraft-sim" \

@@ -11,11 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
+source scripts/lib/build.sh
 require_packages build bench wasm browser
 
 base=$(git rev-parse --verify "${1:?usage: scripts/bench_against.sh COMMIT [ROUNDS]}^{commit}")
 rounds=${2:-8}
-jobs=${PITCHCRAFT_JOBS:-$(nproc)}
 work=build/against
 rm -rf "$work"
 mkdir -p "$work/base" "$work/head"
@@ -30,11 +30,11 @@ for tree in base head; do
     -DPITCHCRAFT_BUILD_BENCHMARKS=ON -DPITCHCRAFT_BUILD_TESTS=OFF >/dev/null
   # Only what is compared: a target of this tree that needs newer library code (an in-process
   # host over matches.h) would not build against the earlier src/.
-  cmake --build "$work/$tree/native" --parallel "$jobs" \
+  cmake --build "$work/$tree/native" --parallel "$PITCHCRAFT_JOBS" \
     --target pitchcraft_bench pitchcraft_match_instructions pitchcraft-sim pitchcraft >/dev/null
   cmake -S "$work/$tree" -B "$work/$tree/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$work/$tree/cmake/wasm32-wasi.cmake" >/dev/null
-  cmake --build "$work/$tree/wasm" --parallel "$jobs" --target pitchcraft_web >/dev/null
+  cmake --build "$work/$tree/wasm" --parallel "$PITCHCRAFT_JOBS" --target pitchcraft_web >/dev/null
 done
 
 echo "==> step benchmarks, $rounds rounds in turns" >&2

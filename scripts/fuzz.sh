@@ -12,13 +12,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
+source scripts/lib/build.sh
 require_packages build fuzz
 
 seconds=${1:-600}
 reader_seconds=$((seconds / 4))
 rerun_seconds=$((seconds / 4))
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --parallel "$(nproc)" --target record_fuzzer recording_fuzzer rerun_fuzzer
+cmake --build --preset linux-fuzz --parallel "$PITCHCRAFT_JOBS" --target record_fuzzer recording_fuzzer rerun_fuzzer
 
 # fuzz FUZZER SECONDS MAX-LEN SEEDS CORPUS: one fuzzer, its new inputs kept in build/linux-fuzz/CORPUS.
 fuzz() {

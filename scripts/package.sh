@@ -7,19 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
+source scripts/lib/build.sh
 require_packages build windows wasm
 
-jobs=${PITCHCRAFT_JOBS:-$(nproc)}
-build_log=$(mktemp)
-trap 'rm -f "$build_log"' EXIT
-build() {  # preset, target
-  if ! { cmake --preset "$1" && cmake --build --preset "$1" --target "$2" --parallel "$jobs"; } >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    echo "error: the build failed" >&2
-    exit 1
-  fi
-}
 echo "==> building play.html (WebAssembly), Pitchcraft.dll and pitchcraft-sim.exe, and the zip" >&2
-build wasm pitchcraft_pages
-build windows release_zip
+build_quietly wasm pitchcraft_pages
+build_quietly windows release_zip
 sed -n 's/^PITCHCRAFT_RELEASE_ZIP=//p' build/windows/release-zip.txt

@@ -10,21 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-
-build_log=$(mktemp)
-trap 'rm -f "$build_log"' EXIT
-build() {  # preset, target
-  if ! { cmake --preset "$1" && cmake --build --preset "$1" --target "$2" --parallel "$(nproc)"; } >"$build_log" 2>&1; then
-    cat "$build_log" >&2
-    echo "error: the build failed" >&2
-    exit 1
-  fi
-}
+source scripts/lib/build.sh
 
 if [[ ${1:-} == --browser ]]; then
   require_packages build wasm
   echo "==> building play.html (the engine for WebAssembly)" >&2
-  build wasm pitchcraft_pages
+  build_quietly wasm pitchcraft_pages
   echo "Open it in a browser, from disk; replay.html beside it plays the replay.jsonl it downloads." >&2
   echo "$PWD/build/wasm/play.html"
   exit 0
@@ -32,6 +23,6 @@ fi
 
 require_packages build
 echo "==> building the library and pitchcraft-sim" >&2
-build linux-release pitchcraft-sim
+build_quietly linux-release pitchcraft-sim
 echo "==> playing a match" >&2
 exec build/linux-release/pitchcraft-sim play "$@"

@@ -8,20 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
 source scripts/lib/python.sh
+source scripts/lib/build.sh
 require_packages build windows wasm browser fuzz tidy bench python
-
-jobs=${PITCHCRAFT_JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
 build_preset() {
   echo "==> $1: build" >&2
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" --parallel "$jobs"
+  cmake --build --preset "$1" --parallel "$PITCHCRAFT_JOBS"
 }
 
 test_preset() {
   build_preset "$1"
   echo "==> $1: test" >&2
-  ctest --preset "$1" --parallel "$jobs"
+  ctest --preset "$1" --parallel "$PITCHCRAFT_JOBS"
 }
 
 test_preset linux-debug
@@ -55,7 +54,10 @@ PITCHCRAFT_VENV_PYTHON="$PITCHCRAFT_VENV/bin/python" \
 echo "==> static analysis: clang-format, clang-tidy" >&2
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
-git ls-files 'src/*.cpp' | grep -v '_windows\.cpp$' | xargs -P "$jobs" -n 4 clang-tidy -p build/linux-fuzz --quiet
+# and the header that the build generates for pitchcraft-sim's --version
+cmake --build --preset linux-fuzz --target pitchcraft_build_commit >/dev/null
+git ls-files 'src/*.cpp' 'host/*.cpp' 'sim/*.cpp' | grep -v '_windows\.cpp$' |
+  xargs -P "$PITCHCRAFT_JOBS" -n 4 clang-tidy -p build/linux-fuzz --quiet
 
 scripts/fuzz.sh "${PITCHCRAFT_FUZZ_SECONDS:-120}"
 

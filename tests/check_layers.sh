@@ -1,11 +1,12 @@
 #!/bin/sh
-# Keeps a tree's layers one-way: the library's (src/) and pitchcraft-sim's (sim/). The folders of
-# the tree are layers in the order of their add_subdirectory lines in its CMakeLists.txt, lowest
-# first; a file may use its own folder and those below it, never one above. Checked twice:
+# Keeps a tree's layers one-way: the library's (src/) and pitchcraft-sim's (sim/).
+# The layer rule (the tree's CMakeLists.txt points here): the folders of a tree are layers in the
+# order of their add_subdirectory lines in its CMakeLists.txt, lowest first; a file may use its
+# own folder and the folders listed before it, never one listed after it. Checked twice:
 #   - includes: every #include "PREFIXfolder/..." of a file in the tree;
 #   - calls: every symbol an object file of the tree needs that the tree itself defines must be
-#     defined in the object's folder or below (the record's classes declare methods that several
-#     folders define, so a call can run upward without an include).
+#     defined in the object's folder or one listed before it (the record's classes declare
+#     methods that several folders define, so a call can run upward without an include).
 # Usage: check_layers.sh DIR INCLUDE_PREFIX OBJECT_FILE...   (src/ is included as "folder/...",
 # so its prefix is ""; sim/ as "sim/folder/...")
 #

@@ -49,6 +49,7 @@
 #include "host/agent_io.h"
 #include "host/driver.h"
 #include "host/end_rules.h"
+#include "host/in_process_engine.h"
 #include "host/record_view.h"
 #include "host/replay.h"
 #include "host/report.h"
@@ -80,21 +81,6 @@ std::unique_ptr<Session> session;
 bool played = false;  // a match was started in this instance
 std::string text;     // the last text handed to the page
 std::string error;
-
-pitchhost::EngineApi engine() {
-  static const pitchhost::LibraryExports exports = [] {
-    pitchhost::LibraryExports e;
-    e.getGameAdr = getGameAdr;
-    e.getPlayersAdr = getPlayersAdr;
-    e.pitchcraftInit = pitchcraftInit;
-    e.pitchcraftUpdate = pitchcraftUpdate;
-    e.pitchcraftStartThread = pitchcraftStartThread;
-    e.pitchcraftEndThread = pitchcraftEndThread;
-    e.pitchcraftSeedRandom = pitchcraftSeedRandom;
-    return e;
-  }();
-  return pitchhost::engineOver(exports);
-}
 
 int32_t fail(const std::string& why) {
   error = why;
@@ -159,7 +145,7 @@ int32_t webStart(int32_t players, int32_t controlMode, int32_t endMode, int32_t 
   played = true;
   s->replay = std::make_unique<pitchhost::ReplayWriter>("replay.jsonl", s->header);
   s->report = std::make_unique<pitchhost::ReportBuilder>(s->setup);
-  s->driver = std::make_unique<pitchhost::MatchDriver>(engine(), s->setup);
+  s->driver = std::make_unique<pitchhost::MatchDriver>(inProcessEngine(), s->setup);
   s->driver->start();
   session = std::move(s);
   return 0;

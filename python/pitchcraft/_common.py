@@ -46,6 +46,14 @@ def write_actions(action, out, names):
         raise TypeError(f"{names(None)}: actions must be whole numbers (an integer dtype); got dtype {a.dtype}")
     if a.shape != out.shape:
         raise ValueError(f"{names(None)}: actions must have the shape {out.shape}; got {a.shape}")
+    # One pass over all of it first (the usual case: every action in range), the search for the
+    # culprit only when that fails.
+    if a.size and (a.min() < 0 or any(a[..., column].max() >= limit for column, (_, limit) in enumerate(_LIMITS))):
+        _raise_out_of_range(a, names)
+    np.copyto(out, a, casting="unsafe")  # in range, so no value changes
+
+
+def _raise_out_of_range(a, names):
     for column, (what, limit) in enumerate(_LIMITS):
         values = a[..., column]
         bad = (values < 0) | (values >= limit)
@@ -53,7 +61,6 @@ def write_actions(action, out, names):
             index = np.argwhere(bad)[0]
             row = tuple(int(i) for i in index)
             raise ValueError(f"{names(row)}: {what} {values[tuple(index)]} is out of range 0 to {limit - 1}")
-    np.copyto(out, a, casting="unsafe")  # in range, so no value changes
 
 
 def observation_space(form):

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -87,29 +88,38 @@ std::string shapeText(const Py_ssize_t* shape, int ndim) {
 // reads or writes it.
 class Array {
 public:
-  Array(nb::handle obj, const char* fn, const char* arg, Elem elem, std::vector<Py_ssize_t> shape, bool writable) {
-    const std::string expected =
-        std::string(elemName(elem)) + " array of shape " + shapeText(shape.data(), static_cast<int>(shape.size()));
-    const std::string what = std::string(fn) + "(): " + arg;
+  // The messages are made only for a mistake: a step call checks five arrays, and building their
+  // texts up front cost more than the checks.
+  Array(nb::handle obj, const char* fn, const char* arg, Elem elem, std::initializer_list<Py_ssize_t> shape,
+        bool writable) {
+    const auto expected = [&] {
+      return std::string(elemName(elem)) + " array of shape " +
+             shapeText(shape.begin(), static_cast<int>(shape.size()));
+    };
+    const auto what = [&] { return std::string(fn) + "(): " + arg; };
     if (PyObject_GetBuffer(obj.ptr(), &view_, PyBUF_RECORDS_RO) != 0) {
       PyErr_Clear();
       throw nb::type_error(
-          (what + " must be a numpy " + expected + "; got an object of type " + nb::type_name(obj.type()).c_str())
+          (what() + " must be a numpy " + expected() + "; got an object of type " + nb::type_name(obj.type()).c_str())
               .c_str());
     }
     held_ = true;
     if (!matches(view_, elem))
       throw nb::type_error(
-          (what + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected + "; got " + givenName(view_)).c_str());
+          (what() + " must be " + (elem == Elem::Int32 ? "an " : "a ") + expected() + "; got " + givenName(view_))
+              .c_str());
     const bool sameShape =
         view_.ndim == static_cast<int>(shape.size()) && std::equal(shape.begin(), shape.end(), view_.shape);
     if (!sameShape)
-      throw nb::value_error((what + " must have the shape " + shapeText(shape.data(), static_cast<int>(shape.size())) +
-                             "; got " + shapeText(view_.shape, view_.ndim))
+      throw nb::value_error((what() + " must have the shape " +
+                             shapeText(shape.begin(), static_cast<int>(shape.size())) + "; got " +
+                             shapeText(view_.shape, view_.ndim))
                                 .c_str());
     if (!PyBuffer_IsContiguous(&view_, 'C'))
-      throw nb::value_error((what + " must be C-contiguous; got a strided view (use numpy.ascontiguousarray)").c_str());
-    if (writable && view_.readonly) throw nb::value_error((what + " must be writable; got a read-only array").c_str());
+      throw nb::value_error(
+          (what() + " must be C-contiguous; got a strided view (use numpy.ascontiguousarray)").c_str());
+    if (writable && view_.readonly)
+      throw nb::value_error((what() + " must be writable; got a read-only array").c_str());
   }
   ~Array() {
     if (held_) PyBuffer_Release(&view_);

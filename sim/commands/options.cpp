@@ -230,7 +230,7 @@ void refuseExtras(const CLI::App& app) {
   std::vector<std::string> extras = app.remaining();
   if (extras.empty()) return;
   const std::string& first = extras.front();
-  if (first.rfind("-", 0) == 0) throw UsageError("unknown option '" + first + "'");
+  if (first.rfind('-', 0) == 0) throw UsageError("unknown option '" + first + "'");
   throw UsageError("unexpected argument '" + first + "'");
 }
 

@@ -78,6 +78,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std
   std::vector<std::string> all = {launch.program.native()};
   all.insert(all.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* program = launch.program.c_str();

@@ -76,7 +76,7 @@ int stateHasBall(Game& game) {
   }
 
   if (game.playerIdxWithBall == 0) {
-    game.state = State_GoalKeeperHasBall;
+    game.state = StateGoalKeeperHasBall;
     game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
     return 0;
   }
@@ -98,7 +98,7 @@ int stateHasBall(Game& game) {
 
   // Both teams play in every step, the first one alternating; while the worker is told to end
   // (mutex -1) one team per step, in turns.
-  int code = 0;
+  int code = StepNormal;
   const bool endRequested = std::atomic_ref<int32_t>(game.mutex).load(std::memory_order_relaxed) == -1;
   const bool teamZeroFirst = game.stepCounter > 1;
   if (teamZeroFirst) game.stepCounter = 0;
@@ -175,7 +175,7 @@ void stateMadeGoal(Game& game) {
   switchOffHumanControl(game);
   switchTeamWithBall(game);
   logInfo(game, 2, "StateMadeGoal: team with ball:", game.teamIdxWithBall);
-  game.state = StateMadeGoal_PositionPlayers;
+  game.state = StateMadeGoalPositionPlayers;
 }
 
 void stateMadeGoalPositionPlayers(Game& game) {
@@ -186,7 +186,7 @@ void stateMadeGoalPositionPlayers(Game& game) {
   restarting->positionPlayers(game, game.serveDistance * 0.5f);
   restarting->opponentTeam(game).positionPlayers(game, game.serveDistance * 1.5f);
   game.stateTimeout = timerPlus(game, 700);
-  game.state = State_GoalKeeperHasBall;
+  game.state = StateGoalKeeperHasBall;
   game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
 }
 

@@ -59,7 +59,7 @@ int Team::init(Game& game, int idx, Team& other, float teamAngle) {
   teamIdx = idx;
   angle = teamAngle;
   opponent = static_cast<uint32_t>(&other - game.team) + 1;
-  if (teamAngle != 0.0f && teamAngle != 180.0f) return 10;
+  if (teamAngle != 0.0f && teamAngle != 180.0f) return StepSetupFailed;
 
   goalX = game.fieldCenterX;
   goalY = teamAngle == 0.0f ? game.fieldCenterY - game.fieldHalfLength : game.fieldCenterY + game.fieldHalfLength;

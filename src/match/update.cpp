@@ -97,7 +97,7 @@ void placeBallAtHoldersFeet(Game& game) {
 int Game::gameUpdate() noexcept {
   Game& game = *this;
   stepResetWord = 0;
-  int code = 0;
+  int code = StepNormal;
 
   if (keyFlags & KeyReset) pressReset(game);
   if (playerIdxWithBall >= 0) placeBallAtHoldersFeet(game);
@@ -126,12 +126,12 @@ int Game::gameUpdate() noexcept {
       case StateMadeGoal: stateMadeGoal(game); break;
       case StateOutside: stateOutside(game); break;
       case StateOutsideFindBall: stateOutsideFindBall(game); break;
-      case StateMadeGoal_PositionPlayers: stateMadeGoalPositionPlayers(game); break;
-      case State_GoalKeeperHasBall: stateGoalKeeperHasBall(game); break;
+      case StateMadeGoalPositionPlayers: stateMadeGoalPositionPlayers(game); break;
+      case StateGoalKeeperHasBall: stateGoalKeeperHasBall(game); break;
       default:
         // Until the host writes a valid state; such a step skips the step end.
         logWarning(game, 1, "Pitchcraft::pitchcraftUpdate unknown state:", state);
-        return 1;
+        return StepUnknownState;
     }
   }
 

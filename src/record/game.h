@@ -10,50 +10,33 @@
 
 #include <cstdint>
 
+#include "record/names.h"
+
 // ---------------------------------------------------------------------------------------------
 // Enumerations. Fields that hold these values are plain 32-bit integers, because the host may
-// write any value there.
+// write any value there. The states, roles and key bits come from their list (record/names.h).
 
-enum MatchState : int32_t {
-  StateInitGame = 0,
-  StateInitPositions = 1,
-  StateNoTeamHasBall = 2,
-  StateHasBall = 3,
-  // 4 names no state
-  StateMustServe = 5,
-  StateReadyForServe = 6,
-  StateFinished = 7,
-  StateCancelled = 8,
-  StateOffside = 9,
-  // 10 names no state
-  StateMadeGoal = 11,
-  StateOutside = 12,
-  StateOutsideFindBall = 13,
-  StateMadeGoal_PositionPlayers = 14,
-  State_GoalKeeperHasBall = 15,
+#define PITCHCRAFT_STATE_ENUMERATOR(identifier, value, name) State##identifier = (value),
+enum MatchState : int32_t { PITCHCRAFT_MATCH_STATES(PITCHCRAFT_STATE_ENUMERATOR) };
+#undef PITCHCRAFT_STATE_ENUMERATOR
+
+#define PITCHCRAFT_ROLE_ENUMERATOR(identifier, value, name) Role##identifier = (value),
+enum Role : int32_t { PITCHCRAFT_ROLES(PITCHCRAFT_ROLE_ENUMERATOR) };
+#undef PITCHCRAFT_ROLE_ENUMERATOR
+
+// What an update step returns (pitchcraftUpdate's step code); a step that is not sound says why.
+enum StepCode : int32_t {
+  StepNormal = 0,
+  StepUnknownState = 1,       // the host wrote a state that names none: the step ended early
+  StepSetupFailed = 10,       // a team's angle is neither 0 nor 180: the pitch is not set up
+  StepCandidateOutside = 12,  // a placement candidate fell outside the field (a field too small)
+  StepBlockOutside = 14,      // the block's shifted centre is outside the field, or it has none
 };
 
-enum Role : int32_t {
-  RoleNoRole = 0,
-  RoleGoalKeeper = 1,
-  // 2 names no role
-  RoleOfferFront = 3,
-  RoleOfferBack = 4,
-  RoleAttack = 5,
-  RolePassedBall = 6,
-  RoleReceiveBall = 7,
-};
-
-// Bits of Game::keyFlags. Bits 0x01, 0x40 and those above 0x100 have no meaning.
-enum KeyFlag : uint32_t {
-  KeyAimPlusY = 0x02,
-  KeyAimMinusY = 0x04,  // wins over KeyAimPlusY
-  KeyAimPlusX = 0x08,
-  KeyAimMinusX = 0x10,  // wins over KeyAimPlusX
-  KeyPass = 0x20,
-  KeyReset = 0x80,
-  KeyDump = 0x100,
-};
+// Bits of Game::keyFlags.
+#define PITCHCRAFT_KEY_ENUMERATOR(identifier, value, name) Key##identifier = (value),
+enum KeyFlag : uint32_t { PITCHCRAFT_KEY_BITS(PITCHCRAFT_KEY_ENUMERATOR) };
+#undef PITCHCRAFT_KEY_ENUMERATOR
 
 inline constexpr int kPlayerSlots = 11;  // player slots per team; index 0 is the goalkeeper
 inline constexpr int kTeams = 2;
@@ -249,7 +232,7 @@ inline bool Game::insideFieldBounds(float x, float y) const { return minX <= x &
 
 inline bool Team::hasBall(Game& game) const {
   bool possessionState =
-      game.state == StateHasBall || game.state == StateMustServe || game.state == State_GoalKeeperHasBall;
+      game.state == StateHasBall || game.state == StateMustServe || game.state == StateGoalKeeperHasBall;
   return possessionState && game.teamIdxWithBall == teamIdx;
 }
 

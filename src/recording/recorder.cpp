@@ -235,7 +235,9 @@ void clearTail(Recording& r) {
   for (uint32_t i = 0; i < kTailSlots; ++i) {
     TailSlot& slot = r.slots[i];
     markSlot(slot.phase, kSlotWritten);
-    std::atomic_thread_fence(std::memory_order_release);
+    // The file's reader is another process after this one died: its stores all reach the page
+    // cache, so only the compiler's order of them matters.
+    std::atomic_signal_fence(std::memory_order_release);
     std::memset(&slot, 0, sizeof slot);
     if (i == kTailSlots / 2) endPoint(kEndTailHalfCleared);
   }
@@ -395,7 +397,7 @@ int32_t recordedStep(Match& match, bool onWorker) noexcept {
   // The phase first and last: while it says the slot is being written, a reader of a dead
   // process's file takes nothing from it, and a slot whose phase says more passes its checks.
   markSlot(slot.phase, kSlotWritten);
-  std::atomic_thread_fence(std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_release);  // as in clearTail
   slot.step = n + 1;
   copyRecord(match, slot.before);
   slot.randomState = randomState(game);

@@ -203,7 +203,7 @@ int Team::formationOfTeamPlayers(Game& game, Placement evaluator, float spacing,
     if (!game.insideFieldBounds(nx.lane[k], ny.lane[k])) {
       // The steps keep candidates inside unless the field is too narrow for them.
       logWarning(game, 1, "Team::formationOfTeamPlayers !game.insideFieldBounds(newx, newy)");
-      code = 12;
+      code = StepCandidateOutside;
     }
   }
   cost.fixedTerms(tx, ty, idealAtTarget, markingAtTarget);
@@ -226,7 +226,7 @@ int Team::formationOfTeamPlayers(Game& game, Placement evaluator, float spacing,
 
 int Team::shiftBlock(Game& game, float margin, float step) {
   const int count = game.playerCount();
-  if (count < 2) return 14;  // no field players: the block has no centre
+  if (count < 2) return StepBlockOutside;  // no field players: the block has no centre
 
   const float centreX = (game.ballX + goalX) * 0.5f;
   const float centreY = (goalY + game.ballY) * 0.5f;
@@ -245,7 +245,7 @@ int Team::shiftBlock(Game& game, float margin, float step) {
   const float sy = randomStep(game, cy, step, kEdgeMargin, Axis::Y);
   const float movedX = cx + sx;
   const float movedY = cy + sy;
-  const int code = game.insideFieldBounds(movedX, movedY) ? 0 : 14;
+  const int code = game.insideFieldBounds(movedX, movedY) ? StepNormal : StepBlockOutside;
   const float after = distanceSq(movedX, movedY, centreX, centreY);
   if (after < before - margin) {
     for (int i = 1; i < count; ++i) {

@@ -28,6 +28,10 @@
 namespace host {
 
 inline constexpr size_t kRecordSize = 1072;
+// Where the players' records lie: team 0's first player, then 36 bytes a player, 416 a team.
+inline constexpr size_t kFirstPlayer = 236;
+inline constexpr size_t kTeamStride = 416;
+inline constexpr size_t kPlayerStride = 36;
 
 class Library {
 public:
@@ -156,7 +160,9 @@ protected:
     word(kMutex).store(1, std::memory_order_release);
     return eventually([&] { return word(kMutex).load(std::memory_order_acquire) != 1; });
   }
-  static size_t player(int team, int p) { return 236 + 416 * team + 36 * p; }
+  static size_t player(int team, int p) {
+    return kFirstPlayer + kTeamStride * static_cast<size_t>(team) + kPlayerStride * static_cast<size_t>(p);
+  }
   intptr_t offsetOf(const void* p) const { return static_cast<const unsigned char*>(p) - record_; }
 
   Library library_;

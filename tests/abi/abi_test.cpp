@@ -16,25 +16,30 @@ TEST_F(AbiTest, LoadEmptiesTheLogAndWritesTwoEntries) {
   EXPECT_GE(i32(1064), 2) << "logCounter";
 }
 
+// getAdrOf serves a player's fields from x to heading (offsets 0 to 28, whole words); anything
+// else gets 0. The one table of the exported addresses, against the library a host loads.
 TEST_F(AbiTest, AddressesByOffset) {
   struct Case {
     int32_t team, player, offset;
-    intptr_t expected;  // -1: not served
+    bool served;
   };
-  const Case cases[] = {{1, 0, 0, 652}, {0, 10, 28, 624}, {0, 0, 32, -1}, {0, 0, 2, -1}, {0, 0, -4, -1}};
+  const Case cases[] = {
+      {0, 0, 0, true},   {1, 0, 0, true},  {0, 10, 28, true}, {1, 3, 4, true},
+      {0, 0, 32, false}, {0, 0, 2, false}, {0, 0, -4, false}, {0, 0, 36, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.team << "," << c.player << "," << c.offset);
     ::testing::internal::CaptureStdout();
     void* p = getAdrOf(c.team, c.player, c.offset);
     EXPECT_EQ(captured(), "Pitchcraft: getAdrOf was called \n");
-    if (c.expected < 0) {
-      EXPECT_EQ(p, nullptr);
+    if (c.served) {
+      EXPECT_EQ(offsetOf(p), static_cast<intptr_t>(player(c.team, c.player)) + c.offset);
     } else {
-      EXPECT_EQ(offsetOf(p), c.expected);
+      EXPECT_EQ(p, nullptr);
     }
   }
-  EXPECT_EQ(offsetOf(getPlayersAdr(0)), 236);
-  EXPECT_EQ(offsetOf(getPlayersAdr(1)) - offsetOf(getPlayersAdr(0)), 416);
+  EXPECT_EQ(offsetOf(getPlayersAdr(0)), static_cast<intptr_t>(kFirstPlayer));
+  EXPECT_EQ(offsetOf(getPlayersAdr(1)) - offsetOf(getPlayersAdr(0)), static_cast<intptr_t>(kTeamStride));
   ::testing::internal::CaptureStdout();
   myfunc();
   EXPECT_EQ(captured(), "Pitchcraft: func was called \n");

@@ -128,7 +128,7 @@ TEST_F(GoalkeeperTest, InterceptTargetLeadsTheBallByItsSpeedAndThePlayersDistanc
 TEST_F(GoalkeeperTest, AGoalkeeperWhoHoldsTheBallStandsTwoIntoThePitch) {
   for (int t = 0; t < kTeams; ++t) {
     SCOPED_TRACE(t);
-    possession(t, 0, Ball::Stays, State_GoalKeeperHasBall);
+    possession(t, 0, Ball::Stays, StateGoalKeeperHasBall);
     ballAt(20.0f, 0.0f, BallHistory::Kept);  // wherever the ball is
     place(t, 0, 0.0f, 0.0f, Target::Kept);
     game.team[t].guardGoal(game, 2.0f);
@@ -206,7 +206,7 @@ TEST_F(GoalkeeperTest, TheGoalkeeperGoesForABallAnOpponentHoldsNearHisGoal) {
   const Case cases[] = {
       {"in open play", StateHasBall, 1, -30.0f, false, true},
       {"at a serve", StateMustServe, 1, -30.0f, false, false},
-      {"while a goalkeeper holds it", State_GoalKeeperHasBall, 1, -30.0f, false, false},
+      {"while a goalkeeper holds it", StateGoalKeeperHasBall, 1, -30.0f, false, false},
       {"with a team-mate nearer", StateHasBall, 1, -30.0f, true, false},
       {"held by his own team", StateHasBall, 0, -30.0f, false, false},
       {"exactly fieldHalfWidth from the goal", StateHasBall, 1, -15.0f, false, false},

@@ -11,50 +11,17 @@ namespace {
 
 intptr_t address(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
-std::string capturedLines() {
-  std::string out = ::testing::internal::GetCapturedStdout();
-  std::erase(out, '\r');
-  return out;
-}
-
 }  // namespace
 
 class ExportsTest : public RecordTest {};
 
-TEST_F(ExportsTest, GetAdrOfServesThePlayerFieldsUpToHeading) {
-  struct Case {
-    int32_t team, player, offset;
-    intptr_t expected;  // from the start of the record; -1 = not served (0 returned)
-  };
-  const Case cases[] = {
-      {0, 0, 0, 236}, {1, 0, 0, 652}, {0, 10, 28, 624}, {1, 3, 4, 652 + 3 * 36 + 4},
-      {0, 0, 32, -1}, {0, 0, 2, -1},  {0, 0, -4, -1},   {0, 0, 36, -1},
-  };
-  const intptr_t base = address(getGameAdr());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.team << "," << c.player << "," << c.offset);
-    ::testing::internal::CaptureStdout();
-    void* result = getAdrOf(c.team, c.player, c.offset);
-    EXPECT_EQ(capturedLines(), "Pitchcraft: getAdrOf was called \n");
-    if (c.expected < 0) {
-      EXPECT_EQ(result, nullptr);
-    } else {
-      EXPECT_EQ(address(result) - base, c.expected);
-    }
-  }
-}
-
+// The exported addresses' table (getAdrOf's offsets, myfunc's line) is tests/abi's, against the
+// library a host loads; here, that they are the record's own fields.
 TEST_F(ExportsTest, AddressesMatchTheRecord) {
   EXPECT_EQ(getGameAdr(), &game);
   EXPECT_EQ(getPlayersAdr(0), &game.team[0].players[0]);
   EXPECT_EQ(address(getPlayersAdr(1)) - address(getPlayersAdr(0)), 416);
   EXPECT_EQ(getAdrOf(1, 10, 12), &game.team[1].players[10].targetX);
-}
-
-TEST_F(ExportsTest, MyfuncPrintsItsLine) {
-  ::testing::internal::CaptureStdout();
-  myfunc();
-  EXPECT_EQ(capturedLines(), "Pitchcraft: func was called \n");
 }
 
 TEST_F(ExportsTest, InitStoresTheParametersAndClearsEverySlot) {

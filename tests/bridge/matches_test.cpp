@@ -18,10 +18,10 @@
 #include "bridge/shared.h"
 #include "common/random.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "host/match_engine.h"
 #include "host/recording.h"
 #include "record/match.h"
-#include "support/in_process_engine.h"
 #include "support/record_fixture.h"
 
 namespace {

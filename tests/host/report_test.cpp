@@ -1,16 +1,19 @@
 // The report's figures from what the host sees: frames made up by hand, step by step.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 
-#include "host/output_support.h"
 #include "host/report.h"
 
 using namespace pitchhost;
 
 namespace {
+
+// The factor of the computer's kicks that the report tells them apart by: a shot goes with 2.0
+// times the way to its aim point on the goal line, a pass with 1.7 times the way to its
+// receiver's new target (any factor but the shot's is a pass's).
+constexpr float kShotFactor = 2.0f;
+constexpr float kPassFactor = 1.7f;
 
 // Writes frames as the driver would after each step; every frame lasts 100 ms.
 class Match {
@@ -99,18 +102,18 @@ TEST(Report, PassesCompletedAndIntercepted) {
   Match m;
   m.out.state = kStateHasBall;
   m.hold(0, 3);
-  m.kick(0, 3, 0.0f, 0.0f, 10.0f, 12.0f, 1.7f, 5);
+  m.kick(0, 3, 0.0f, 0.0f, 10.0f, 12.0f, kPassFactor, 5);
   m.fly();
   m.hold(0, 5);  // completed
   m.kick(0, 5, 10.0f, 12.0f, -8.0f, 20.0f, 1.8f, 2);
   m.fly();
   m.hold(1, 4);  // intercepted: not a tackle, nobody held it
-  m.kick(1, 4, 0.0f, 0.0f, 5.0f, 5.0f, 1.7f, 3);
+  m.kick(1, 4, 0.0f, 0.0f, 5.0f, 5.0f, kPassFactor, 3);
   m.fly();
   // Taken by team 0 and kicked on within one step: no holder between the two kicks.
-  m.kick(0, 2, 4.0f, 4.0f, 20.0f, 30.0f, 1.7f, 6);
+  m.kick(0, 2, 4.0f, 4.0f, 20.0f, 30.0f, kPassFactor, 6);
   m.fly();
-  m.kick(0, 6, 20.0f, 30.0f, 10.0f, 35.0f, 1.7f, 1);  // team 0 again: completed
+  m.kick(0, 6, 20.0f, 30.0f, 10.0f, 35.0f, kPassFactor, 1);  // team 0 again: completed
   const auto& t = m.builder.teams();
   EXPECT_EQ(t[0].passes, 4);
   EXPECT_EQ(t[0].passesCompleted, 2);
@@ -128,17 +131,17 @@ TEST(Report, ShotsOnGoalGoalsAndCatches) {
   const float goal1 = 52.5f;  // team 0 attacks the goal at +Y
   m.out.state = kStateHasBall;
   m.hold(0, 4);
-  m.kick(0, 4, 2.0f, 35.0f, 1.5f, goal1, 2.0f);  // a shot: aimed on the goal line, inside the posts
+  m.kick(0, 4, 2.0f, 35.0f, 1.5f, goal1, kShotFactor);  // a shot: aimed on the goal line, inside the posts
   m.fly();
   m.out.state = kStateGoalKeeperHasBall;  // team 1's goalkeeper takes it
   m.hold(1, 0);
   m.out.state = kStateHasBall;
   m.hold(0, 2);
-  m.kick(0, 2, -3.0f, 40.0f, -2.0f, goal1, 2.0f);
+  m.kick(0, 2, -3.0f, 40.0f, -2.0f, goal1, kShotFactor);
   m.fly();
   m.out.goals[0] = 1;
   m.state(kStateMadeGoal);
-  m.kick(1, 3, 0.0f, -30.0f, 20.0f, -52.5f, 2.0f);  // wide of the posts: a pass into space
+  m.kick(1, 3, 0.0f, -30.0f, 20.0f, -52.5f, kShotFactor);  // wide of the posts: a pass into space
   m.fly();
 
   const auto& t = m.builder.teams();
@@ -232,32 +235,9 @@ TEST(Report, StatesTransitionsAndPossession) {
   EXPECT_TRUE(seen.at("(any)>StateFinished")) << "an end that no goal caused is the end rule";
 }
 
-TEST(Report, ReadsTheLogsNumberedEntries) {
-  const std::filesystem::path file = hosttest::scratchPath("report-log");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "1: Pitchcraft 1.0 banner\r\n\r\n"
-           "2: WARNING Pitchcraft::pitchcraftUpdate unknown state:4\r\n\r\n"
-           "3: ERROR pitchcraftUpdate() err:12\r\n\r\n"
-           "5: ERROR pitchcraftUpdate() err:12\r\n\r\n"
-           "6: ERROR Assertion failed:Team::updateTargets invalid game.controlledActor.\r\n\r\n"
-           "7: a message\r\nof two lines\r\n\r\n";
-  }
-  LogSummary s = summarizeLog(file);
-  std::filesystem::remove(file);
-  EXPECT_TRUE(s.found);
-  EXPECT_EQ(s.entries, 6);
-  EXPECT_EQ(s.warnings, 1);
-  EXPECT_EQ(s.errors, 3);
-  EXPECT_EQ(s.assertions, 1);
-  EXPECT_EQ(s.stepCodes.at(12), 2);
-  EXPECT_EQ(s.problems.at("WARNING Pitchcraft::pitchcraftUpdate unknown state:4"), 1);
-  EXPECT_FALSE(summarizeLog("/nonexistent/Pitchcraft.log").found);
-}
-
 // A kick is a shot or a pass by where the ball goes. The computer's shot is aimed at the goal
-// line with 2.0 times the distance; the person's kick may carry any power the host gives it, so
-// only its line counts.
+// line with kShotFactor times the distance; the person's kick may carry any power the host gives
+// it, so only its line counts.
 TEST(Report, KicksAreShotsOrPassesByWhereTheBallGoes) {
   const float goal = 52.5f;  // team 0 attacks the goal at +Y; the posts are 3.66 m either side
   struct Case {
@@ -268,9 +248,9 @@ TEST(Report, KicksAreShotsOrPassesByWhereTheBallGoes) {
     bool shot;
   };
   const Case cases[] = {
-      {"the computer's shot", false, 2.0f, 35.0f, 1.5f, goal, 2.0f, false, true},
-      {"the computer's pass toward the goal", false, 2.0f, 35.0f, 1.5f, goal, 1.7f, false, false},
-      {"the computer's shot line, to a team-mate", false, 2.0f, 35.0f, 1.5f, goal, 2.0f, true, false},
+      {"the computer's shot", false, 2.0f, 35.0f, 1.5f, goal, kShotFactor, false, true},
+      {"the computer's pass toward the goal", false, 2.0f, 35.0f, 1.5f, goal, kPassFactor, false, false},
+      {"the computer's shot line, to a team-mate", false, 2.0f, 35.0f, 1.5f, goal, kShotFactor, true, false},
       {"the person's charged shot from 25 m", true, 2.0f, 27.5f, -1.0f, goal, 3.1f, false, true},
       {"the person's soft shot", true, 2.0f, 27.5f, -1.0f, goal, 0.4f, false, true},
       {"the person's shot inside the far post", true, 10.0f, 40.0f, 3.5f, goal, 1.8f, false, true},
@@ -344,7 +324,7 @@ TEST(Report, ThePersonsFiguresStandBesideTheComputers) {
   m.personKick(5.0f, 20.0f, 6.0f, 35.0f, 1.8f, 4);
   m.fly();
   m.hold(1, 2);  // intercepted
-  m.kick(1, 2, 6.0f, 30.0f, -4.0f, 40.0f, 1.7f, 3);
+  m.kick(1, 2, 6.0f, 30.0f, -4.0f, 40.0f, kPassFactor, 3);
   m.fly();
   m.hold(0, 5);
   m.hold(0, 5);
@@ -354,7 +334,7 @@ TEST(Report, ThePersonsFiguresStandBesideTheComputers) {
   m.state(kStateMadeGoal);
   m.out.state = kStateHasBall;
   m.out.controlMode = 0;  // a restart: the computer plays team 0
-  m.kick(0, 2, 0.0f, 0.0f, 10.0f, 5.0f, 1.7f, 4);
+  m.kick(0, 2, 0.0f, 0.0f, 10.0f, 5.0f, kPassFactor, 4);
   m.fly();
   m.hold(0, 4);
   m.steer(4);

@@ -533,6 +533,17 @@ TEST(VectorEnvTest, ObservationsAreInEachTeamsFrame) {
   EXPECT_EQ(team1[fieldOffset("active") + 0], 1.0f);
   EXPECT_EQ(env.env.agentTeam(n), 1);
   EXPECT_EQ(env.env.agentPlayer(n + 2), 2);
+  // A team's agents see the same vector but for "active", which names each one's own player.
+  const int active = fieldOffset("active");
+  for (int a = 0; a < 2 * n; ++a) {
+    const float* mine = env.observation(0, a);
+    const float* first = env.observation(0, a < n ? 0 : n);
+    for (int i = 0; i < observationSize(); ++i) {
+      const bool inActive = i >= active && i < active + 11;
+      const float expected = inActive ? (i - active == env.env.agentPlayer(a) ? 1.0f : 0.0f) : first[i];
+      ASSERT_TRUE(sameBytes(&mine[i], &expected, 1)) << "agent " << a << " float " << i;
+    }
+  }
 }
 
 TEST(VectorEnvTest, ABadConfigIsRefused) {

@@ -16,8 +16,8 @@
 #include "bridge/exports.h"
 #include "bridge/shared.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "record/game.h"
-#include "support/in_process_engine.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -59,7 +59,7 @@ TEST_F(OpenPlayTest, GoalkeepersWhoTakeTheBallStartTheirRestart) {
   place(0, 0, 0.0f, -37.9f, Target::Kept, 0.0f);
   possession(1, 2);
   step();
-  EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+  EXPECT_EQ(game.state, StateGoalKeeperHasBall);
   EXPECT_EQ(game.teamIdxWithBall, 0);
   EXPECT_EQ(game.playerIdxWithBall, 0);
   EXPECT_EQ(game.ReachTargetTimeout, game.timer + kRestartDeadline);
@@ -76,7 +76,7 @@ TEST_F(OpenPlayTest, GoalkeepersWhoTakeTheBallStartTheirRestart) {
   EXPECT_EQ(game.playerIdxWithBall, 0);
   EXPECT_TRUE(logged("Team0 P0 hasBall"));
   step();
-  EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+  EXPECT_EQ(game.state, StateGoalKeeperHasBall);
 }
 
 TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
@@ -120,9 +120,9 @@ TEST_F(OpenPlayTest, AGoalIsCountedForTheScorerAndTheConcedingTeamRestarts) {
     EXPECT_EQ(game.teamIdxWithBall, conceding);
     EXPECT_EQ(game.controlMode, 0);
     EXPECT_EQ(game.savedControlMode, 3);
-    EXPECT_EQ(game.state, StateMadeGoal_PositionPlayers);
+    EXPECT_EQ(game.state, StateMadeGoalPositionPlayers);
     step();
-    EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+    EXPECT_EQ(game.state, StateGoalKeeperHasBall);
     EXPECT_EQ(game.stateTimeout, game.timer + 700);
     EXPECT_EQ(game.ReachTargetTimeout, game.timer + kRestartDeadline);
     game.timer += 700;
@@ -160,7 +160,7 @@ TEST_F(OpenPlayTest, AGoalkeeperHoldingTheBallBeyondALineMakesNoOutAndRestartsOn
     possession(c.team, 0);
     step();
     ASSERT_FALSE(game.insideFieldBounds(game.ballX, game.ballY)) << game.ballX << ", " << game.ballY;
-    EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+    EXPECT_EQ(game.state, StateGoalKeeperHasBall);
     EXPECT_EQ(game.teamIdxWithBall, c.team);
     EXPECT_EQ(game.playerIdxWithBall, 0);
     EXPECT_EQ(game.goals0 + game.goals1, 0);
@@ -169,7 +169,7 @@ TEST_F(OpenPlayTest, AGoalkeeperHoldingTheBallBeyondALineMakesNoOutAndRestartsOn
     // Nor does he restart while the ball is outside the field, deadline or not.
     game.timer = game.ReachTargetTimeout + 1;
     step();
-    EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+    EXPECT_EQ(game.state, StateGoalKeeperHasBall);
     EXPECT_EQ(game.playerIdxWithBall, 0);
 
     // Back inside, with every opponent far off, he restarts.
@@ -294,12 +294,12 @@ TEST_F(OpenPlayTest, TheServeWaitsForTheOpponentsDistanceUntilItsDeadline) {
 TEST_F(OpenPlayTest, TheGoalkeepersRestartWaitsForTheOpponentsDistanceUntilItsDeadline) {
   place(0, 0, 0.0f, -38.0f, Target::Kept, 0.0f);
   place(1, 1, 0.0f, -34.0f, Target::Kept, 180.0f);  // within 1.5 x serveDistance of the goalkeeper
-  game.state = State_GoalKeeperHasBall;
+  game.state = StateGoalKeeperHasBall;
   game.teamIdxWithBall = 0;
   game.playerIdxWithBall = 0;
   game.ReachTargetTimeout = game.timer + 3000;
   step();
-  EXPECT_EQ(game.state, State_GoalKeeperHasBall);
+  EXPECT_EQ(game.state, StateGoalKeeperHasBall);
 
   game.timer += 3001;
   step();
@@ -308,7 +308,7 @@ TEST_F(OpenPlayTest, TheGoalkeepersRestartWaitsForTheOpponentsDistanceUntilItsDe
 
   // Opponents who keep their distance let him restart at once.
   place(1, 1, 0.0f, 10.0f, Target::Kept, 180.0f);
-  game.state = State_GoalKeeperHasBall;
+  game.state = StateGoalKeeperHasBall;
   game.ReachTargetTimeout = game.timer + 3000;
   step();
   EXPECT_EQ(game.state, StateReadyForServe);
@@ -367,8 +367,8 @@ TEST_F(OpenPlayTest, ATeamIndexThatNamesNoTeamIsReportedAndHarmsNothing) {
       {StateHasBall, "ERROR Assertion failed:Pitchcraft::pitchcraftUpdate attackingTeam"},
       {StateOutsideFindBall, "ERROR Assertion failed:Game::gameUpdate StateOutsideFindBall"},
       {StateMustServe, "WARNING StateMustServe teamIdxWithBall=5 names no team"},
-      {State_GoalKeeperHasBall, "WARNING State_GoalKeeperHasBall teamIdxWithBall=5 names no team"},
-      {StateMadeGoal_PositionPlayers, "WARNING StateMadeGoal_PositionPlayers teamIdxWithBall=5 names no team"},
+      {StateGoalKeeperHasBall, "WARNING State_GoalKeeperHasBall teamIdxWithBall=5 names no team"},
+      {StateMadeGoalPositionPlayers, "WARNING StateMadeGoal_PositionPlayers teamIdxWithBall=5 names no team"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

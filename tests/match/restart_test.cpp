@@ -171,7 +171,7 @@ TEST_F(RestartTest, EveryFieldPlayerButTheHolderInPossessionMakesOneTrial) {
       {"the team serves: its holder stays", 4, StateMustServe, 0, 2, 2},
       {"the other team serves", 4, StateMustServe, 1, 2, 3},
       {"a holder in a state without possession", 4, StateOutsideFindBall, 0, 2, 3},
-      {"the goalkeeper holds the ball", 4, State_GoalKeeperHasBall, 0, 0, 3},
+      {"the goalkeeper holds the ball", 4, StateGoalKeeperHasBall, 0, 0, 3},
       {"a goalkeeper alone", 1, StateInitPositions, -1, -1, 0},
       {"a count above 11", 99, StateInitPositions, -1, -1, 10},
   };

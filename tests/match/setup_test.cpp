@@ -208,7 +208,7 @@ TEST_F(SetupTest, ABallHeldByTheTeamsOwnGoalkeeperIsNeverAGoalAgainstIt) {
     bool goal;
   };
   const Case cases[] = {
-      {StateHasBall, 0, 0, false},        {State_GoalKeeperHasBall, 0, 0, false},
+      {StateHasBall, 0, 0, false},        {StateGoalKeeperHasBall, 0, 0, false},
       {StateHasBall, 0, 1, true},         {StateHasBall, 1, 0, true},  // the other team's keeper
       {StateOutsideFindBall, 0, 0, true},                              // no team holds the ball in this state
   };

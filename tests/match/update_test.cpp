@@ -258,7 +258,7 @@ TEST_F(UpdateTest, TheMatchEndsByTimeOrByGoals) {
 TEST_F(UpdateTest, TheEndTestRunsBeforeTheDispatchInEveryStateButTheSetUp) {
   for (int32_t state :
        std::initializer_list<int32_t>{StateInitPositions, StateNoTeamHasBall, StateCancelled, StateHasBall,
-                                      StateMustServe, StateMadeGoal, State_GoalKeeperHasBall, 4}) {
+                                      StateMustServe, StateMadeGoal, StateGoalKeeperHasBall, 4}) {
     SCOPED_TRACE(state);
     logOpen(game);
     game.state = state;

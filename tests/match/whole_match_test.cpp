@@ -14,8 +14,8 @@
 
 #include "bridge/exports.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "log/log.h"
-#include "support/in_process_engine.h"
 #include "support/record_fixture.h"
 
 namespace {
@@ -154,21 +154,23 @@ TEST_F(WholeMatchTest, TwoSeededMatchesTakeEveryTransitionOfOpenPlayAndTheRestar
   const Transition table[] = {
       {StateInitGame, StateInitPositions},
       {StateInitPositions, StateHasBall},
-      {StateHasBall, State_GoalKeeperHasBall},
+      {StateHasBall, StateGoalKeeperHasBall},
       {StateHasBall, StateMadeGoal},
       {StateHasBall, StateFinished},
       {StateHasBall, StateOutside},
       {StateHasBall, StateOffside},
-      {StateMadeGoal, StateMadeGoal_PositionPlayers},
-      {StateMadeGoal_PositionPlayers, State_GoalKeeperHasBall},
-      {State_GoalKeeperHasBall, StateReadyForServe},
+      {StateMadeGoal, StateMadeGoalPositionPlayers},
+      {StateMadeGoalPositionPlayers, StateGoalKeeperHasBall},
+      {StateGoalKeeperHasBall, StateReadyForServe},
       {StateOutside, StateOutsideFindBall},
       {StateOutsideFindBall, StateReadyForServe},
       {StateReadyForServe, StateMustServe},
       {StateMustServe, StateHasBall},
       {StateOffside, StateHasBall},
   };
-  for (const Transition& t : table) EXPECT_TRUE(all.transitions.count(t)) << t.first << " -> " << t.second;
+  for (const Transition& t : table)
+    EXPECT_TRUE(all.transitions.count(t))
+        << recordValueName(kMatchStateNames, t.first) << " -> " << recordValueName(kMatchStateNames, t.second);
   EXPECT_TRUE(all.goalBy[0]);
   EXPECT_TRUE(all.goalBy[1]);
   EXPECT_TRUE(all.endedByGoal);

@@ -16,10 +16,10 @@
 #include "bridge/worker.h"
 #include "common/random.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "host/recording.h"
 #include "log/log.h"
 #include "platform/platform.h"
-#include "support/in_process_engine.h"
 #include "support/record_fixture.h"
 
 #if defined(_WIN32)

@@ -14,9 +14,9 @@
 #include "bridge/exports.h"
 #include "bridge/shared.h"
 #include "host/driver.h"
+#include "host/in_process_engine.h"
 #include "record/game.h"
 #include "recording/codec.h"
-#include "support/in_process_engine.h"
 
 namespace {
 

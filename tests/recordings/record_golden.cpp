@@ -24,7 +24,7 @@
 
 #include "bridge/exports.h"
 #include "host/driver.h"
-#include "support/in_process_engine.h"
+#include "host/in_process_engine.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "host/in_process_engine.h"
 #include "host/recording.h"
 #include "host/rerun.h"
-#include "support/in_process_engine.h"
 
 namespace {
 

@@ -118,7 +118,7 @@ TEST_F(CycleTest, TheStepCodeComesFromTheBlockShiftAndTheSearch) {
     if (c.narrow) game.minX = game.maxX = 0.0f;
     game.formationOnly = c.formationOnly ? 1 : 0;
     possession(c.holderTeam, 0);
-    game.state = State_GoalKeeperHasBall;
+    game.state = StateGoalKeeperHasBall;
     EXPECT_EQ(game.team[0].teamUpdate(game), c.code);
   }
 }

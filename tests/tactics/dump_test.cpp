@@ -81,7 +81,7 @@ TEST_F(DumpTest, ShowsTheBallOnlyWithItsOwnTeam) {
     SCOPED_TRACE(c.holderTeam);
     setUpPitch(kTacticsPitch.withPlayers(2));
     possession(c.holderTeam, 0);
-    game.state = State_GoalKeeperHasBall;
+    game.state = StateGoalKeeperHasBall;
     ballAt(0.0f, -45.0f);
     place(0, 0, 0.0f, -45.5f);
     place(0, 1, 0.0f, -40.0f);

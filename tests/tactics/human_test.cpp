@@ -69,7 +69,7 @@ TEST_F(HumanTest, ControlFollowsTeam0sCarrierFromMode2On) {
       {"mode 2", 2, StateHasBall, 0, 3, 3},
       {"mode 4", 4, StateHasBall, 0, 3, 3},
       {"a mode above 4 acts as 3", 7, StateHasBall, 0, 3, 3},
-      {"the goalkeeper holds it", 2, State_GoalKeeperHasBall, 0, 0, 0},
+      {"the goalkeeper holds it", 2, StateGoalKeeperHasBall, 0, 0, 0},
       {"the ball free", 2, StateHasBall, 0, -1, 1},
       {"team 1 holds it", 2, StateHasBall, 1, 3, 1},
       {"out of play", 2, StateOutside, 0, 3, 1},

@@ -1,5 +1,7 @@
 // The library's exports as the simulated host takes them, in-process: the very host and
-// physics of pitchcraft-sim, driving the library's own functions.
+// physics of pitchcraft-sim, driving the library's own functions (its one shared match). The one
+// wiring of them, for the tests, the tools and the WebAssembly module, which link the library's
+// code; pitchcraft-sim loads the library by path instead.
 #pragma once
 
 #include "bridge/exports.h"
