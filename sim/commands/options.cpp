@@ -200,6 +200,8 @@ void addRerun(CLI::App& rerun, RerunOptions& r) {
               });
   // Not for people: the child process that a rerun starts and watches.
   rerun.add_option("--progress", r.progress)->group("");
+  // Not for people: a stop that comes between the making of the run's folder and its naming.
+  rerun.add_option("--hold-naming-until", r.holdNaming)->group("");
   rerun.footer(
       "Exit status: 0 the recording is complete and every step matched; 1 a step departs (or the library\n"
       "crashed in a step that the recorded library ran to its end); 2 the file is damaged, unreadable or no\n"

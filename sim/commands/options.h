@@ -52,6 +52,7 @@ struct RerunOptions {
   std::string library;        // empty: libpitchcraft.so beside the program
   std::string out;            // empty: a new folder under runs/
   std::string progress;       // rerun's own: the watched child re-runs and says in this file which step runs
+  std::string holdNaming;     // tests only: the child names its folder once this file exists, which a stop makes
   std::string replayMinutes;  // "FROM-TO": the replay holds only the frames of that span of match time
   double replayFromMs = 0.0, replayToMs = -1.0;  // from it; a negative end: every frame
 };

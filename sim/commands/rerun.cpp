@@ -336,6 +336,9 @@ int rerunHere(const RerunOptions& o, std::ostream& out, std::ostream& err) {
         o.out.empty() ? newRunPath("runs", "rerun-" + pathText(pathFromText(o.recording).stem())) : pathFromText(o.out);
     // The folder is named to the watcher at once, so that a stop that comes now finds it.
     folder = std::make_unique<RunFolder>(target);
+    for (int i = 0; !o.holdNaming.empty() && !fs::exists(pathFromText(o.holdNaming)) && i < 3000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (progress) progress->folder(folder->work());
     noteUnfinishedRunsBeside(*folder, err);
 
@@ -463,11 +466,23 @@ int reportCrash(const RerunOptions& o, const std::string& progressText, const st
   return status;
 }
 
-// A stop request came while the child ran: it is ended, and the run it had begun removed, as a
-// stopped batch removes its unfinished matches.
-int stopRerun(os::ChildProcess& child, const fs::path& progressFile, std::ostream& err) {
+// The child ended. Tests only (--hold-naming-until): the child, held before it names its run's
+// folder, is let go first and names it, so that only a read of the progress after the end finds it.
+void endChild(const RerunOptions& o, os::ChildProcess& child, const fs::path& progressFile) {
+  if (!o.holdNaming.empty()) {
+    std::ofstream{pathFromText(o.holdNaming)}.put('\n');
+    for (int i = 0; workFolderOf(textOf(progressFile)).empty() && i < 3000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   child.kill();
   child.wait();
+}
+
+// A stop request came while the child ran: it is ended, and the run it had begun removed, as a
+// stopped batch removes its unfinished matches.
+int stopRerun(const RerunOptions& o, os::ChildProcess& child, const fs::path& progressFile, std::ostream& err) {
+  endChild(o, child, progressFile);
   std::string removed;
   const std::string work = workFolderOf(textOf(progressFile));  // read once the child can write no more
   std::error_code ec;
@@ -500,6 +515,7 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
     if (!o.out.empty()) args.insert(args.end(), {"--out", o.out});
     if (!o.replayMinutes.empty()) args.insert(args.end(), {"--replay-minutes", o.replayMinutes});
+    if (!o.holdNaming.empty()) args.insert(args.end(), {"--hold-naming-until", o.holdNaming});
     args.insert(args.end(), {"--", o.recording});  // a FILE may begin with -
     // From here a stop request ends the child and clears up here, instead of ending this process
     // alone, which would leave the scratch folder and the child's unfinished run behind.
@@ -510,7 +526,7 @@ int watchRerun(const RerunOptions& o, std::ostream& out, std::ostream& err) {
     if (!child) throw RunError("the re-run's process could not be started: " + why);
     std::optional<os::ProcessEnd> end;
     while (!(end = child->poll())) {
-      if (os::stopRequest()) return stopRerun(*child, progressFile, err);
+      if (os::stopRequest()) return stopRerun(o, *child, progressFile, err);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!end->exited) return reportCrash(o, textOf(progressFile), end->how, out, err);

@@ -68,7 +68,7 @@ struct Wakeup;
 Wakeup* createWakeup();  // nullptr when it cannot be made
 void destroyWakeup(Wakeup* wakeup);
 void wake(Wakeup* wakeup);
-// Returns after a wake, or after `milliseconds` (negative: no limit).
-void waitForWake(Wakeup* wakeup, int milliseconds);
+// Returns after a wake (true), or after `milliseconds` (false; negative: no limit).
+bool waitForWake(Wakeup* wakeup, int milliseconds);
 
 }  // namespace platform

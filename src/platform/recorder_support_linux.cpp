@@ -133,15 +133,16 @@ void wake(Wakeup* wakeup) {
   wakeup->woken.notify_one();
 }
 
-void waitForWake(Wakeup* wakeup, int milliseconds) {
+bool waitForWake(Wakeup* wakeup, int milliseconds) {
   std::unique_lock<std::mutex> lock(wakeup->mutex);
   auto woken = [wakeup] { return wakeup->pending; };
   if (milliseconds < 0) {
     wakeup->woken.wait(lock, woken);
-  } else {
-    wakeup->woken.wait_for(lock, std::chrono::milliseconds(milliseconds), woken);
+  } else if (!wakeup->woken.wait_for(lock, std::chrono::milliseconds(milliseconds), woken)) {
+    return false;
   }
   wakeup->pending = false;
+  return true;
 }
 
 }  // namespace platform

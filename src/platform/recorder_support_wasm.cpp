@@ -116,6 +116,6 @@ struct Wakeup {};
 Wakeup* createWakeup() { return new (std::nothrow) Wakeup; }
 void destroyWakeup(Wakeup* wakeup) { delete wakeup; }
 void wake(Wakeup*) {}
-void waitForWake(Wakeup*, int) {}
+bool waitForWake(Wakeup*, int) { return true; }
 
 }  // namespace platform

@@ -177,8 +177,9 @@ void destroyWakeup(Wakeup* wakeup) {
 
 void wake(Wakeup* wakeup) { SetEvent(wakeup->event); }
 
-void waitForWake(Wakeup* wakeup, int milliseconds) {
-  WaitForSingleObject(wakeup->event, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
+bool waitForWake(Wakeup* wakeup, int milliseconds) {
+  return WaitForSingleObject(wakeup->event, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds)) ==
+         WAIT_OBJECT_0;
 }
 
 }  // namespace platform

@@ -103,8 +103,15 @@ void copyRecord(Match& match, Words& into) {
   if (shared) platform::unlockLog();
 }
 
+std::atomic<EndPointHook> endPointHook{nullptr};  // read on the coder's thread too
+
+void endPoint(EndPoint point) {
+  if (const EndPointHook hook = endPointHook.load(std::memory_order_relaxed)) hook(point);
+}
+
 // A store into the tail that a dying process must not see before the stores ahead of it.
 void markSlot(uint32_t& word, uint32_t value) {
+  endPoint(kSlotPhaseStoring);
   std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
 }
 
@@ -132,6 +139,7 @@ void storeBlockHead(uint8_t* head, uint32_t firstStep, uint32_t steps, const uin
 // step's thread writes the entry before the next step, or the call that ends the recording does.
 void markFailed(Recording& r) {
   r.failed.store(true, std::memory_order_release);
+  endPoint(kWriteFailed);
   platform::wake(r.roomWakeup);
 }
 
@@ -153,6 +161,7 @@ bool writeBlock(Recording& r) {
   r.fileEnd += kBlockHeadBytes + size;
   r.written.store(r.coded, std::memory_order_release);
   if (r.waitingForRoom.exchange(false)) platform::wake(r.roomWakeup);
+  endPoint(kBlockWritten);
   beginBlock(r);
   return true;
 }
@@ -182,6 +191,7 @@ bool codePublished(Recording& r) {
 int32_t runCoder(void* context) {
   Recording& r = *static_cast<Recording*>(context);
   for (;;) {
+    endPoint(kCoderSleeping);
     platform::waitForWake(r.coderWakeup, -1);
     if (r.stopCoder.load(std::memory_order_acquire)) return 0;  // the ender codes the rest
     if (r.failed.load(std::memory_order_acquire)) continue;
@@ -202,10 +212,12 @@ bool waitForRoom(Recording& r, uint32_t step) {
   for (int spin = 0; spin < kSpinsForRoom && full(); ++spin) platform::yieldProcessor();
   while (full()) {
     if (r.failed.load(std::memory_order_acquire)) return false;
+    endPoint(kRoomFlagStoring);
     r.waitingForRoom.store(true);
     if (!full()) break;  // written meanwhile: the coder may not have seen the flag
     platform::wake(r.coderWakeup);
-    platform::waitForWake(r.roomWakeup, 10);
+    endPoint(kRoomSleeping);
+    if (!platform::waitForWake(r.roomWakeup, 10)) endPoint(kRoomTimedOut);
   }
   return true;
 }
@@ -216,12 +228,6 @@ bool writeEndMark(Recording& r) {
   if (!platform::writeFile(r.file, r.fileEnd, head, sizeof head)) return false;
   r.fileEnd += sizeof head;
   return true;
-}
-
-EndPointHook endPointHook = nullptr;
-
-void endPoint(EndPoint point) {
-  if (endPointHook) endPointHook(point);
 }
 
 // Empties the tail, each slot's phase first: a slot half emptied holds no step for a reader.
@@ -430,7 +436,7 @@ int32_t record(Match& match, const char* path) noexcept {
   return result;
 }
 
-void setEndPointHookForTests(EndPointHook hook) noexcept { endPointHook = hook; }
+void setEndPointHookForTests(EndPointHook hook) noexcept { endPointHook.store(hook, std::memory_order_relaxed); }
 
 void endForUnload(Match& match) noexcept {
   if (!tryLock(match)) return;

@@ -34,13 +34,21 @@ enum RecordResult : int32_t {
 // file (relative to the current directory). Failures are logged in the match's log.
 int32_t record(Match& match, const char* path) noexcept;
 
-// Tests only: the points between the writes that end a recording, where a test's hook may end
-// the process, to show that the file reads whole whenever the process dies.
+// Tests only: the points between the writes that end a recording, and before each store of a
+// slot's phase, where a test's hook may end the process, to show that the file reads whole
+// whenever the process dies.
 enum EndPoint : int32_t {
   kEndBlocksWritten = 0,    // the last block written, the tail not yet emptied
   kEndTailHalfCleared = 1,  // half the tail's slots emptied
   kEndTailCleared = 2,      // the tail empty, the end mark not yet written
   kEndMarked = 3,           // the end mark written, the file not yet closed
+  kSlotPhaseStoring = 4,    // a tail slot's phase about to be stored (a step's, or the tail emptied)
+  kRoomFlagStoring = 5,     // a step that waits for room about to say so to the coder
+  kRoomSleeping = 6,        // that step about to sleep until the coder wakes it
+  kRoomTimedOut = 7,        // its sleep ended by the time-out, not by the coder's wake-up
+  kBlockWritten = 8,        // the coder has written a block and woken a step that waits
+  kWriteFailed = 9,         // a write has failed (on the coder's thread where there is one)
+  kCoderSleeping = 10,      // the coder about to wait for steps to code
 };
 using EndPointHook = void (*)(int32_t point);
 void setEndPointHookForTests(EndPointHook hook) noexcept;

@@ -267,6 +267,75 @@ TEST_F(RecorderTest, TheSameMatchGivesTheSameFileWhateverTheCodersPace) {
 
 namespace {
 
+// The coder made slow after each block, so that the step outruns it and waits for room; the
+// step held at `holdAt` until the coder has written the block that makes room for it and looked
+// at the step's flag, the order in which a wake-up is lost if either side looks at the other's
+// flag too early.
+std::atomic<int> stepStores{0}, blocksWritten{0}, roomWaits{0}, roomSleeps{0}, roomTimeouts{0};
+int32_t holdAt = -1;
+void orderRoomWaits(int32_t point) {
+  if (point == recording::kSlotPhaseStoring) ++stepStores;  // three a step
+  if (point == recording::kBlockWritten) {
+    ++blocksWritten;
+    platform::sleepMilliseconds(3);
+  }
+  if (point == recording::kRoomTimedOut) ++roomTimeouts;
+  if (point == recording::kRoomSleeping) ++roomSleeps;
+  if (point == holdAt) {
+    ++roomWaits;
+    const auto room = [] {
+      return stepStores.load() / 3 - blocksWritten.load() * static_cast<int>(recording::kStepsPerBlock) <
+             static_cast<int>(recording::kTailSlots);
+    };
+    for (int i = 0; i < 1000 && !room(); ++i) platform::sleepMilliseconds(1);
+  }
+}
+
+}  // namespace
+
+// A step that waits for room is woken by the coder's block, whenever the block comes: none
+// sits out the time-out, whichever side is ahead, and none sleeps once the room is there.
+TEST_F(RecorderTest, AStepThatWaitsForRoomIsWokenByTheBlockThatMakesIt) {
+  struct Case {
+    int32_t holdAt;
+    bool sleeps;  // false: the room is there by the time the step would sleep
+  };
+  for (const Case c : {Case{recording::kRoomFlagStoring, false}, Case{recording::kRoomSleeping, true}}) {
+    SCOPED_TRACE(c.holdAt);
+    stepStores = blocksWritten = roomWaits = roomSleeps = roomTimeouts = 0;
+    holdAt = c.holdAt;
+    recording::setEndPointHookForTests(orderRoomWaits);
+    ASSERT_EQ(pitchcraftRecordInputs("waits.rec"), 0);
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(7));
+    driver.start();
+    for (uint32_t i = 0; i < 8 * recording::kStepsPerBlock; ++i) driver.playFrame();
+    EXPECT_EQ(pitchcraftRecordInputs(nullptr), 0);
+    recording::setEndPointHookForTests(nullptr);
+    EXPECT_GT(roomWaits.load(), 2);
+    EXPECT_EQ(roomTimeouts.load(), 0) << "of " << roomWaits.load() << " waits";
+    if (!c.sleeps) {
+      EXPECT_EQ(roomSleeps.load(), 0) << "of " << roomWaits.load() << " waits";
+    }
+    EXPECT_EQ(readAll("waits.rec", pitchhost::RecordingReader::End::Marked).size(), 8 * recording::kStepsPerBlock);
+  }
+}
+
+// A file that held something longer before (an old recording, anything) is emptied first: the
+// new recording is the same file as one into a new path, with none of the old bytes after its
+// end mark.
+TEST_F(RecorderTest, ARecordingIntoALongerFileLeavesNoneOfItsOldBytes) {
+  {
+    std::ofstream old("longer.rec", std::ios::binary);
+    const std::string junk(size_t{4} << 20, '\x5a');
+    old << junk;
+  }
+  const std::string reused = recordedMatch("longer.rec", false), fresh = recordedMatch("fresh.rec", false);
+  EXPECT_EQ(reused.size(), fresh.size());
+  EXPECT_TRUE(reused == fresh);
+}
+
+namespace {
+
 // Ends this process at once, as a kill or the task manager does: nothing of the library runs.
 [[noreturn]] void killThisProcess() {
 #if defined(_WIN32)
@@ -351,6 +420,11 @@ int recordOntoAFullDisk() {
 
 }  // namespace
 
+std::atomic<bool> writeFailed{false};
+void noteWriteFailed(int32_t point) {
+  if (point == recording::kWriteFailed) writeFailed.store(true);
+}
+
 TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallReports) {
   EXPECT_EXIT(std::exit(recordOntoAFullDisk()), ::testing::ExitedWithCode(recording::kRecordCannotWrite), "");
 
@@ -371,6 +445,37 @@ TEST_F(RecorderTest, ADiskThatFillsEndsTheRecordingWithAnErrorThatTheEndCallRepo
                      inBlocks + " steps and its tail the " + std::to_string(reader.stepsFromTail()) +
                      " after them; later steps were not recorded"))
       << logFile();
+}
+TEST_F(RecorderTest, AFailedWriteIsLoggedAtTheStepAfterIt) {
+  // The failure's entry is in the log, and the recording no longer active, at the end of the
+  // first step that began after the failed write: the exit code 0, else that step's number.
+  auto logsTheFailureAtTheNextStep = [this] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = recording::kHeaderBytes + recording::kTailBytes + 3000;
+    const rlimit size = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    game.infoLevel = 1;
+    recording::setEndPointHookForTests(noteWriteFailed);
+    if (pitchcraftRecordInputs("late.rec") != 0) return 200;
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(5));
+    driver.start();
+    for (int i = 1; i <= 250; ++i) {
+      const bool failedBefore = writeFailed.load();
+      driver.playFrame();
+      if (!failedBefore) {
+        platform::sleepMilliseconds(2);  // the coder's write fails between steps, not in a wait for room
+        continue;
+      }
+      bool entry = false;
+      for (const std::string& e : logEntries()) {
+        entry = entry || e.rfind("ERROR pitchcraftRecordInputs cannot write late.rec after step ", 0) == 0;
+      }
+      return entry && !sharedMatch.recording.active.load() ? 0 : i;
+    }
+    return 201;  // the write never failed
+  };
+  EXPECT_EXIT(std::exit(logsTheFailureAtTheNextStep()), ::testing::ExitedWithCode(0), "")
+      << "the code: the step that did not log the failure";
 }
 #endif
 
@@ -432,6 +537,49 @@ TEST_F(RecorderTest, AProcessKilledWhileTheRecordingEndsLeavesEveryStep) {
     const Read r = readBytes(fileBytes("ending.rec"));
     EXPECT_EQ(r.end, c.end) << r.text;
     EXPECT_EQ(r.steps, static_cast<size_t>(steps)) << r.text;
+  }
+}
+
+namespace {
+
+int32_t phaseStores = 0, killAtPhaseStore = -1;
+void killBeforePhaseStore(int32_t point) {
+  if (point == recording::kSlotPhaseStoring && ++phaseStores == killAtPhaseStore) killThisProcess();
+}
+
+}  // namespace
+
+// A step's slot is rewritten only behind its phase: a process that dies before any phase store
+// of a step, in the tail's first round or in a slot reused, leaves the steps before it and a
+// file that stops early, never a damaged slot or one that reads as a step.
+TEST_F(RecorderTest, AProcessKilledBeforeASlotsPhaseStoreLeavesTheStepsBeforeIt) {
+  using End = pitchhost::RecordingReader::End;
+  constexpr int kPhaseStoresPerStep = 3;  // written, begun, ended
+  struct Case {
+    int step;   // the step (from 1) the process dies in
+    int store;  // before which of its phase stores (from 1)
+    size_t steps;
+  };
+  const int reused = static_cast<int>(recording::kTailSlots) + 5;  // its slot held step 5
+  const Case cases[] = {
+      {3, 1, 2}, {3, 2, 2}, {3, 3, 3}, {reused, 1, reused - 1u}, {reused, 2, reused - 1u}, {reused, 3, size_t(reused)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.step) + " " + std::to_string(c.store));
+    EXPECT_EXIT(
+        {
+          killAtPhaseStore = (c.step - 1) * kPhaseStoresPerStep + c.store;
+          recording::setEndPointHookForTests(killBeforePhaseStore);
+          pitchcraftRecordInputs("dying.rec");
+          pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(6));
+          driver.start();
+          for (int i = 0; i < c.step; ++i) driver.playFrame();
+          std::exit(0);
+        },
+        killed, "");
+    const Read r = readBytes(fileBytes("dying.rec"));
+    EXPECT_EQ(r.end, End::Incomplete) << r.text;
+    EXPECT_EQ(r.steps, c.steps) << r.text;
   }
 }
 

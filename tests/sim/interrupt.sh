@@ -172,5 +172,19 @@ grep -q "stopped by Ctrl+C: the re-run was ended and its unfinished folder remov
 # Under wine the scratch folder is in the Windows temporary folder, which TMPDIR does not set.
 [ -n "$emulator" ] || [ -z "$(ls -A scratch)" ] || fail "the stopped re-run left its scratch folder: $(ls -A scratch)"
 
+# 5. SIGINT while the re-run's process has made the run's folder and not yet named it to the
+# watcher (held there until the stop lets it go): the watcher reads the name once the process is
+# ended, and so removes the folder.
+out="unnamed $token"
+rm -f named.go
+$emulator "$program" rerun "$recording" --library "$library" --out "$out" --hold-naming-until named.go \
+  >rerun.out 2>rerun.err &
+batch_pid=$!
+wait_for_entries . 1 ".$out.incomplete"
+interrupt "SIGINT of a re-run before it names its folder"
+grep -q "stopped by Ctrl+C: the re-run was ended and its unfinished folder removed before it finished" rerun.err ||
+  fail "the re-run stopped before naming its folder: $(cat rerun.err)"
+[ ! -e "$out" ] && [ ! -e ".$out.incomplete" ] || fail "the re-run stopped before naming its folder left it"
+
 [ $status -eq 0 ] && echo "stopped batches and re-runs left no process behind, and their folders were told apart"
 exit $status
