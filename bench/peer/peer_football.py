@@ -70,8 +70,8 @@ def main() -> None:
     except Exception as error:
         fail(f"the peer does not start: {type(error).__name__}: {error}")
 
-    config = env.spec.config
-    seconds_per_step = config.physics_steps_per_frame * PHYSICS_STEP_SECONDS
+    # The environment's settings, as a dict.
+    seconds_per_step = env.config["physics_steps_per_frame"] * PHYSICS_STEP_SECONDS
     rng = np.random.default_rng(1)
     actions = env.action_space.n
 
@@ -100,7 +100,7 @@ def main() -> None:
     print(f"envs {args.envs}")
     print(f"batch {batch}")
     print(f"threads {args.threads}")
-    print(f"players_per_step {config.max_num_players}")
+    print(f"players_per_step {env.config['max_num_players']}")
     print(f"seconds_of_play_per_step {seconds_per_step:g}")
     print(f"steps {steps}")
     print(f"wall_seconds {elapsed:.3f}")
