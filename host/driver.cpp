@@ -16,8 +16,6 @@ int64_t nanosSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
 void require(bool present, const char* name) {
   if (!present) throw HostError(std::string("the library does not export ") + name);
 }

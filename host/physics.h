@@ -8,9 +8,14 @@
 // Sections: parameters | pitch | players | ball.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace pitchhost {
+
+// Whether two floats are the very same bits (a kick vector seen before, NaNs and signed zeros
+// included).
+inline bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 struct PhysicsParams {
   // Players: a sprint of 7 m/s, reached within 0.6 s; they brake to stop on their target.

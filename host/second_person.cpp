@@ -13,8 +13,6 @@ namespace {
 constexpr float kSteer = 3.0f;         // m ahead along his direction, as an agent's player
 constexpr float kSwitchMargin = 3.0f;  // m nearer the ball before he is given another player
 
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
 float distance2(const PlayerBody& p, const Ball& b) { return (p.x - b.x) * (p.x - b.x) + (p.y - b.y) * (p.y - b.y); }
 
 }  // namespace

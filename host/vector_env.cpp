@@ -40,8 +40,6 @@ int32_t engineSeed(uint32_t seed) {
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 
 // The bits, -0 and NaN included, are what is compared.
-// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
