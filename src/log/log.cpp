@@ -15,6 +15,9 @@ constexpr const char* kLogFileName = "Pitchcraft.log";
 void writeEntry(Game& game, const LogText& text) {
   game.logCounter = static_cast<int32_t>(static_cast<uint32_t>(game.logCounter) + 1u);
   MatchLog& log = matchOf(game).log;
+  if (log.steppingThread && logThread() != log.steppingThread) {
+    ++log.entriesBesideStep;
+  }
   if (text.size() == log.lastLength && std::memcmp(text.data(), log.lastText, log.lastLength) == 0) return;
   std::memcpy(log.lastText, text.data(), text.size());
   log.lastLength = text.size();
@@ -44,6 +47,11 @@ void writeEntry(Game& game, const LogText& text) {
 }
 
 }  // namespace
+
+const void* logThread() {
+  thread_local const char mark = 0;  // its address is the thread's while the thread lives
+  return &mark;
+}
 
 void LogText::appendBytes(const char* bytes, size_t count) {
   size_t room = kCapacity - length_;

@@ -44,6 +44,8 @@ private:
 // Empties the log file and restarts the numbering. Called once for the shared match, when the
 // library is loaded.
 void logOpen(Game& game);
+// The calling thread, as the log tells threads apart (MatchLog::steppingThread).
+const void* logThread();
 // Writes one numbered entry; the text is written exactly, every line feed as CR LF.
 void logWrite(Game& game, const LogText& text);
 

@@ -47,6 +47,11 @@ struct MatchLog {
   // The text of the last entry written: an entry is never written twice in a row.
   char lastText[kLogTextCapacity + 1] = "DUMMY";
   size_t lastLength = 5;
+  // While a recorded step of the shared match runs: its thread, and the entries that other
+  // threads wrote meanwhile (the loader's calls for a thread the game starts or ends, the
+  // script's calls beside the worker). Under the log lock; a thread as logThread() names it.
+  const void* steppingThread = nullptr;
+  uint32_t entriesBesideStep = 0;
 };
 
 // Guarded by the recorder's lock (recording/recorder.cpp); `active` is read without it by

@@ -103,6 +103,28 @@ void copyRecord(Match& match, Words& into) {
   if (shared) platform::unlockLog();
 }
 
+// A step's copies of the record. Entries that other threads log while the step runs are none
+// of the step's: its copy after leaves them out of the log's count, and the next step's copy
+// before shows them, as a change between the steps, which a re-run writes as the host's.
+void copyBeforeStep(Match& match, Words& into) {
+  if (!match.log.shared) return copyRecord(match, into);
+  platform::lockLog();
+  std::memcpy(into, &match.game, kRecordBytes);
+  match.log.steppingThread = logThread();
+  match.log.entriesBesideStep = 0;
+  platform::unlockLog();
+}
+
+void copyAfterStep(Match& match, Words& into) {
+  if (!match.log.shared) return copyRecord(match, into);
+  platform::lockLog();
+  std::memcpy(into, &match.game, kRecordBytes);
+  constexpr size_t kCounterWord = offsetof(Game, logCounter) / sizeof(uint32_t);
+  into[kCounterWord] -= match.log.entriesBesideStep;
+  match.log.steppingThread = nullptr;
+  platform::unlockLog();
+}
+
 std::atomic<EndPointHook> endPointHook{nullptr};  // read on the coder's thread too
 
 void endPoint(EndPoint point) {
@@ -399,7 +421,7 @@ int32_t recordedStep(Match& match, bool onWorker) noexcept {
   markSlot(slot.phase, kSlotWritten);
   std::atomic_signal_fence(std::memory_order_release);  // as in clearTail
   slot.step = n + 1;
-  copyRecord(match, slot.before);
+  copyBeforeStep(match, slot.before);
   slot.randomState = randomState(game);
   slot.flags = (onWorker ? kSlotOnWorker : 0) | (slot.randomState != r->randomAfter ? kSlotStateSet : 0);
   slot.beginCheck = beginCheckOf(slot);
@@ -409,7 +431,7 @@ int32_t recordedStep(Match& match, bool onWorker) noexcept {
 
   const int32_t code = game.gameUpdate();
 
-  copyRecord(match, slot.after);
+  copyAfterStep(match, slot.after);
   const MatchSeeding seeding = matchSeedings(game);
   slot.seeded = seeding.count != seedings ? 1 : 0;
   slot.seed = seeding.seed;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bridge/exports.h"
@@ -18,7 +19,9 @@
 #include "host/driver.h"
 #include "host/in_process_engine.h"
 #include "host/recording.h"
+#include "host/rerun.h"
 #include "log/log.h"
+#include "platform/loader.h"
 #include "platform/platform.h"
 #include "support/record_fixture.h"
 
@@ -212,6 +215,56 @@ TEST_F(RecorderTest, WorkerStepsAreRecordedAsTheStepLeftTheRecord) {
     // The host's 1 and the worker's 0 after the step cancel out: the step saw 1 and left 1.
     EXPECT_EQ(s.before[mutexWord], 1u);
     EXPECT_EQ(s.after[mutexWord], 1u);
+  }
+}
+
+// Other threads log into the shared match while its steps run: the loader's call for a thread
+// that the game starts or ends, and a call of the script's beside the worker. Their entries are
+// none of the step's: the recording shows them between that step and the next, so that a re-run
+// matches every step, the last one too.
+int phaseStores = 0;
+int logBesideAtStore = 0;
+
+void logBesideTheStep(int32_t point) {
+  if (point != recording::kSlotPhaseStoring || ++phaseStores != logBesideAtStore) return;
+  std::thread([] {
+    platform::onLoaderEvent(platform::ThreadDetach);
+    logWarning(game, 1, "beside the step");
+  }).join();
+}
+
+TEST_F(RecorderTest, EntriesThatOtherThreadsLogDuringAStepAreNoneOfTheStep) {
+  constexpr int kPhaseStoresPerStep = 3;  // written, begun (the step then runs), ended
+  for (const int step : {1, 7, 12}) {     // the set-up's, one in play, the last
+    SCOPED_TRACE(step);
+    phaseStores = 0;
+    logBesideAtStore = (step - 1) * kPhaseStoresPerStep + 2;
+    recording::setEndPointHookForTests(logBesideTheStep);
+    ASSERT_EQ(pitchcraftRecordInputs("beside.rec"), 0);
+    pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(8));
+    driver.start();
+    for (int i = 0; i < 12; ++i) driver.playFrame();
+    recording::setEndPointHookForTests(nullptr);
+    ASSERT_EQ(pitchcraftRecordInputs(nullptr), 0);
+    ASSERT_TRUE(logged("WARNING beside the step"));
+
+    pitchhost::RecordingReader reader{std::filesystem::path("beside.rec")};
+    const pitchhost::EngineApi api = inProcessEngine();
+    pitchhost::startRerun(api, reader.header());
+    recording::Step s;
+    Words previous, before, after;
+    for (;;) {
+      std::memcpy(previous, reader.previous(), sizeof previous);
+      if (!reader.next(s)) break;
+      pitchhost::writeRecordedInputs(api, s, reader.source(), previous, before);
+      const int32_t code = api.pitchcraftUpdate(api.context);
+      std::memcpy(after, &game, sizeof after);
+      for (const std::string& line : pitchhost::stepDifferences(s, after, code)) {
+        ADD_FAILURE() << "step " << reader.stepsRead() << ": " << line;
+      }
+    }
+    EXPECT_EQ(reader.stepsRead(), 12u);
+    EXPECT_EQ(reader.end(), pitchhost::RecordingReader::End::Marked) << reader.endText();
   }
 }
 
