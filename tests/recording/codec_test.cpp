@@ -1,7 +1,11 @@
 // The recording format's codec: steps come back exactly as they were coded, the heading
 // predictor follows atan2 to within a few units in the last place, and the digests are the
 // standard CRC-32.
-#include "recording/codec.h"
+#include "recording/checksum.h"
+#include "recording/heading_predictor.h"
+#include "recording/model.h"
+#include "recording/range_coder.h"
+#include "recording/step.h"
 
 #include <gtest/gtest.h>
 
