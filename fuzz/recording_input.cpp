@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "host/recording.h"
+#include "src/recording/checksum.h"
+#include "src/recording/file_layout.h"
+#include "src/recording/little_endian.h"
+#include "src/recording/step.h"
+#include "src/recording/tail.h"
 
 using namespace recording;
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/recording/checksum.h"
+#include "src/recording/file_layout.h"
+#include "src/recording/little_endian.h"
+
 namespace pitchhost {
 
 namespace {

@@ -1,7 +1,7 @@
 // Reading a recording that pitchcraftRecordInputs wrote (docs/recording.md): its header, then one
-// step after another. The steps are decoded by the format's own codec, the one the library's
-// writer codes them with (src/recording/codec.h: standard C++ only, no other header of the
-// library), so reader and writer cannot drift apart.
+// step after another. The file is read by the format's own headers, the ones the library's
+// writer codes it with (src/recording: file_layout.h, tail.h and model.h, standard C++ only, no
+// other header of the library), so reader and writer cannot drift apart.
 //
 // Whatever the file holds, reading it never reads outside the file's bytes nor crashes: a
 // file of another kind, of a newer format or with a damaged header is an error; a damaged
@@ -22,7 +22,11 @@
 #include <vector>
 
 #include "host/files.h"  // utf8Text
-#include "src/recording/codec.h"
+#include "src/recording/model.h"
+#include "src/recording/range_coder.h"
+#include "src/recording/record_words.h"
+#include "src/recording/step.h"
+#include "src/recording/tail.h"
 
 namespace pitchhost {
 
@@ -35,7 +39,7 @@ struct RecordingHeader {
   uint16_t formatVersion = 0;
   uint16_t libraryMajor = 0;
   uint16_t libraryMinor = 0;
-  uint8_t platform = 0;       // a recording::Platform value
+  uint8_t platform = 0;       // a recording::Platform value (file_layout.h)
   uint32_t randomState = 0;   // the generator's state when the recording started
   int32_t matchSeed = 0;      // what pitchcraftSeedRandom had set; 0: the clock
   recording::Words record{};  // the record when the recording started

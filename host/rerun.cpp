@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "record_view.h"
+#include "src/recording/record_words.h"
+#include "src/recording/step.h"
 
 namespace pitchhost {
 

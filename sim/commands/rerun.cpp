@@ -24,6 +24,7 @@
 #include "sim/library/library.h"
 #include "sim/os/os.h"
 #include "sim/output/run_folder.h"
+#include "src/recording/file_layout.h"
 
 namespace fs = std::filesystem;
 

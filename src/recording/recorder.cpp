@@ -1,4 +1,5 @@
-// The recording of a host's inputs (recorder.h; the format: codec.h and docs/recording.md).
+// The recording of a host's inputs (recorder.h; the format: file_layout.h, tail.h, model.h and
+// docs/recording.md).
 //
 // The step's thread only copies the record before and after each step into a slot of the
 // file's tail, which is mapped into memory, so that a process that dies in a step leaves that
@@ -21,7 +22,14 @@
 #include "log/log.h"
 #include "platform/platform.h"
 #include "platform/recorder_support.h"
-#include "recording/codec.h"
+#include "recording/checksum.h"
+#include "recording/file_layout.h"
+#include "recording/little_endian.h"
+#include "recording/model.h"
+#include "recording/range_coder.h"
+#include "recording/record_words.h"
+#include "recording/step.h"
+#include "recording/tail.h"
 
 namespace recording {
 

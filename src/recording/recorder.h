@@ -1,6 +1,7 @@
 // Recording what a host writes: every update step, whether pitchcraftUpdate or the worker runs
-// it, goes through step() below, which records it while a recording runs (codec.h holds the
-// file's format). Without a recording a step costs one predictable branch more.
+// it, goes through step() below, which records it while a recording runs (file_layout.h and
+// the headers beside it hold the file's format). Without a recording a step costs one
+// predictable branch more.
 #pragma once
 
 #include <atomic>

@@ -23,6 +23,10 @@
 #include "log/log.h"
 #include "platform/loader.h"
 #include "platform/platform.h"
+#include "recording/checksum.h"
+#include "recording/file_layout.h"
+#include "recording/record_words.h"
+#include "recording/tail.h"
 #include "support/record_fixture.h"
 
 #if defined(_WIN32)

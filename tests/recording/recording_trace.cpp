@@ -16,7 +16,8 @@
 #include "host/driver.h"
 #include "host/in_process_engine.h"
 #include "record/game.h"
-#include "recording/codec.h"
+#include "recording/file_layout.h"
+#include "recording/little_endian.h"
 
 namespace {
 
