@@ -23,6 +23,7 @@
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
+#include "sim/output/complete_run.h"
 #include "sim/output/run_folder.h"
 
 namespace fs = std::filesystem;
