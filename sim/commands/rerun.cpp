@@ -150,7 +150,7 @@ constexpr const char* kProgressFile = "progress";
 constexpr const char* kOutFile = "out.txt";
 constexpr const char* kErrFile = "err.txt";
 
-// The child's word, read once it can write no more.
+// The child's word on where it is (complete once it can write no more).
 StepProgress progressOf(const fs::path& progressFile) { return readStepProgress(childFileText(progressFile)); }
 
 // A stop request came while the child ran: it is ended, and the run it had begun removed, as a
