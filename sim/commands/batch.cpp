@@ -8,15 +8,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
 #include "sim/output/run_folder.h"
+#include "sim/run/child_watcher.h"
+#include "sim/run/progress_bar.h"
 
 namespace fs = std::filesystem;
 
@@ -38,15 +38,6 @@ std::string matchFolderName(int index, int32_t seed) {
 }
 
 double mean(double sum, size_t n) { return n ? std::round(sum / static_cast<double>(n) * 1000.0) / 1000.0 : 0.0; }
-
-std::string firstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty()) return line;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -292,44 +283,6 @@ std::string summaryText(const Json& s) {
 
 namespace {
 
-struct Running {
-  int index;
-  int32_t seed;
-  std::unique_ptr<os::ChildProcess> process;
-  std::chrono::steady_clock::time_point started;
-  bool killed = false;
-};
-
-class Progress {
-public:
-  Progress(std::ostream& err, int total) : err_(err), total_(total), tty_(os::stderrIsTerminal()) {}
-  void show(int done, int running, int failed) {
-    const int width = 30;
-    int filled = total_ ? done * width / total_ : width;
-    std::string bar(static_cast<size_t>(filled), '=');
-    if (filled < width) bar += '>';
-    bar.resize(width, ' ');
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "[%s] %d/%d matches, %d running, %d failed", bar.c_str(), done, total_, running,
-                  failed);
-    if (tty_) {
-      err_ << "\r" << buf << std::flush;
-    } else if (done != lastDone_) {
-      err_ << buf << "\n" << std::flush;
-    }
-    lastDone_ = done;
-  }
-  void end() {
-    if (tty_) err_ << "\n" << std::flush;
-  }
-
-private:
-  std::ostream& err_;
-  int total_;
-  bool tty_;
-  int lastDone_ = -1;
-};
-
 fs::path stderrFileOf(const fs::path& matchDir) {
   fs::path file = matchDir;
   file += ".stderr";
@@ -337,15 +290,15 @@ fs::path stderrFileOf(const fs::path& matchDir) {
 }
 
 // What became of a match process that has ended.
-void recordEnd(MatchOutcome& m, const Running& r, const os::ProcessEnd& end, const fs::path& matchDir,
-               int timeoutSeconds) {
+void recordEnd(MatchOutcome& m, const ChildEnd& ended, const fs::path& matchDir, int timeoutSeconds) {
   const fs::path errFile = stderrFileOf(matchDir);
-  if (r.killed) {
+  const os::ProcessEnd& end = ended.end;
+  if (ended.timedOut) {
     m.failure = "stopped after " + std::to_string(timeoutSeconds) + " s of wall time";
   } else if (!end.exited) {
     m.failure = end.how;
   } else if (end.exitCode != 0) {
-    const std::string said = firstLine(errFile);
+    const std::string said = childFileFirstLine(errFile);
     m.failure = said.empty() ? end.how : end.how + ": " + said;
   } else {
     std::ifstream in(matchDir / "report.json");
@@ -367,13 +320,13 @@ std::string count(size_t n, const char* one, const char* many) {
 // After a stop request: ends the running matches and removes their half-written folders. The
 // batch's folder keeps the matches that finished, marked by stopped.txt and still under its
 // working name, or goes when none did. Returns the exit status.
-int stopBatch(RunFolder& folder, std::vector<Running>& running, int finished, int total, std::ostream& err) {
-  for (Running& r : running) r.process->kill();
+int stopBatch(RunFolder& folder, ChildWatcher& children, const std::vector<MatchOutcome>& outcomes, int finished,
+              int total, std::ostream& err) {
   std::error_code ec;
   size_t stopped = 0;
-  for (Running& r : running) {
-    r.process->wait();
-    const fs::path dir = folder.work() / matchFolderName(r.index, r.seed);
+  for (int index : children.stopAll()) {
+    const MatchOutcome& m = outcomes[static_cast<size_t>(index)];
+    const fs::path dir = folder.work() / matchFolderName(m.index, m.seed);
     // A match renames its folder once complete, so one under its own name had finished in the
     // moment before the stop, though its process had not yet been seen to end: it is kept.
     if (fs::is_directory(dir, ec)) {
@@ -384,7 +337,7 @@ int stopBatch(RunFolder& folder, std::vector<Running>& running, int finished, in
     }
     fs::remove(stderrFileOf(dir), ec);  // what a process that was killed said
   }
-  const std::string why = os::stopRequest().value_or("a stop request");
+  const std::string why = stopRequestName();
   std::string ended;
   if (stopped > 0) {
     ended = count(stopped, "running match was", "running matches were") + " ended and " +
@@ -419,7 +372,7 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
         opts.out.empty() ? newRunPath("runs", "batch-seed" + std::to_string(opts.play.seed)) : pathFromText(opts.out);
     // Ctrl+C ends the matches with the batch, in order: the match processes are out of the
     // terminal's reach.
-    os::catchStopRequests();
+    ChildWatcher children;
     std::unique_ptr<RunFolder> folder = openRunFolder(target, err);
     {
       // Loaded once before any match, so that a library that cannot be loaded or lacks an export
@@ -431,12 +384,11 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
     fs::remove(folder->work() / "Pitchcraft.log", ec);
 
     std::vector<MatchOutcome> outcomes(static_cast<size_t>(opts.matches));
-    std::vector<Running> running;
-    Progress progress(err, opts.matches);
+    ProgressBar progress(err, opts.matches, "matches");
     int next = 0, done = 0, failures = 0;
     progress.show(0, 0, 0);
     while (done < opts.matches) {
-      while (next < opts.matches && static_cast<int>(running.size()) < opts.jobs && !os::stopRequest()) {
+      while (next < opts.matches && static_cast<int>(children.running()) < opts.jobs && !os::stopRequest()) {
         int32_t seed = static_cast<int32_t>(opts.play.seed + next);
         fs::path dir = folder->work() / matchFolderName(next, seed);
         MatchOutcome& m = outcomes[static_cast<size_t>(next)];
@@ -444,41 +396,24 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
         m.seed = seed;
         os::ProcessSpec launch{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
         std::string why;
-        std::unique_ptr<os::ChildProcess> child = os::ChildProcess::start(launch, why);
-        if (!child) {
+        if (!children.start(next, launch, std::chrono::seconds(opts.timeoutSeconds), why)) {
           m.failure = "the process could not be started: " + why;
           ++done;
           ++failures;
-        } else {
-          running.push_back(Running{next, seed, std::move(child), std::chrono::steady_clock::now()});
         }
         ++next;
       }
-      bool ended = false;
-      const auto now = std::chrono::steady_clock::now();
-      for (auto it = running.begin(); it != running.end();) {
-        std::optional<os::ProcessEnd> end = it->process->poll();
-        if (!end) {
-          if (!it->killed && now - it->started > std::chrono::seconds(opts.timeoutSeconds)) {
-            it->process->kill();
-            it->killed = true;
-          }
-          ++it;
-          continue;
-        }
-        MatchOutcome& m = outcomes[static_cast<size_t>(it->index)];
-        recordEnd(m, *it, *end, folder->work() / matchFolderName(it->index, it->seed), opts.timeoutSeconds);
+      children.watch([&](const ChildEnd& ended) {
+        MatchOutcome& m = outcomes[static_cast<size_t>(ended.id)];
+        recordEnd(m, ended, folder->work() / matchFolderName(m.index, m.seed), opts.timeoutSeconds);
         if (!m.ran) ++failures;
         ++done;
-        ended = true;
-        it = running.erase(it);
-        progress.show(done, static_cast<int>(running.size()), failures);
-      }
+        progress.show(done, static_cast<int>(children.running()), failures);
+      });
       if (os::stopRequest()) {
         progress.end();
-        return stopBatch(*folder, running, done, opts.matches, err);
+        return stopBatch(*folder, children, outcomes, done, opts.matches, err);
       }
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     progress.end();
 

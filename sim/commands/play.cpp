@@ -7,9 +7,9 @@
 #include <random>
 
 #include "host/replay.h"
-#include "host/replay_page.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
+#include "sim/output/complete_run.h"
 #include "sim/output/run_folder.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +25,6 @@ using pitchhost::ReportBuilder;
 using pitchhost::reportText;
 using pitchhost::stateLabel;
 using pitchhost::summarizeLog;
-using pitchhost::writeViewerPage;
 
 namespace {
 
@@ -89,46 +88,6 @@ std::string libraryToLoad(const std::string& option) {
   library = pathText(fs::absolute(pathFromText(library)).lexically_normal());
   checkLibraryFile(library);
   return library;
-}
-
-void noteUnfinishedRunsBeside(const RunFolder& folder, std::ostream& err) {
-  for (const fs::path& left : unfinishedRunsIn(folder.finalPath().parent_path())) {
-    err << "pitchcraft-sim: note: " << pathText(left)
-        << " was left by a run that did not finish (it failed or was stopped); remove it once its files are of no "
-           "more use\n";
-  }
-}
-
-std::unique_ptr<RunFolder> openRunFolder(const fs::path& target, std::ostream& err) {
-  auto folder = std::make_unique<RunFolder>(target);
-  noteUnfinishedRunsBeside(*folder, err);
-  return folder;
-}
-
-Json completeRun(RunFolder& folder, const ReportBuilder& report, const Json& options, const std::string& library,
-                 bool replay) {
-  const fs::path finalDir = folder.finalPath();
-  std::string viewerNote;
-  Json files;
-  files["folder"] = pathText(finalDir);
-  files["library"] = library;
-  files["report"] = pathText(finalDir / "report.json");
-  files["log"] = pathText(finalDir / "Pitchcraft.log");
-  if (replay) {
-    files["replay"] = pathText(finalDir / "replay.jsonl");
-    files["viewer"] = pathText(finalDir / "replay.html");
-    viewerNote = writeViewerPage(folder.work() / "replay.jsonl", folder.work() / "replay.html");
-  }
-  Json result = report.json(options, files);
-  if (!viewerNote.empty()) result["notes"].push_back(viewerNote);
-  {
-    std::ofstream json(folder.work() / "report.json", std::ios::binary);
-    json << result.dump(2) << "\n";
-    json.flush();
-    if (!json) throw RunError("cannot write " + pathText(folder.work() / "report.json"));
-  }
-  folder.commit();
-  return result;
 }
 
 pitchhost::MatchSetup matchSetupFor(const PlayOptions& o) {

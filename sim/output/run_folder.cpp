@@ -163,4 +163,18 @@ fs::path newRunPath(const fs::path& parent, const std::string& stem) {
   }
 }
 
+void noteUnfinishedRunsBeside(const RunFolder& folder, std::ostream& err) {
+  for (const fs::path& left : unfinishedRunsIn(folder.finalPath().parent_path())) {
+    err << "pitchcraft-sim: note: " << pathText(left)
+        << " was left by a run that did not finish (it failed or was stopped); remove it once its files are of no "
+           "more use\n";
+  }
+}
+
+std::unique_ptr<RunFolder> openRunFolder(const fs::path& target, std::ostream& err) {
+  auto folder = std::make_unique<RunFolder>(target);
+  noteUnfinishedRunsBeside(*folder, err);
+  return folder;
+}
+
 }  // namespace sim

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
 private:
   std::filesystem::path previous_;
 };
+
+// The folder of a new run, with a note on `err` for each folder beside it that a run which did
+// not finish left behind. Throws RunError.
+std::unique_ptr<RunFolder> openRunFolder(const std::filesystem::path& target, std::ostream& err);
+// Notes on `err` the folders beside `folder` that runs which did not finish left behind.
+void noteUnfinishedRunsBeside(const RunFolder& folder, std::ostream& err);
 
 // A new folder name under `parent`: "<parent>/<stem>-YYYYmmdd-HHMMSS", with "-2", "-3", ...
 // when a folder of that name (finished or not) exists already. `stem` is UTF-8 text.
