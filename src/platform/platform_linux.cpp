@@ -47,7 +47,8 @@ namespace {
 // The library runs one worker at a time; a handle whose thread has ended may wait beside it
 // until it is released.
 constexpr int kThreadSlots = 4;
-// Helpers' identifiers have the top bit set, workers' never, so the two count apart.
+// Helpers' identifiers have the top bit set and workers' never: numbered apart, helpers leave
+// the workers' numbers, which the log shows, as they were.
 constexpr uint32_t kHelperBit = 0x80000000u;
 
 struct ThreadSlot {
