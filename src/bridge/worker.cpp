@@ -111,7 +111,8 @@ int32_t PITCHCRAFT_CALL pitchcraftStartThread() noexcept {
   mutexWord().store(0, std::memory_order_release);
   stopRequested.store(false, std::memory_order_relaxed);
   // Held until the handle is stored: the worker's first look at hThread must find it.
-  platform::ThreadStart started = platform::createHeldThread(pitchcraftUpdateThread, nullptr);
+  platform::ThreadStart started =
+      platform::createHeldThread(platform::ThreadKind::Worker, pitchcraftUpdateThread, nullptr);
   worker = {started.handle, started.id};
   hThreadWord().store(started.handle, std::memory_order_release);
   logInfo(game, 2, "Created thread with ID: ", started.id);

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/loader.h"
-#include "platform/recorder_support.h"
+#include "platform/platform.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   (void)module;

@@ -1,6 +1,7 @@
 // What Linux and WebAssembly share: both have a POSIX-like C library (glibc, wasi-libc) and
 // neither has the game. The console is the standard output's descriptor and C stdio, the beep
-// is only counted, and the load menu is what the tests' probe says.
+// is only counted, the load menu is what the tests' probe says, and the loader never ends the
+// process under the library's feet.
 #include "platform/platform.h"
 
 #include <unistd.h>
@@ -50,6 +51,9 @@ void beep(int hertz, int milliseconds) {
 }
 
 BeepLog beepsSoFar() { return {beepCount, beepHertz, beepMilliseconds}; }
+
+bool processEnding() { return false; }
+void noteProcessEnding() {}
 
 namespace {
 std::atomic<LoadMenuProbe> loadMenuProbe{nullptr};

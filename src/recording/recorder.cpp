@@ -21,7 +21,6 @@
 #include "common/version.h"
 #include "log/log.h"
 #include "platform/platform.h"
-#include "platform/recorder_support.h"
 #include "recording/checksum.h"
 #include "recording/file_layout.h"
 #include "recording/little_endian.h"
@@ -55,13 +54,14 @@ constexpr uint32_t kWakeCoderAt = kStepsPerBlock;
 constexpr size_t kMappedBytes = kHeaderBytes + kTailBytes;
 constexpr int kSpinsForRoom = 2000;
 
-#if defined(_WIN32)
-constexpr Platform kPlatform = kPlatformWindows;
-#elif defined(__linux__)
-constexpr Platform kPlatform = kPlatformLinux;
-#else
-constexpr Platform kPlatform = kPlatformOther;
-#endif
+Platform platformOfHeader() {
+  switch (platform::thisSystem()) {
+    case platform::System::Windows: return kPlatformWindows;
+    case platform::System::Linux: return kPlatformLinux;
+    case platform::System::WebAssembly: break;
+  }
+  return kPlatformOther;
+}
 
 }  // namespace
 
@@ -71,7 +71,7 @@ struct Recording {
   char path[400];             // for the log's messages; a longer path is cut
   uint8_t* mapped = nullptr;  // the file's header and tail
   TailSlot* slots = nullptr;
-  platform::HelperThread* coder = nullptr;  // nullptr: the step's thread codes
+  uint32_t coder = 0;  // the coder's thread; 0: the step's thread codes
   platform::Wakeup* coderWakeup = nullptr;
   platform::Wakeup* roomWakeup = nullptr;
 
@@ -146,7 +146,7 @@ void markSlot(uint32_t& word, uint32_t value) {
 }
 
 void keep(Recording& r, const void* from, size_t size) {
-  platform::keepMapped(r.file, static_cast<size_t>(static_cast<const uint8_t*>(from) - r.mapped), size);
+  platform::keepInFile(r.file, static_cast<size_t>(static_cast<const uint8_t*>(from) - r.mapped), size);
 }
 
 void beginBlock(Recording& r) {
@@ -271,7 +271,7 @@ void clearTail(Recording& r) {
     std::memset(&slot, 0, sizeof slot);
     if (i == kTailSlots / 2) endPoint(kEndTailHalfCleared);
   }
-  platform::keepMapped(r.file, kHeaderBytes, kTailBytes);
+  platform::keepInFile(r.file, kHeaderBytes, kTailBytes);
 }
 
 void release(Recording* r) {
@@ -295,7 +295,7 @@ int32_t finish(Recording* r, bool insideLoader) {
     } else {
       r->stopCoder.store(true, std::memory_order_release);
       platform::wake(r->coderWakeup);
-      platform::joinHelperThread(r->coder, insideLoader);
+      platform::closeThread(r->coder, insideLoader);
     }
   }
   if (coderLeftSteps) {
@@ -343,7 +343,7 @@ bool writeStart(Recording& r) {
   storeU16(header + kHeaderSize, kHeaderBytes);
   storeU16(header + kHeaderLibraryMajor, kVersionMajor);
   storeU16(header + kHeaderLibraryMinor, kVersionMinor);
-  header[kHeaderPlatform] = kPlatform;
+  header[kHeaderPlatform] = platformOfHeader();
   storeU32(header + kHeaderRecordSize, kRecordBytes);
   const Game& game = r.match->game;
   storeU32(header + kHeaderRandomState, randomState(game));
@@ -387,7 +387,7 @@ int32_t start(Match& match, const char* path) {
     release(r);
     return kRecordCannotWrite;
   }
-  r->mapped = static_cast<uint8_t*>(platform::mapFileStart(r->file, kMappedBytes));
+  r->mapped = static_cast<uint8_t*>(platform::keepFileStartInMemory(r->file, kMappedBytes));
   if (!r->mapped) {
     logError(game, 1, "pitchcraftRecordInputs cannot map the start of ", path, " into memory");
     release(r);
@@ -404,7 +404,8 @@ int32_t start(Match& match, const char* path) {
   resetModel(r->model);
   r->randomAfter = randomState(game);
   beginBlock(*r);
-  r->coder = platform::startHelperThread(runCoder, r);
+  r->coder = platform::createHeldThread(platform::ThreadKind::Helper, runCoder, r).handle;
+  if (r->coder) platform::releaseThread(r->coder);
   match.recording.current = r;
   match.recording.active.store(true, std::memory_order_relaxed);
   logInfo(game, 1, "pitchcraftRecordInputs: recording into ", path);

@@ -473,7 +473,7 @@ TEST_F(WorkerTest, AFailedCreationReturnsTheSystemsCode) {
   // Hold every thread the platform can give, so the next creation fails.
   std::vector<uint32_t> held;
   for (;;) {
-    platform::ThreadStart s = platform::createHeldThread(idleBody, nullptr);
+    platform::ThreadStart s = platform::createHeldThread(platform::ThreadKind::Worker, idleBody, nullptr);
     if (s.handle == 0) break;
     held.push_back(s.handle);
     ASSERT_LT(held.size(), 100u);

@@ -1,7 +1,8 @@
-// Puts a library thread and its creator into the order a test needs, through the seam of the
-// platform's threads (platform/thread_seam.h), which only the unit tests' build compiles in.
+// Puts a worker of the library and its creator into the order a test needs, through the seam
+// of the platform's threads (platform/thread_seam.h), which only the unit tests' build compiles
+// in.
 //
-// While a ThreadOrder lives, the next thread that the library starts runs first: its creator's
+// While a ThreadOrder lives, the next worker that the library starts runs first: its creator's
 // releaseThread returns only once the new thread has ended or has reached its first sleep (the
 // worker's first poll). There the thread stays parked until letGo(), until some thread waits
 // for its end (so an end request always finds it asleep), or until the ThreadOrder goes.
@@ -22,7 +23,7 @@ public:
   void letGo();
 };
 
-// How many times a thread has begun to wait for the end of a library thread, ThreadOrder or
-// not. An end request is made before its wait: a test that runs on the thread to be ended
+// How many times a thread has begun to wait for the end of a worker, ThreadOrder or not. An
+// end request is made before its wait: a test that runs on the thread to be ended
 // learns from it that the request has been made.
 int endWaitsBegun();

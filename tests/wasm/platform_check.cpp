@@ -41,7 +41,8 @@ int main() {
   game.infoLevel = game.warningLevel = game.errorLevel = 3;
   logOpen(game);
 
-  const platform::ThreadStart start = platform::createHeldThread([](void*) { return int32_t{0}; }, nullptr);
+  const platform::ThreadStart start = platform::createHeldThread(
+      platform::ThreadKind::Worker, [](void*) { return int32_t{0}; }, nullptr);
   check(start.handle == 0 && start.id == 0 && start.error == ENOTSUP, "a thread cannot be created, with ENOTSUP");
   check(platform::threadsRunning() == 0, "no thread runs");
 
