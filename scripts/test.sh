@@ -11,13 +11,8 @@ source scripts/lib/python.sh
 source scripts/lib/build.sh
 require_packages build windows wasm browser fuzz tidy bench python
 
-build_preset() {
-  echo "==> $1: build" >&2
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" --parallel "$PITCHCRAFT_JOBS"
-}
-
 test_preset() {
+  echo "==> $1: build" >&2
   build_preset "$1"
   echo "==> $1: test" >&2
   ctest --preset "$1" --parallel "$PITCHCRAFT_JOBS"
@@ -53,9 +48,9 @@ PITCHCRAFT_VENV_PYTHON="$PITCHCRAFT_VENV/bin/python" \
 
 echo "==> static analysis: clang-format, clang-tidy" >&2
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
-# and the header that the build generates for pitchcraft-sim's --version
-cmake --build --preset linux-fuzz --target pitchcraft_build_commit >/dev/null
+# clang's own compile commands for clang-tidy, and the header that the build generates for
+# pitchcraft-sim's --version
+build_preset --quiet linux-fuzz pitchcraft_build_commit
 git ls-files 'src/*.cpp' 'host/*.cpp' 'sim/*.cpp' | grep -v '_windows\.cpp$' |
   xargs -P "$PITCHCRAFT_JOBS" -n 4 clang-tidy -p build/linux-fuzz --quiet
 
