@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Python
-# package (pip into build/venv, pytest), the Windows build and the release zip under wine (the
-# zip built twice, in two folders, byte for byte), the WebAssembly build in node, and the pages
-# in a browser (a replay saved by the Python package among them). Installs what is missing
-# first (as root).
+# Runs every test suite of the project: the Linux debug build (and the benchmarks' release build,
+# which compiles them without running them), the sanitizer builds, the Python package (pip into
+# build/venv, pytest), the Windows build and the release zip under wine (the zip built twice, in
+# two folders, byte for byte), the WebAssembly build in node, and the pages in a browser (a
+# replay saved by the Python package among them). Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -19,6 +19,9 @@ test_preset() {
 }
 
 test_preset linux-debug
+# The benchmarks, built where scripts/bench.sh runs them, so that they keep compiling; not run.
+echo "==> linux-bench: build" >&2
+build_preset linux-bench
 test_preset linux-asan
 test_preset linux-tsan
 # The Python package: built into build/venv by pip, then its tests (pytest).
