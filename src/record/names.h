@@ -2,8 +2,8 @@
 // pitchcraftUpdate returns, with their names: the one list.
 // The library's enumerations (record/game.h) are made from it. The host keeps its own copy of
 // the values, as the other side of the binary interface (host/record_view.h); it takes the
-// names from here, and tests/host/record_view_test.cpp checks its copy against the list when it
-// compiles. Plain macros and constants, so that a host includes it without the library's types.
+// names from here, and host/record_view.cpp checks its copy against the list as it compiles.
+// Plain macros and constants, so that a host includes it without the library's types.
 #pragma once
 
 #include <cstddef>
