@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "allocation_counter.h"
 #include "bridge/matches.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
 #include "record/game.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -39,6 +39,21 @@ def measure(step, seconds: float) -> tuple[int, float]:
             return calls, elapsed
 
 
+def measure_and_print(kind: str, step_with, actions, seconds: float, threads: int, matches: int, agents: int) -> None:
+    """Steps with the drawn actions in turn for about `seconds`; prints the figures of the run."""
+    index = [0]
+
+    def step() -> None:
+        step_with(actions[index[0] % len(actions)])
+        index[0] += 1
+
+    calls, elapsed = measure(step, seconds)
+    frames = calls * matches
+    print(f"{kind} threads={threads} matches={matches} agents={agents} calls={calls} seconds={elapsed:.3f} "
+          f"agent_steps_per_second={frames * agents / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
+          f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
+
+
 def random_actions(np, rng, shape, batches: int = 64):
     directions = rng.integers(0, 9, size=(batches, *shape), dtype=np.int32)
     kicks = rng.integers(0, 5, size=(batches, *shape), dtype=np.int32)
@@ -55,34 +70,15 @@ def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None
     truncated = np.zeros(matches, np.bool_)
     env.reset(np.arange(1, matches + 1, dtype=np.uint32), obs)
     actions = random_actions(np, np.random.default_rng(7), (matches, agents))
-    index = [0]
-
-    def step() -> None:
-        env.step(actions[index[0] % len(actions)], obs, rewards, terminated, truncated)
-        index[0] += 1
-
-    calls, elapsed = measure(step, seconds)
-    frames = calls * matches
-    print(f"core threads={threads} matches={matches} agents={agents} calls={calls} seconds={elapsed:.3f} "
-          f"agent_steps_per_second={frames * agents / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
-          f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
+    measure_and_print("core", lambda a: env.step(a, obs, rewards, terminated, truncated), actions, seconds, threads,
+                      matches, agents)
 
 
 def gymnasium_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
     env = pitchcraft.MatchVectorEnv(matches, "11_vs_11", threads=threads)
     env.reset(seed=1)
     actions = random_actions(np, np.random.default_rng(7), (matches,)).astype(np.int64)
-    index = [0]
-
-    def step() -> None:
-        env.step(actions[index[0] % len(actions)])
-        index[0] += 1
-
-    calls, elapsed = measure(step, seconds)
-    frames = calls * matches
-    print(f"gymnasium threads={threads} matches={matches} agents=1 calls={calls} seconds={elapsed:.3f} "
-          f"agent_steps_per_second={frames / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
-          f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
+    measure_and_print("gymnasium", env.step, actions, seconds, threads, matches, 1)
     env.close()
 
 

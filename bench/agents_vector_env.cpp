@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "host/vector_env.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <map>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "bridge/exports.h"
 #include "host/in_process_engine.h"
 #include "scenarios.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

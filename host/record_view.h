@@ -154,8 +154,8 @@ PITCHHOST_PLAYER_FIELDS(PITCHHOST_FIELD)
 #undef PITCHHOST_TYPE_Record
 
 // Values of state, role and keyFlags that the host acts on: the host's own copy, as the other
-// side of the binary interface; tests/host/record_view_test.cpp checks it against the one list
-// (src/record/names.h) when it compiles, and the names come from that list.
+// side of the binary interface; record_view.cpp checks it against the one list
+// (src/record/names.h) as it compiles, and the names come from that list.
 enum MatchStateValue : int32_t {
   kStateInitGame = 0,
   kStateInitPositions = 1,

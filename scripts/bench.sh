@@ -11,8 +11,7 @@ source scripts/lib/deps.sh
 source scripts/lib/build.sh
 require_packages build bench wasm browser
 
-cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --parallel "$PITCHCRAFT_JOBS"
+build_preset linux-bench
 bench=build/linux-bench/bench
 
 echo "==> benchmarks" >&2
@@ -46,8 +45,7 @@ echo "the recorder's thread: $instructions over $steps steps, $((instructions / 
      "the recording holds $(wc -c <"$recording") bytes"
 
 echo "==> WebAssembly: the step in node against the native one; play.html in chromium" >&2
-cmake --preset wasm >/dev/null
-cmake --build --preset wasm --target pitchcraft_pages --parallel "$PITCHCRAFT_JOBS"
+build_preset wasm pitchcraft_pages
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 PITCHCRAFT_MODULE="$PWD/build/wasm/pitchcraft.wasm" \
 PITCHCRAFT_SIM="$PWD/build/linux-bench/pitchcraft-sim" \

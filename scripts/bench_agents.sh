@@ -24,8 +24,7 @@ python=${PYTHON:-python3}
 mkdir -p "$out"
 rm -f "$out"/*.txt "$out"/*.json "$out"/*.error
 
-cmake --preset linux-bench >/dev/null
-cmake --build --preset linux-bench --target pitchcraft_agents_bench pitchcraft_agents_instructions --parallel "$PITCHCRAFT_JOBS"
+build_preset linux-bench pitchcraft_agents_bench pitchcraft_agents_instructions
 
 echo "==> the vector environment and the match frame it wraps (Google Benchmark, $cores cores)" >&2
 PITCHCRAFT_BENCH_CORES=$cores build/linux-bench/bench/pitchcraft_agents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

@@ -18,8 +18,7 @@ require_packages build fuzz
 seconds=${1:-600}
 reader_seconds=$((seconds / 4))
 rerun_seconds=$((seconds / 4))
-cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz --parallel "$PITCHCRAFT_JOBS" --target record_fuzzer recording_fuzzer rerun_fuzzer
+build_preset linux-fuzz record_fuzzer recording_fuzzer rerun_fuzzer
 
 # fuzz FUZZER SECONDS MAX-LEN SEEDS CORPUS: one fuzzer, its new inputs kept in build/linux-fuzz/CORPUS.
 fuzz() {

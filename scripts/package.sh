@@ -11,6 +11,6 @@ source scripts/lib/build.sh
 require_packages build windows wasm
 
 echo "==> building play.html (WebAssembly), Pitchcraft.dll and pitchcraft-sim.exe, and the zip" >&2
-build_quietly wasm pitchcraft_pages
-build_quietly windows release_zip
+build_preset --quiet wasm pitchcraft_pages
+build_preset --quiet windows release_zip
 sed -n 's/^PITCHCRAFT_RELEASE_ZIP=//p' build/windows/release-zip.txt

@@ -15,7 +15,7 @@ source scripts/lib/build.sh
 if [[ ${1:-} == --browser ]]; then
   require_packages build wasm
   echo "==> building play.html (the engine for WebAssembly)" >&2
-  build_quietly wasm pitchcraft_pages
+  build_preset --quiet wasm pitchcraft_pages
   echo "Open it in a browser, from disk; replay.html beside it plays the replay.jsonl it downloads." >&2
   echo "$PWD/build/wasm/play.html"
   exit 0
@@ -23,6 +23,6 @@ fi
 
 require_packages build
 echo "==> building the library and pitchcraft-sim" >&2
-build_quietly linux-release pitchcraft-sim
+build_preset --quiet linux-release pitchcraft-sim
 echo "==> playing a match" >&2
 exec build/linux-release/pitchcraft-sim play "$@"

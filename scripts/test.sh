@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test suite of the project: the Linux debug build, the sanitizer builds, the Python
-# package (pip into build/venv, pytest), the Windows build and the release zip under wine (the
-# zip built twice, in two folders, byte for byte), the WebAssembly build in node, and the pages
-# in a browser (a replay saved by the Python package among them). Installs what is missing
-# first (as root).
+# Runs every test suite of the project: the Linux debug build (and the benchmarks' release build,
+# which compiles them without running them), the sanitizer builds, the Python package (pip into
+# build/venv, pytest), the Windows build and the release zip under wine (the zip built twice, in
+# two folders, byte for byte), the WebAssembly build in node, and the pages in a browser (a
+# replay saved by the Python package among them). Installs what is missing first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -11,19 +11,17 @@ source scripts/lib/python.sh
 source scripts/lib/build.sh
 require_packages build windows wasm browser fuzz tidy bench python
 
-build_preset() {
-  echo "==> $1: build" >&2
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" --parallel "$PITCHCRAFT_JOBS"
-}
-
 test_preset() {
+  echo "==> $1: build" >&2
   build_preset "$1"
   echo "==> $1: test" >&2
   ctest --preset "$1" --parallel "$PITCHCRAFT_JOBS"
 }
 
 test_preset linux-debug
+# The benchmarks, built where scripts/bench.sh runs them, so that they keep compiling; not run.
+echo "==> linux-bench: build" >&2
+build_preset linux-bench
 test_preset linux-asan
 test_preset linux-tsan
 # The Python package: built into build/venv by pip, then its tests (pytest).
@@ -53,9 +51,9 @@ PITCHCRAFT_VENV_PYTHON="$PITCHCRAFT_VENV/bin/python" \
 
 echo "==> static analysis: clang-format, clang-tidy" >&2
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-cmake --preset linux-fuzz >/dev/null  # clang's own compile commands for clang-tidy
-# and the header that the build generates for pitchcraft-sim's --version
-cmake --build --preset linux-fuzz --target pitchcraft_build_commit >/dev/null
+# clang's own compile commands for clang-tidy, and the header that the build generates for
+# pitchcraft-sim's --version
+build_preset --quiet linux-fuzz pitchcraft_build_commit
 git ls-files 'src/*.cpp' 'host/*.cpp' 'sim/*.cpp' | grep -v '_windows\.cpp$' |
   xargs -P "$PITCHCRAFT_JOBS" -n 4 clang-tidy -p build/linux-fuzz --quiet
 

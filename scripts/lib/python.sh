@@ -4,6 +4,7 @@
 # stops. Usage (after deps.sh's require_packages python):
 #   source scripts/lib/python.sh; python_package   # then "$PITCHCRAFT_VENV/bin/python" ...
 PITCHCRAFT_VENV=${PITCHCRAFT_VENV:-$PWD/build/venv}
+source "$(dirname "${BASH_SOURCE[0]}")/build.sh"  # PITCHCRAFT_JOBS, which bounds pip's build too
 
 python_package() {
   local log=build/python-install.log python=${PITCHCRAFT_PYTHON:-python3}
@@ -18,7 +19,7 @@ python_package() {
   echo "==> python: pip install torch==${PITCHCRAFT_TORCH:-2.13.0} (CPU), pip's output in $log" >&2
   python_step "$log" "$PITCHCRAFT_VENV/bin/pip" install --disable-pip-version-check "torch==${PITCHCRAFT_TORCH:-2.13.0}"
   echo "==> python: pip install .[test,ray,train] (the package and its extension), pip's output in $log" >&2
-  CMAKE_BUILD_PARALLEL_LEVEL=${PITCHCRAFT_JOBS:-$(nproc)} \
+  CMAKE_BUILD_PARALLEL_LEVEL=$PITCHCRAFT_JOBS \
     python_step "$log" "$PITCHCRAFT_VENV/bin/pip" install --disable-pip-version-check ".[test,ray,train]"
 }
 

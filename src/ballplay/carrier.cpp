@@ -162,12 +162,12 @@ int Team::updateTargetsWithBall(Game& game) {
   const int c = game.playerIdxWithBall;
   if (c < 0) {  // the ball is free, as after a kick
     updateTargetOfBallReceiver(game);
-    return 0;
+    return StepNormal;
   }
   Player* carrier = playerAt(game, c);
   if (!carrier) {
     logWarning(game, 1, "Team::updateTargetsWithBall playerIdxWithBall=", c, " names no player");
-    return 0;
+    return StepNormal;
   }
 
   const Team& other = opponentTeam(game);
@@ -179,7 +179,7 @@ int Team::updateTargetsWithBall(Game& game) {
     offY = carrier->targetY - carrier->y;
   } else {
     const float dNear = other.nearestFieldPlayerDistance(game, carrier->x, carrier->y);
-    if (passBallOrShootGoal(game, dNear)) return 0;
+    if (passBallOrShootGoal(game, dNear)) return StepNormal;
 
     // Dribble: one step of 3.0 in the best of eight directions, if it beats standing still.
     const float ax = 0.8f * other.goalX + 0.2f * game.fieldCenterX;
@@ -234,5 +234,5 @@ int Team::updateTargetsWithBall(Game& game) {
     float newY = p.y + dy;
     if (game.insideFieldBounds(p.targetX, newY)) p.targetY = newY;
   }
-  return 0;
+  return StepNormal;
 }

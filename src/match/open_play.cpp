@@ -78,22 +78,22 @@ int stateHasBall(Game& game) {
   if (game.playerIdxWithBall == 0) {
     game.state = StateGoalKeeperHasBall;
     game.ReachTargetTimeout = timerPlus(game, kRestartDeadline);
-    return 0;
+    return StepNormal;
   }
   if (game.team[0].isBallInGoal(game)) {
     logInfo(game, 3, "team[0].isBallInGoal");
     scoreGoal(game, game.goals1, 0);
-    return 0;
+    return StepNormal;
   }
   if (game.team[1].isBallInGoal(game)) {
     logInfo(game, 3, "team[1].isBallInGoal");
     scoreGoal(game, game.goals0, 1);
-    return 0;
+    return StepNormal;
   }
   if (!ballInsideField(game) && game.playerIdxWithBall != 0) {
     computeServePos(game);
     game.state = StateOutside;
-    return 0;
+    return StepNormal;
   }
 
   // Both teams play in every step, the first one alternating; while the worker is told to end

@@ -35,7 +35,7 @@ int Game::init() {
   const float teamAngles[kTeams] = {fieldAngle, static_cast<float>(static_cast<double>(fieldAngle) + 180.0)};
   for (int t = 0; t < kTeams; ++t) {
     int code = team[t].init(game, t, team[1 - t], teamAngles[t]);
-    if (code != 0) {
+    if (code != StepNormal) {
       logError(game, 1, "Game::init() failed:", code, "\n");
       return code;
     }
@@ -52,7 +52,7 @@ int Game::init() {
   ballSpeed = 0.0f;
   stateTimeout = 0;
   ReachTargetTimeout = 0;
-  return 0;
+  return StepNormal;
 }
 
 int Team::init(Game& game, int idx, Team& other, float teamAngle) {
@@ -69,7 +69,7 @@ int Team::init(Game& game, int idx, Team& other, float teamAngle) {
   keeper.targetY = goalY * 0.9f + game.fieldCenterY * 0.1f;
   players[1].targetX = game.ballX;
   players[1].targetY = game.ballY;
-  return 0;
+  return StepNormal;
 }
 
 bool Team::isBallInGoal(Game& game) const {

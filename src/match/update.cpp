@@ -139,6 +139,6 @@ int Game::gameUpdate() noexcept {
   lastBallY = ballY;
   lastTime = timer;
   keyFlags = 0;
-  if (code != 0) logError(game, 2, "pitchcraftUpdate() err:", code);
+  if (code != StepNormal) logError(game, 2, "pitchcraftUpdate() err:", code);
   return code;
 }

@@ -14,7 +14,8 @@
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations. Fields that hold these values are plain 32-bit integers, because the host may
-// write any value there. The states, roles and key bits come from their list (record/names.h).
+// write any value there. The states, roles, step codes and key bits come from their list
+// (record/names.h).
 
 #define PITCHCRAFT_STATE_ENUMERATOR(identifier, value, name) State##identifier = (value),
 enum MatchState : int32_t { PITCHCRAFT_MATCH_STATES(PITCHCRAFT_STATE_ENUMERATOR) };
@@ -24,14 +25,10 @@ enum MatchState : int32_t { PITCHCRAFT_MATCH_STATES(PITCHCRAFT_STATE_ENUMERATOR)
 enum Role : int32_t { PITCHCRAFT_ROLES(PITCHCRAFT_ROLE_ENUMERATOR) };
 #undef PITCHCRAFT_ROLE_ENUMERATOR
 
-// What an update step returns (pitchcraftUpdate's step code); a step that is not sound says why.
-enum StepCode : int32_t {
-  StepNormal = 0,
-  StepUnknownState = 1,       // the host wrote a state that names none: the step ended early
-  StepSetupFailed = 10,       // a team's angle is neither 0 nor 180: the pitch is not set up
-  StepCandidateOutside = 12,  // a placement candidate fell outside the field (a field too small)
-  StepBlockOutside = 14,      // the block's shifted centre is outside the field, or it has none
-};
+// What an update step returns (pitchcraftUpdate's step code).
+#define PITCHCRAFT_STEP_ENUMERATOR(identifier, value, name) Step##identifier = (value),
+enum StepCode : int32_t { PITCHCRAFT_STEP_CODES(PITCHCRAFT_STEP_ENUMERATOR) };
+#undef PITCHCRAFT_STEP_ENUMERATOR
 
 // Bits of Game::keyFlags.
 #define PITCHCRAFT_KEY_ENUMERATOR(identifier, value, name) Key##identifier = (value),

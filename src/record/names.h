@@ -1,8 +1,9 @@
-// The values of the record's state, role and keyFlags fields with their names: the one list.
+// The values of the record's state, role and keyFlags fields, and the step codes that
+// pitchcraftUpdate returns, with their names: the one list.
 // The library's enumerations (record/game.h) are made from it. The host keeps its own copy of
 // the values, as the other side of the binary interface (host/record_view.h); it takes the
-// names from here, and tests/host/record_view_test.cpp checks its copy against the list when it
-// compiles. Plain macros and constants, so that a host includes it without the library's types.
+// names from here, and host/record_view.cpp checks its copy against the list as it compiles.
+// Plain macros and constants, so that a host includes it without the library's types.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,18 @@
   X(Reset, 0x80, "KeyReset")         \
   X(Dump, 0x100, "KeyDump")
 
+// Step##IDENTIFIER: what an update step returns; a step that is not sound says why.
+//   UnknownState: the host wrote a state that names none, and the step ended early.
+//   SetupFailed: a team's angle is neither 0 nor 180, so the pitch is not set up.
+//   CandidateOutside: a placement candidate fell outside the field (a field too small).
+//   BlockOutside: the block's shifted centre is outside the field, or the block has none.
+#define PITCHCRAFT_STEP_CODES(X)                  \
+  X(Normal, 0, "StepNormal")                      \
+  X(UnknownState, 1, "StepUnknownState")          \
+  X(SetupFailed, 10, "StepSetupFailed")           \
+  X(CandidateOutside, 12, "StepCandidateOutside") \
+  X(BlockOutside, 14, "StepBlockOutside")
+
 struct RecordValueName {
   int64_t value;
   const char* name;
@@ -56,6 +69,7 @@ struct RecordValueName {
 inline constexpr RecordValueName kMatchStateNames[] = {PITCHCRAFT_MATCH_STATES(PITCHCRAFT_VALUE_NAME)};
 inline constexpr RecordValueName kRoleNames[] = {PITCHCRAFT_ROLES(PITCHCRAFT_VALUE_NAME)};
 inline constexpr RecordValueName kKeyBitNames[] = {PITCHCRAFT_KEY_BITS(PITCHCRAFT_VALUE_NAME)};
+inline constexpr RecordValueName kStepCodeNames[] = {PITCHCRAFT_STEP_CODES(PITCHCRAFT_VALUE_NAME)};
 #undef PITCHCRAFT_VALUE_NAME
 
 // The name of `value` in `list`, or nullptr for a value the list does not name.

@@ -18,7 +18,7 @@ int Team::teamUpdate(Game& game) {
   if (game.formationOnly != 0) {
     // Only the spacing formation; a pass under way still reaches its receiver.
     if (game.playerIdxWithBall < 0) updateTargetOfBallReceiver(game);
-    code = formationOfTeamPlayers(game, Placement::Free, kSpacing, kStep, 0);
+    code = formationOfTeamPlayers(game, Placement::Free, kSpacing, kStep, StepNormal);
   } else if (hasBall(game)) {
     code = formationOfTeamPlayers(game, Placement::Attack, kSpacing, kStep, updateTargetsWithBall(game));
   } else {

@@ -8,6 +8,7 @@
 // Scenarios: "sample", a spread of the inputs for the test command (under a second); "full",
 // every float sine and cosine argument below 2^24 radians, every float heading within two
 // turns, and 2^30 pairs for the heading of a direction (minutes).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,23 +20,11 @@
 
 namespace {
 
-uint32_t bitsOf(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-float floatOf(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
-
 class HashWriter {
 public:
   explicit HashWriter(std::FILE* out) : out_(out) {}
   void add(float result) {
-    hash_ = (hash_ ^ bitsOf(result)) * 1099511628211ull;
+    hash_ = (hash_ ^ std::bit_cast<uint32_t>(result)) * 1099511628211ull;
     if (++count_ == 65536) flush();
   }
   void flush() {
@@ -56,7 +45,8 @@ private:
 template <typename F>
 void overFloats(HashWriter& w, float from, float to, uint32_t stride, F f) {
   for (uint32_t sign : {0u, 0x80000000u}) {
-    for (uint32_t b = bitsOf(from); b < bitsOf(to); b += stride) w.add(f(floatOf(b | sign)));
+    for (uint32_t b = std::bit_cast<uint32_t>(from); b < std::bit_cast<uint32_t>(to); b += stride)
+      w.add(f(std::bit_cast<float>(b | sign)));
   }
   w.flush();
 }
@@ -74,8 +64,8 @@ void overDirections(HashWriter& w, uint64_t count) {
   auto component = [&] {
     uint64_t r = next();
     uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
-    return floatOf((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
-                   (static_cast<uint32_t>(r >> 32) & 1u) << 31);
+    return std::bit_cast<float>((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
+                                (static_cast<uint32_t>(r >> 32) & 1u) << 31);
   };
   for (uint64_t i = 0; i < count; ++i) {
     float dx = component();

@@ -3,9 +3,9 @@
 // players run and stop.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "host/driver.h"
 #include "host/physics.h"
@@ -295,25 +295,13 @@ float headingByAtan2(float dx, float dy) {
   return deg >= 360.0f ? 0.0f : deg;
 }
 
-uint32_t bitsOf(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-float floatOf(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
-
 }  // namespace
 
 TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
   int mismatches = 0;
   auto check = [&](float dx, float dy) {
     const float got = headingOf(dx, dy), want = headingByAtan2(dx, dy);
-    if (bitsOf(got) != bitsOf(want) && ++mismatches <= 10) {
+    if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want) && ++mismatches <= 10) {
       ADD_FAILURE() << std::hexfloat << "(" << dx << ", " << dy << "): " << got << " instead of " << want;
     }
   };
@@ -337,8 +325,8 @@ TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
   auto probeComponent = [&] {
     const uint64_t r = next();
     const uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
-    return floatOf((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
-                   (static_cast<uint32_t>(r >> 32) & 1u) << 31);
+    return std::bit_cast<float>((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
+                                (static_cast<uint32_t>(r >> 32) & 1u) << 31);
   };
   for (int i = 0; i < (1 << 20); ++i) {
     const float dx = probeComponent();
@@ -346,9 +334,9 @@ TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
     const uint64_t r = next();
     const auto onPitch = [](uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)) * 0x1p-24f; };
     check(onPitch(static_cast<uint32_t>(r)), onPitch(static_cast<uint32_t>(r >> 32)));
-    check(floatOf(static_cast<uint32_t>(r)), floatOf(static_cast<uint32_t>(r >> 32)));
+    check(std::bit_cast<float>(static_cast<uint32_t>(r)), std::bit_cast<float>(static_cast<uint32_t>(r >> 32)));
     const float a = std::fabs(dx);
-    const float b = floatOf(bitsOf(a) + static_cast<uint32_t>(r % 64) - 32u);
+    const float b = std::bit_cast<float>(std::bit_cast<uint32_t>(a) + static_cast<uint32_t>(r % 64) - 32u);
     check((r >> 8) & 1 ? a : -a, (r >> 9) & 1 ? b : -b);
     const float tiny = a * 0x1p-20f * static_cast<float>(r >> 40 & 0xff);
     check((r >> 10) & 1 ? tiny : -tiny, (r >> 11) & 1 ? a : -a);

@@ -1,27 +1,14 @@
-// The host's own offset table against the library's: same fields, offsets, widths and types;
-// and its copy of the states, roles and key bits against their one list, as it compiles.
+// The host's own offset table against the library's: same fields, offsets, widths and types.
+// (Its copy of the states, roles and key bits is checked against their list as the host compiles,
+// in host/record_view.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/record_view.h"
 #include "record/layout.h"
-#include "record/names.h"
 
 namespace {
-
-#define PITCHCRAFT_CHECK_HOST_VALUE(kind, identifier, value, name) \
-  static_assert(pitchhost::k##kind##identifier == (value), name " differs from record/names.h");
-#define PITCHCRAFT_CHECK_STATE(identifier, value, name) PITCHCRAFT_CHECK_HOST_VALUE(State, identifier, value, name)
-#define PITCHCRAFT_CHECK_ROLE(identifier, value, name) PITCHCRAFT_CHECK_HOST_VALUE(Role, identifier, value, name)
-#define PITCHCRAFT_CHECK_KEY(identifier, value, name) PITCHCRAFT_CHECK_HOST_VALUE(Key, identifier, value, name)
-PITCHCRAFT_MATCH_STATES(PITCHCRAFT_CHECK_STATE)
-PITCHCRAFT_ROLES(PITCHCRAFT_CHECK_ROLE)
-PITCHCRAFT_KEY_BITS(PITCHCRAFT_CHECK_KEY)
-#undef PITCHCRAFT_CHECK_STATE
-#undef PITCHCRAFT_CHECK_ROLE
-#undef PITCHCRAFT_CHECK_KEY
-#undef PITCHCRAFT_CHECK_HOST_VALUE
 
 template <size_t N, size_t M>
 void expectSameTable(const pitchhost::FieldDesc (&host)[N], const RecordField (&library)[M]) {

@@ -2,47 +2,21 @@
 // reset, frame skip, the scenarios, the agents' kicks under the engine's referee, and bad input.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/record_view.h"
 #include "host/vector_env.h"
+#include "support/allocation_counter.h"
 #include "support/scratch_folder.h"
 
 using namespace pitchhost;
-
-// This program counts its heap allocations: step() makes none. AddressSanitizer keeps operator
-// new for itself.
-#if defined(__SANITIZE_ADDRESS__)
-#define PITCHCRAFT_COUNTS_ALLOCATIONS 0
-#else
-#define PITCHCRAFT_COUNTS_ALLOCATIONS 1
-#endif
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-#if PITCHCRAFT_COUNTS_ALLOCATIONS
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -151,7 +125,7 @@ TEST(VectorEnvTest, ManyMatchesOnManyThreadsEqualEachMatchAlone) {
 // No allocation in a step, the next-step resets, the pool's threads and the person's hints
 // included.
 TEST(VectorEnvTest, AStepAllocatesNothing) {
-  if (!PITCHCRAFT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "AddressSanitizer counts the allocations itself";
+  if (!kCountsAllocations) GTEST_SKIP() << "AddressSanitizer counts the allocations itself";
   for (AgentMode mode : {AgentMode::Person, AgentMode::BothTeams}) {
     VectorEnvConfig c;
     c.numMatches = 4;
@@ -160,20 +134,22 @@ TEST(VectorEnvTest, AStepAllocatesNothing) {
     c.agents = mode;
     c.engineHints = true;
     c.drillSeconds = 0.5f;
+    const uint64_t beforeSetUp = allocationsSoFar();
     Env env(c);
+    ASSERT_GT(allocationsSoFar(), beforeSetUp) << "the counter sees no allocation at all";
     env.reset(std::vector<uint32_t>(static_cast<size_t>(c.numMatches), 9));
     std::mt19937 random(6);
     std::vector<std::vector<int32_t>> actions(16, env.actions);
     for (auto& a : actions) randomActions(a, random);
     int resets = 0;
-    const uint64_t before = allocations.load();
+    const uint64_t before = allocationsSoFar();
     for (int step = 0; step < 200; ++step) {
       env.actions.swap(actions[step % actions.size()]);
       env.step();
       env.actions.swap(actions[step % actions.size()]);
       resets += env.terminated[0];
     }
-    EXPECT_EQ(allocations.load() - before, 0u);
+    EXPECT_EQ(allocationsSoFar() - before, 0u);
     EXPECT_GT(resets, 5);
   }
 }

@@ -27,7 +27,7 @@ TEST_F(SetupTest, InitWritesTheStartingValuesAndSetsBothTeamsUp) {
   game.ballX = 7.0f;
   game.ballY = -9.0f;
 
-  ASSERT_EQ(game.init(), 0);
+  ASSERT_EQ(game.init(), StepNormal);
 
   EXPECT_EQ(game.playerIdxWithBall, -1);
   EXPECT_EQ(game.teamIdxWithBall, -1);
@@ -102,7 +102,7 @@ TEST_F(SetupTest, AnAngleOtherThanZeroStopsTheSetUpAtTheTeamThatRejectsIt) {
     game.controlledActor = 9;
     for (Team& t : game.team) t.goalY = 77.0f;
 
-    EXPECT_EQ(game.init(), 10);
+    EXPECT_EQ(game.init(), StepSetupFailed);
 
     EXPECT_TRUE(logged("ERROR Game::init() failed:10\n"));
     EXPECT_EQ(game.controlledActor, 1);  // the values before the teams are written
@@ -124,7 +124,7 @@ TEST_F(SetupTest, AnAngleOtherThanZeroStopsTheSetUpAtTheTeamThatRejectsIt) {
 TEST_F(SetupTest, AFailedSetUpIsNotReportedBelowErrorLevelOne) {
   game.errorLevel = 0;
   pitchcraftInit(11, 0, 0, 0.0f, 0.0f, 0.0f, 90.0f, 40.0f, 25.0f);
-  EXPECT_EQ(game.init(), 10);
+  EXPECT_EQ(game.init(), StepSetupFailed);
   for (const std::string& entry : logEntries()) EXPECT_EQ(entry.find("ERROR"), std::string::npos) << entry;
 }
 
@@ -140,7 +140,7 @@ TEST_F(SetupTest, APlayerCountOutsideOneToElevenIsWarnedOnceAndClamped) {
     SCOPED_TRACE(c.playersPerTeam);
     logOpen(game);
     pitchcraftInit(c.playersPerTeam, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 40.0f, 25.0f);
-    ASSERT_EQ(game.init(), 0);
+    ASSERT_EQ(game.init(), StepNormal);
     EXPECT_EQ(game.playerCount(), c.clamped);
     std::vector<std::string> warnings;
     for (const std::string& entry : logEntries()) {

@@ -2,10 +2,11 @@
 // out every kick order), in both driving modes: direct calls of pitchcraftUpdate, and the
 // worker with the mutex handshake.
 //
-// Together the seeded matches below take every transition of the match's state machine; the
-// table kMatches records what each one is there for.
+// Together the seeded matches below take every transition of the match's state machine that
+// the report knows (host/report.h); the table of matches records what each one is there for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "bridge/exports.h"
 #include "host/driver.h"
 #include "host/in_process_engine.h"
+#include "host/report.h"
 #include "log/log.h"
 #include "support/record_fixture.h"
 
@@ -131,7 +133,7 @@ protected:
   }
 };
 
-TEST_F(WholeMatchTest, TwoSeededMatchesTakeEveryTransitionOfOpenPlayAndTheRestarts) {
+TEST_F(WholeMatchTest, TwoSeededMatchesTakeEveryKnownTransitionAndNoOther) {
   const MatchCase matches[] = {
       {"the end by time; a goal by team 0, a throw-in, the fetch deadline, tackles, catches", 14, 2},
       {"the end by the third goal, by team 1; offside, a corner, the fetch deadline", 25, 5, 3},
@@ -151,26 +153,21 @@ TEST_F(WholeMatchTest, TwoSeededMatchesTakeEveryTransitionOfOpenPlayAndTheRestar
     all.endedByGoal = all.endedByGoal || r.seen.endedByGoal;
   }
 
-  const Transition table[] = {
-      {StateInitGame, StateInitPositions},
-      {StateInitPositions, StateHasBall},
-      {StateHasBall, StateGoalKeeperHasBall},
-      {StateHasBall, StateMadeGoal},
-      {StateHasBall, StateFinished},
-      {StateHasBall, StateOutside},
-      {StateHasBall, StateOffside},
-      {StateMadeGoal, StateMadeGoalPositionPlayers},
-      {StateMadeGoalPositionPlayers, StateGoalKeeperHasBall},
-      {StateGoalKeeperHasBall, StateReadyForServe},
-      {StateOutside, StateOutsideFindBall},
-      {StateOutsideFindBall, StateReadyForServe},
-      {StateReadyForServe, StateMustServe},
-      {StateMustServe, StateHasBall},
-      {StateOffside, StateHasBall},
+  // The report's list of the state machine's transitions (one from any state stands for every
+  // state): the matches take each of them, and no other.
+  const auto covers = [](const pitchhost::Transition& known, const Transition& seen) {
+    return (known.from == pitchhost::kAnyState || known.from == seen.first) && known.to == seen.second;
   };
-  for (const Transition& t : table)
-    EXPECT_TRUE(all.transitions.count(t))
-        << recordValueName(kMatchStateNames, t.first) << " -> " << recordValueName(kMatchStateNames, t.second);
+  for (const pitchhost::Transition& t : pitchhost::kKnownTransitions) {
+    const bool taken = std::any_of(all.transitions.begin(), all.transitions.end(),
+                                   [&](const Transition& seen) { return covers(t, seen); });
+    EXPECT_TRUE(taken) << pitchhost::transitionName(t.from, t.to) << " (" << t.what << ")";
+  }
+  for (const Transition& seen : all.transitions) {
+    const bool known = std::any_of(pitchhost::kKnownTransitions.begin(), pitchhost::kKnownTransitions.end(),
+                                   [&](const pitchhost::Transition& t) { return covers(t, seen); });
+    EXPECT_TRUE(known) << "not in the report's list: " << pitchhost::transitionName(seen.first, seen.second);
+  }
   EXPECT_TRUE(all.goalBy[0]);
   EXPECT_TRUE(all.goalBy[1]);
   EXPECT_TRUE(all.endedByGoal);

@@ -140,7 +140,8 @@ public:
     }
     // A ball out of play that runs away from whoever fetches it: the fetch times out.
     if (onceInOpenPlay(r, f, 1200)) ballAt(r, r.get(rec::maxX) + 2.0f, 0.0f);
-    if (f > 1200 && f < 1350 && r.get(rec::state) == 13 && r.get(rec::playerIdxWithBall) < 0) {
+    if (f > 1200 && f < 1350 && r.get(rec::state) == pitchhost::kStateOutsideFindBall &&
+        r.get(rec::playerIdxWithBall) < 0) {
       r.set(rec::ballX, r.get(rec::maxX) + 80.0f);
     }
   }
@@ -160,7 +161,7 @@ private:
   // some steps after the last such event, so that each has its own.
   bool onceInOpenPlay(RecordView& r, int64_t f, int64_t from) {
     if (f < from || f < lastEvent_ + 20 || done_.count(from) != 0) return false;
-    if (r.get(rec::state) != 3 || r.get(rec::timer) < r.get(rec::stateTimeout)) return false;
+    if (r.get(rec::state) != pitchhost::kStateHasBall || r.get(rec::timer) < r.get(rec::stateTimeout)) return false;
     done_.insert(from);
     lastEvent_ = f;
     return true;

@@ -83,21 +83,6 @@ inline SimRun runSim(const std::vector<std::string>& args, const fs::path& cwd) 
   return runProgram(kSimProgram, args, cwd);
 }
 
-// The exports that a whole match needs and the library at `path` lacks, "" when it has all.
-inline std::string missingMatchExports(const std::string& path) {
-  try {
-    sim::Library lib(path);
-    std::string missing;
-    for (const char* name :
-         {"pitchcraftUpdate", "pitchcraftStartThread", "pitchcraftEndThread", "pitchcraftSeedRandom"}) {
-      if (!lib.has(name)) missing += std::string(missing.empty() ? "" : ", ") + name;
-    }
-    return missing;
-  } catch (const sim::RunError&) {
-    return "the library itself";
-  }
-}
-
 // A fresh folder of the test's own, removed afterwards.
 class ScratchTest : public ::testing::Test {
 protected:

@@ -26,7 +26,7 @@ void PitchTest::setUpPitch(const Pitch& pitch) {
   game.ballX = pitch.centreX;
   game.ballY = pitch.centreY;
   game.ballZ = pitch.centreZ;
-  ASSERT_EQ(game.init(), 0);
+  ASSERT_EQ(game.init(), StepNormal);
   if (pitch.parked) parkPlayers();
   if (pitch.seed) seedRandom(game, *pitch.seed);
   logOpen(game);

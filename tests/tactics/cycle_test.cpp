@@ -104,12 +104,13 @@ TEST_F(CycleTest, TheStepCodeComesFromTheBlockShiftAndTheSearch) {
     int code;
   };
   const Case cases[] = {
-      {"without the ball", 4, false, false, 1, 0},
-      {"a goalkeeper alone without the ball: no block to shift", 1, false, false, 1, 14},
-      {"a goalkeeper alone, formation only", 1, false, true, 1, 0},
-      {"a goalkeeper alone with the ball", 1, false, false, 0, 0},
-      {"a narrow field without the ball: 12 replaces 14", 4, true, false, 1, 12},
-      {"a narrow field with the ball", 4, true, false, 0, 12},
+      {"without the ball", 4, false, false, 1, StepNormal},
+      {"a goalkeeper alone without the ball: no block to shift", 1, false, false, 1, StepBlockOutside},
+      {"a goalkeeper alone, formation only", 1, false, true, 1, StepNormal},
+      {"a goalkeeper alone with the ball", 1, false, false, 0, StepNormal},
+      {"a narrow field without the ball: the search's code replaces the shift's", 4, true, false, 1,
+       StepCandidateOutside},
+      {"a narrow field with the ball", 4, true, false, 0, StepCandidateOutside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,7 +120,8 @@ TEST_F(CycleTest, TheStepCodeComesFromTheBlockShiftAndTheSearch) {
     game.formationOnly = c.formationOnly ? 1 : 0;
     possession(c.holderTeam, 0);
     game.state = StateGoalKeeperHasBall;
-    EXPECT_EQ(game.team[0].teamUpdate(game), c.code);
+    const int code = game.team[0].teamUpdate(game);
+    EXPECT_EQ(code, c.code) << recordValueName(kStepCodeNames, code);
   }
 }
 

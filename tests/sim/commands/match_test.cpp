@@ -1,8 +1,5 @@
 // Whole matches of the real library through pitchcraft-sim: seeded short matches finish with a
 // report that the seed alone decides, in either driving mode, and a batch summarizes several.
-// They need a library that plays whole matches; until it exports the update step, the worker
-// and the seed, and plays open play (whose steps log "StateHasBall"), they are skipped with
-// the name of what is missing.
 #include <gtest/gtest.h>
 
 #include "sim_support.h"
@@ -18,35 +15,9 @@ std::vector<std::string> shortMatch(const std::string& mode, const std::string& 
           "--seed", "2024",      "--mode", mode,        "--out", out,          "--no-replay", "--quiet"};
 }
 
-// What keeps the library from playing whole matches, "" when nothing does.
-std::string whatIsMissing() {
-  static const std::string missing = []() -> std::string {
-    std::string exports = missingMatchExports(kLibrary);
-    if (!exports.empty()) return "it lacks the exports " + exports;
-    const fs::path probe = testscratch::makeFolder("open-play-probe");
-    SimRun r = runSim({"play", "--library", kLibrary, "--players", "2", "--max-minutes", "0.2", "--seed", "1", "--out",
-                       "run", "--no-replay", "--quiet"},
-                      probe);
-    std::string log = readFile(probe / "run" / "Pitchcraft.log");
-    sim::removeTree(probe);
-    if (r.exitCode != 0) return "a short match fails: " + r.err;
-    if (log.find(": StateHasBall\r\n") == std::string::npos)
-      return "it has no open play: no step in StateHasBall logs its state";
-    return std::string();
-  }();
-  return missing;
-}
-
 }  // namespace
 
-class MatchTest : public ScratchTest {
-protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    std::string missing = whatIsMissing();
-    if (!missing.empty()) GTEST_SKIP() << "the library does not play whole matches yet: " << missing;
-  }
-};
+using MatchTest = ScratchTest;
 
 TEST_F(MatchTest, ASeededShortMatchFinishesWithTheSameReportInEachMode) {
   // Twice with direct calls, once with the worker (whose steps wait for its poll).
