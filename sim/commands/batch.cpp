@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/record_view.h"
 #include "sim/commands/play.h"
 #include "sim/library/library.h"
 #include "sim/os/os.h"
@@ -122,9 +123,9 @@ Json batchSummary(const BatchOptions& b, const std::vector<MatchOutcome>& outcom
       }
     }
     for (const auto& [name, st] : r["states"].items()) {
-      if (name == "StateFinished") continue;
+      if (name == pitchhost::stateName(pitchhost::kStateFinished)) continue;
       int64_t longest = st["longestMs"].get<int64_t>();
-      int64_t limit = name == "StateHasBall" ? kLongOpenPlayMs : kLongRestartMs;
+      int64_t limit = name == pitchhost::stateName(pitchhost::kStateHasBall) ? kLongOpenPlayMs : kLongRestartMs;
       if (longest > limit) {
         longStays.push_back({{"seed", m.seed},
                              {"match", m.index + 1},
