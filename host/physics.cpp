@@ -26,14 +26,16 @@ int goalAt(const Pitch& p, float x, float y, float z) {
   return 0;
 }
 
-void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float h) {
+// `drag` is the factor of the drag over one substep of h seconds, exp(-ballDrag h) (stepBall takes
+// it once for all substeps).
+void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float h, float drag) {
   const float ground = pitch.centerZ;
   const bool onGround = b.z <= ground && b.vz == 0.0f;
 
   // Horizontal: drag everywhere, rolling friction on the ground.
   float speed = std::sqrt(b.vx * b.vx + b.vy * b.vy);
   if (speed > 0.0f) {
-    float slowed = speed * static_cast<float>(std::exp(-static_cast<double>(k.ballDrag) * h));
+    float slowed = speed * drag;
     if (onGround) slowed -= k.rollingFriction * h;
     if (onGround && slowed < k.stopSpeed) slowed = 0.0f;
     float f = slowed / speed;
@@ -356,7 +358,9 @@ struct PlayerLanes {
 // stepPlayer for the four players of lanes 4v .. 4v + 3 (lanes of no player run on zeros and are
 // not kept), each lane the very operations of stepPlayer in its order; the branches become
 // selects.
-void runPlayers4(PlayerLanes& l, int v, const PhysicsParams& k, float dt) {
+// Returns a mask whose lanes are zero for the players that took their heading here and whose
+// target was finite.
+Mask4 runPlayers4(PlayerLanes& l, int v, const PhysicsParams& k, float dt) {
   const int at = 4 * v;
   Float4 x = load4(l.x + at), y = load4(l.y + at), vx = load4(l.vx + at), vy = load4(l.vy + at);
   const Float4 tx = load4(l.tx + at), ty = load4(l.ty + at);
@@ -400,6 +404,7 @@ void runPlayers4(PlayerLanes& l, int v, const PhysicsParams& k, float dt) {
   store4(l.faceY + at, faceY);
   storeMask4(l.atan2 + at, turn & ~kept);
   storeMask4(l.invalid + at, ~valid);
+  return (turn & ~kept) | ~valid;
 }
 
 }  // namespace
@@ -432,13 +437,19 @@ int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const
       l.ty[i] = o[i].targetY;
       l.faceTarget[i] = o[i].faceTarget ? -1 : 0;
     }
-    for (int v = 0; v < vectors; ++v) runPlayers4(l, v, k, dt);
+    Mask4 unusual{};
+    for (int v = 0; v < vectors; ++v) unusual |= runPlayers4(l, v, k, dt);
     for (int i = 0; i < n; ++i) {
       p[i].x = l.x[i];
       p[i].y = l.y[i];
-      p[i].heading = l.atan2[i] != 0 ? headingByAtan2(l.faceX[i], l.faceY[i]) : l.heading[i];
+      p[i].heading = l.heading[i];
       p[i].vx = l.vx[i];
       p[i].vy = l.vy[i];
+    }
+    // Rare: the headings left to atan2, the targets that are not finite.
+    if ((unusual[0] | unusual[1] | unusual[2] | unusual[3]) == 0) continue;
+    for (int i = 0; i < n; ++i) {
+      if (l.atan2[i] != 0) p[i].heading = headingByAtan2(l.faceX[i], l.faceY[i]);
       invalid -= l.invalid[i];
     }
   }
@@ -488,7 +499,8 @@ void stepBall(Ball& b, const Pitch& pitch, const PhysicsParams& k, float dt) {
   if (b.atRest()) return;
   int n = std::max(1, k.substeps);
   float h = dt / static_cast<float>(n);
-  for (int i = 0; i < n; ++i) integrateSubstep(b, pitch, k, h);
+  const float drag = static_cast<float>(std::exp(-static_cast<double>(k.ballDrag) * h));
+  for (int i = 0; i < n; ++i) integrateSubstep(b, pitch, k, h, drag);
 }
 
 }  // namespace pitchhost
