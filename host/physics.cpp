@@ -345,11 +345,28 @@ Float4 headings4(Float4 dx, Float4 dy, Mask4& kept) {
   return low >= splat4(360.0f) ? zero : low;
 }
 
-// The lanes of up to kLanes players: stepPlayers takes them side by side, a player a lane.
-constexpr int kLanes = 12;
+}  // namespace
+
+void headingsOf(const float* dx, const float* dy, float* headings, int count) {
+  for (int from = 0; from < count; from += 4) {
+    const int n = std::min(4, count - from);
+    alignas(16) float x[4] = {}, y[4] = {}, h[4];
+    alignas(16) int32_t kept[4];
+    std::copy(dx + from, dx + from + n, x);
+    std::copy(dy + from, dy + from + n, y);
+    Mask4 keptLanes;
+    store4(h, headings4(load4(x), load4(y), keptLanes));
+    storeMask4(kept, keptLanes);
+    for (int i = 0; i < n; ++i) headings[from + i] = kept[i] != 0 ? h[i] : headingByAtan2(x[i], y[i]);
+  }
+}
+
+namespace {
+
+// The lanes of up to kLanes players: stepTeam takes them side by side, a player a lane.
+constexpr int kLanes = TeamOrders::kLanes;
 struct PlayerLanes {
-  alignas(16) float x[kLanes], y[kLanes], heading[kLanes], vx[kLanes], vy[kLanes], tx[kLanes], ty[kLanes];
-  alignas(16) int32_t faceTarget[kLanes];  // all ones or zero
+  alignas(16) float x[kLanes], y[kLanes], heading[kLanes], vx[kLanes], vy[kLanes];
   alignas(16) float faceX[kLanes], faceY[kLanes];
   alignas(16) int32_t atan2[kLanes];  // all ones where the heading is left to headingByAtan2
   alignas(16) int32_t invalid[kLanes];
@@ -360,11 +377,11 @@ struct PlayerLanes {
 // selects.
 // Returns a mask whose lanes are zero for the players that took their heading here and whose
 // target was finite.
-Mask4 runPlayers4(PlayerLanes& l, int v, const PhysicsParams& k, float dt) {
+Mask4 runPlayers4(PlayerLanes& l, const TeamOrders& o, int v, const PhysicsParams& k, float dt) {
   const int at = 4 * v;
   Float4 x = load4(l.x + at), y = load4(l.y + at), vx = load4(l.vx + at), vy = load4(l.vy + at);
-  const Float4 tx = load4(l.tx + at), ty = load4(l.ty + at);
-  const Mask4 faceTarget = loadMask4(l.faceTarget + at);
+  const Float4 tx = load4(o.targetX + at), ty = load4(o.targetY + at);
+  const Mask4 faceTarget = loadMask4(o.faceTarget + at);
   const Float4 zero{};
   // finite: inf - inf and NaN are NaN
   const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // NOLINT(misc-redundant-expression)
@@ -416,42 +433,50 @@ bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, co
   return valid;
 }
 
+int stepTeam(PlayerBody* p, const TeamOrders& o, int count, const PhysicsParams& k, float dt) {
+  const int n = std::clamp(count, 0, kLanes);
+  PlayerLanes l;
+  // The lanes past the last player run on zeros.
+  const int vectors = (n + 3) / 4, last = 4 * std::max(vectors - 1, 0);
+  for (float* lanes : {l.x, l.y, l.heading, l.vx, l.vy}) store4(lanes + last, Float4{});
+  for (int i = 0; i < n; ++i) {
+    l.x[i] = p[i].x;
+    l.y[i] = p[i].y;
+    l.heading[i] = p[i].heading;
+    l.vx[i] = p[i].vx;
+    l.vy[i] = p[i].vy;
+  }
+  Mask4 unusual{};
+  for (int v = 0; v < vectors; ++v) unusual |= runPlayers4(l, o, v, k, dt);
+  for (int i = 0; i < n; ++i) {
+    p[i].x = l.x[i];
+    p[i].y = l.y[i];
+    p[i].heading = l.heading[i];
+    p[i].vx = l.vx[i];
+    p[i].vy = l.vy[i];
+  }
+  // Rare: the headings left to atan2, the targets that are not finite.
+  if ((unusual[0] | unusual[1] | unusual[2] | unusual[3]) == 0) return 0;
+  int invalid = 0;
+  for (int i = 0; i < n; ++i) {
+    if (l.atan2[i] != 0) p[i].heading = headingByAtan2(l.faceX[i], l.faceY[i]);
+    invalid -= l.invalid[i];
+  }
+  return invalid;
+}
+
 int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
   int invalid = 0;
   for (int from = 0; from < count; from += kLanes) {
     const int n = std::min(kLanes, count - from);
-    PlayerBody* p = players + from;
-    const PlayerOrder* o = orders + from;
-    PlayerLanes l;
-    // The lanes past the last player run on zeros.
-    const int vectors = (n + 3) / 4, last = 4 * (vectors - 1);
-    for (float* lanes : {l.x, l.y, l.heading, l.vx, l.vy, l.tx, l.ty}) store4(lanes + last, Float4{});
-    storeMask4(l.faceTarget + last, Mask4{});
+    TeamOrders lanes{};
     for (int i = 0; i < n; ++i) {
-      l.x[i] = p[i].x;
-      l.y[i] = p[i].y;
-      l.heading[i] = p[i].heading;
-      l.vx[i] = p[i].vx;
-      l.vy[i] = p[i].vy;
-      l.tx[i] = o[i].targetX;
-      l.ty[i] = o[i].targetY;
-      l.faceTarget[i] = o[i].faceTarget ? -1 : 0;
+      const PlayerOrder& o = orders[from + i];
+      lanes.targetX[i] = o.targetX;
+      lanes.targetY[i] = o.targetY;
+      lanes.faceTarget[i] = o.faceTarget ? -1 : 0;
     }
-    Mask4 unusual{};
-    for (int v = 0; v < vectors; ++v) unusual |= runPlayers4(l, v, k, dt);
-    for (int i = 0; i < n; ++i) {
-      p[i].x = l.x[i];
-      p[i].y = l.y[i];
-      p[i].heading = l.heading[i];
-      p[i].vx = l.vx[i];
-      p[i].vy = l.vy[i];
-    }
-    // Rare: the headings left to atan2, the targets that are not finite.
-    if ((unusual[0] | unusual[1] | unusual[2] | unusual[3]) == 0) continue;
-    for (int i = 0; i < n; ++i) {
-      if (l.atan2[i] != 0) p[i].heading = headingByAtan2(l.faceX[i], l.faceY[i]);
-      invalid -= l.invalid[i];
-    }
+    invalid += stepTeam(players + from, lanes, n, k, dt);
   }
   return invalid;
 }
