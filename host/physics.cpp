@@ -315,7 +315,7 @@ void storeMask4(int32_t* lanes, Mask4 v) { std::memcpy(lanes, &v, sizeof v); }
 // headingOf's heading in double for lanes 2H and 2H + 1 of four, from the smaller and larger
 // sides, the sixteenth and the signs.
 template <int H>
-Double2 headingHalf(Float4 fs, Float4 fl, Mask4 k, Mask4 steep, Float4 dx, Float4 dy) {
+[[gnu::always_inline]] inline Double2 headingHalf(Float4 fs, Float4 fl, Mask4 k, Mask4 steep, Float4 dx, Float4 dy) {
   const Float4 zero{};
   const Double2 base{kAtanSixteenthsDegrees[k[2 * H]], kAtanSixteenthsDegrees[k[2 * H + 1]]};
   const Double2 phi = atanDegrees(doublesOf<H>(fs), doublesOf<H>(fl), doublesOf<H>(k) * 0.0625, base);
@@ -323,8 +323,10 @@ Double2 headingHalf(Float4 fs, Float4 fl, Mask4 k, Mask4 steep, Float4 dx, Float
 }
 
 // headingOf of four directions, each lane its very operations. A lane of `kept` is zero where
-// headingOf would take headingByAtan2 (its lane of the result is then no heading).
-Float4 headings4(Float4 dx, Float4 dy, Mask4& kept) {
+// headingOf would take headingByAtan2 (its lane of the result is then no heading). Always
+// inline, as stepTeam's other helpers: with two callers GCC would call it, and the call costs
+// the players' step some 6 % more in spills and moves.
+[[gnu::always_inline]] inline Float4 headings4(Float4 dx, Float4 dy, Mask4& kept) {
   const Float4 zero{};
   const Float4 fa = std::bit_cast<Float4>(std::bit_cast<Mask4>(dx) & 0x7fffffff);  // std::fabs
   const Float4 fb = std::bit_cast<Float4>(std::bit_cast<Mask4>(dy) & 0x7fffffff);
@@ -377,7 +379,8 @@ struct PlayerLanes {
 // selects.
 // Returns a mask whose lanes are zero for the players that took their heading here and whose
 // target was finite.
-Mask4 runPlayers4(PlayerLanes& l, const TeamOrders& o, int v, const PhysicsParams& k, float dt) {
+[[gnu::always_inline]] inline Mask4 runPlayers4(PlayerLanes& l, const TeamOrders& o, int v, const PhysicsParams& k,
+                                                float dt) {
   const int at = 4 * v;
   Float4 x = load4(l.x + at), y = load4(l.y + at), vx = load4(l.vx + at), vy = load4(l.vy + at);
   const Float4 tx = load4(o.targetX + at), ty = load4(o.targetY + at);
