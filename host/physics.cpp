@@ -279,11 +279,9 @@ Float4 sqrt4(Float4 v) {
 #endif
 }
 
-// Two lanes of doubles, and of their masks; two floats, two int32, as halves of four.
+// Two lanes of doubles, and their masks (all ones or zero).
 using Double2 = double __attribute__((vector_size(16)));
 using Long2 = int64_t __attribute__((vector_size(16)));
-using Float2 = float __attribute__((vector_size(8)));
-using Int2 = int32_t __attribute__((vector_size(8)));
 
 // Lanes 2H and 2H + 1 of four as doubles (exactly), or as masks of two lanes.
 template <int H>
