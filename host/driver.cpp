@@ -260,15 +260,17 @@ void MatchDriver::movePlayers(FrameInfo& info, const PersonInput* person, float 
   const int n = setup_.playersPerTeam;
   const bool skills = person && setup_.personSkills;
   if (!skills) {
+    static_assert(kPlayerSlots <= TeamOrders::kLanes);
     for (int t = 0; t < kTeams; ++t) {
-      PlayerOrder orders[kPlayerSlots];
+      TeamOrders orders{};
       for (int i = 0; i < n; ++i) {
         const StepOutputs::Player& o = info.out.players[t][i];
         const Steering& steered = steering_[t][i];
-        orders[i] = steered.on ? PlayerOrder{steered.x, steered.y, false}
-                               : PlayerOrder{o.targetX, o.targetY, o.rotateToTarget == 1};
+        orders.targetX[i] = steered.on ? steered.x : o.targetX;
+        orders.targetY[i] = steered.on ? steered.y : o.targetY;
+        orders.faceTarget[i] = !steered.on && o.rotateToTarget == 1 ? -1 : 0;
       }
-      info.invalidTargets += stepPlayers(world_.players[t], orders, n, setup_.physics, dt);
+      info.invalidTargets += stepTeam(world_.players[t], orders, n, setup_.physics, dt);
     }
     return;
   }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #elif defined(__wasm_simd128__)
@@ -25,14 +26,16 @@ int goalAt(const Pitch& p, float x, float y, float z) {
   return 0;
 }
 
-void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float h) {
+// `drag` is the factor of the drag over one substep of h seconds, exp(-ballDrag h) (stepBall takes
+// it once for all substeps).
+void integrateSubstep(Ball& b, const Pitch& pitch, const PhysicsParams& k, float h, float drag) {
   const float ground = pitch.centerZ;
   const bool onGround = b.z <= ground && b.vz == 0.0f;
 
   // Horizontal: drag everywhere, rolling friction on the ground.
   float speed = std::sqrt(b.vx * b.vx + b.vy * b.vy);
   if (speed > 0.0f) {
-    float slowed = speed * static_cast<float>(std::exp(-static_cast<double>(k.ballDrag) * h));
+    float slowed = speed * drag;
     if (onGround) slowed -= k.rollingFriction * h;
     if (onGround && slowed < k.stopSpeed) slowed = 0.0f;
     float f = slowed / speed;
@@ -141,6 +144,41 @@ constexpr double kDegreesPerRadian = 0x1.ca5dc1a63c1f8p+5;  // 180 / pi, the nea
 
 }  // namespace
 
+namespace {
+
+// The angle in degrees of the smaller side s to the larger l (s / l near the sixteenth c, whose
+// angle is `base`), for one direction (double) or side by side (vectors of doubles).
+template <class D>
+D atanDegrees(D s, D l, D c, D base) {
+  const D u = (s - c * l) / (l + c * s);
+  const D u2 = u * u;
+  const D series = u + u * u2 * (-1.0 / 3.0 + u2 * (1.0 / 5.0 + u2 * (-1.0 / 7.0 + u2 * (1.0 / 9.0))));
+  return base + kDegreesPerRadian * series;
+}
+
+// `m ? a : b`, for one value or lane by lane (masks all ones or zero), by the bits.
+double pick(bool m, double a, double b) { return m ? a : b; }
+template <class D, class M>
+D pick(M m, D a, D b) {
+  return std::bit_cast<D>((m & std::bit_cast<M>(a)) | (~m & std::bit_cast<M>(b)));
+}
+
+// The angle phi from the nearer axis as the heading from +Y, counter-clockwise to -X; right of +Y
+// (dx > 0) it is taken from 360. M is bool for one direction, a lane mask for vectors.
+template <class D, class M>
+D fromPlusY(D phi, M steep, M dyPositive, M dxPositive) {
+  const D h = pick(dyPositive, pick(steep, 90.0 - phi, phi), pick(steep, 90.0 + phi, 180.0 - phi));
+  return pick(dxPositive, 360.0 - h, h);
+}
+
+// The bounds within which the float of h is kept (headingOf, below).
+template <class D>
+D toleranceOf(D h) {
+  return h * 0x1p-43 + 0x1p-41;
+}
+
+}  // namespace
+
 // The C library's atan2 costs more than the rest of a player's frame. This takes the angle with
 // basic double arithmetic only (the same on every build) to within 2^-44 degrees, and keeps it
 // only when every value within a tolerance of it rounds to the same float; else it takes
@@ -161,21 +199,9 @@ float headingOf(float dx, float dy) {
   const float fs = steep ? fb : fa, fl = steep ? fa : fb;
   // fs / fl is in [0, 1], so adding a half and truncating rounds; the float sum is part of the traces.
   const int k = static_cast<int>(fs / fl * 16.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
-  const double s = fs, l = fl;
-  const double c = static_cast<double>(k) * 0.0625;
-  const double u = (s - c * l) / (l + c * s);
-  const double u2 = u * u;
-  const double series = u + u * u2 * (-1.0 / 3.0 + u2 * (1.0 / 5.0 + u2 * (-1.0 / 7.0 + u2 * (1.0 / 9.0))));
-  const double phi = kAtanSixteenthsDegrees[k] + kDegreesPerRadian * series;  // degrees from the nearer axis
-  // The angle from +Y, counter-clockwise to -X; right of +Y (dx > 0) it is taken from 360.
-  double h;
-  if (dy > 0.0f) {
-    h = steep ? 90.0 - phi : phi;
-  } else {
-    h = steep ? 90.0 + phi : 180.0 - phi;
-  }
-  if (dx > 0.0f) h = 360.0 - h;
-  const double tolerance = h * 0x1p-43 + 0x1p-41;
+  const double phi = atanDegrees<double>(fs, fl, static_cast<double>(k) * 0.0625, kAtanSixteenthsDegrees[k]);
+  const double h = fromPlusY(phi, steep, dy > 0.0f, dx > 0.0f);
+  const double tolerance = toleranceOf(h);
   const float low = static_cast<float>(h - tolerance);
   if (low != static_cast<float>(h + tolerance)) return headingByAtan2(dx, dy);
   return low >= 360.0f ? 0.0f : low;
@@ -253,21 +279,110 @@ Float4 sqrt4(Float4 v) {
 #endif
 }
 
-// runPlayer for up to four players, `count` of them (the other lanes run on zeros and are not
-// kept), each lane the very operations of runPlayer in its order; the branches become selects.
-// Returns how many targets were not finite.
-int runPlayers4(PlayerBody* p, const PlayerOrder* o, int count, const PhysicsParams& k, float dt, Facing* face) {
-  Float4 x{}, y{}, vx{}, vy{}, tx{}, ty{};
-  Mask4 faceTarget{};
-  for (int i = 0; i < count; ++i) {
-    x[i] = p[i].x;
-    y[i] = p[i].y;
-    vx[i] = p[i].vx;
-    vy[i] = p[i].vy;
-    tx[i] = o[i].targetX;
-    ty[i] = o[i].targetY;
-    faceTarget[i] = o[i].faceTarget ? -1 : 0;
+// Two lanes of doubles, and their masks (all ones or zero).
+using Double2 = double __attribute__((vector_size(16)));
+using Long2 = int64_t __attribute__((vector_size(16)));
+
+// Lanes 2H and 2H + 1 of four as doubles (exactly), or as masks of two lanes.
+template <int H>
+Double2 doublesOf(Float4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 2 * H, 2 * H + 1), Double2);
+}
+template <int H>
+Double2 doublesOf(Mask4 v) {
+  return __builtin_convertvector(__builtin_shufflevector(v, v, 2 * H, 2 * H + 1), Double2);
+}
+template <int H>
+Long2 masksOf(Mask4 v) {
+  return std::bit_cast<Long2>(__builtin_shufflevector(v, v, 2 * H, 2 * H, 2 * H + 1, 2 * H + 1));
+}
+
+Float4 load4(const float* lanes) {
+  Float4 v;
+  std::memcpy(&v, lanes, sizeof v);
+  return v;
+}
+void store4(float* lanes, Float4 v) { std::memcpy(lanes, &v, sizeof v); }
+Mask4 loadMask4(const int32_t* lanes) {
+  Mask4 v;
+  std::memcpy(&v, lanes, sizeof v);
+  return v;
+}
+void storeMask4(int32_t* lanes, Mask4 v) { std::memcpy(lanes, &v, sizeof v); }
+
+// headingOf's heading in double for lanes 2H and 2H + 1 of four, from the smaller and larger
+// sides, the sixteenth and the signs.
+template <int H>
+[[gnu::always_inline]] inline Double2 headingHalf(Float4 fs, Float4 fl, Mask4 k, Mask4 steep, Float4 dx, Float4 dy) {
+  const Float4 zero{};
+  const Double2 base{kAtanSixteenthsDegrees[k[2 * H]], kAtanSixteenthsDegrees[k[2 * H + 1]]};
+  const Double2 phi = atanDegrees(doublesOf<H>(fs), doublesOf<H>(fl), doublesOf<H>(k) * 0.0625, base);
+  return fromPlusY(phi, masksOf<H>(steep), masksOf<H>(dy > zero), masksOf<H>(dx > zero));
+}
+
+// headingOf of four directions, each lane its very operations. A lane of `kept` is zero where
+// headingOf would take headingByAtan2 (its lane of the result is then no heading). Always
+// inline, as stepTeam's other helpers: with two callers GCC would call it, and the call costs
+// the players' step some 6 % more in spills and moves.
+[[gnu::always_inline]] inline Float4 headings4(Float4 dx, Float4 dy, Mask4& kept) {
+  const Float4 zero{};
+  const Float4 fa = std::bit_cast<Float4>(std::bit_cast<Mask4>(dx) & 0x7fffffff);  // std::fabs
+  const Float4 fb = std::bit_cast<Float4>(std::bit_cast<Mask4>(dy) & 0x7fffffff);
+  const Float4 largest = splat4(0x1.fffffep127f);
+  const Mask4 usable = (fa > zero) & (fb > zero) & (fa <= largest) & (fb <= largest);
+  const Mask4 steep = fa > fb;
+  // The lanes atan2 takes run on 0 / 1, so that their sixteenth indexes the table.
+  const Float4 fs = usable ? (steep ? fb : fa) : zero;
+  const Float4 fl = usable ? (steep ? fa : fb) : splat4(1.0f);
+  const Mask4 k = __builtin_convertvector(fs / fl * splat4(16.0f) + splat4(0.5f), Mask4);
+  const Double2 h0 = headingHalf<0>(fs, fl, k, steep, dx, dy), h1 = headingHalf<1>(fs, fl, k, steep, dx, dy);
+  const Double2 tolerance0 = toleranceOf(h0), tolerance1 = toleranceOf(h1);
+  const auto floats = [](Double2 a, Double2 b) {
+    return __builtin_convertvector(__builtin_shufflevector(a, b, 0, 1, 2, 3), Float4);
+  };
+  const Float4 low = floats(h0 - tolerance0, h1 - tolerance1);
+  kept = usable & (low == floats(h0 + tolerance0, h1 + tolerance1));
+  return low >= splat4(360.0f) ? zero : low;
+}
+
+}  // namespace
+
+void headingsOf(const float* dx, const float* dy, float* headings, int count) {
+  for (int from = 0; from < count; from += 4) {
+    const int n = std::min(4, count - from);
+    alignas(16) float x[4] = {}, y[4] = {}, h[4];
+    alignas(16) int32_t kept[4];
+    std::copy(dx + from, dx + from + n, x);
+    std::copy(dy + from, dy + from + n, y);
+    Mask4 keptLanes;
+    store4(h, headings4(load4(x), load4(y), keptLanes));
+    storeMask4(kept, keptLanes);
+    for (int i = 0; i < n; ++i) headings[from + i] = kept[i] != 0 ? h[i] : headingByAtan2(x[i], y[i]);
   }
+}
+
+namespace {
+
+// The lanes of up to kLanes players: stepTeam takes them side by side, a player a lane.
+constexpr int kLanes = TeamOrders::kLanes;
+struct PlayerLanes {
+  alignas(16) float x[kLanes], y[kLanes], heading[kLanes], vx[kLanes], vy[kLanes];
+  alignas(16) float faceX[kLanes], faceY[kLanes];
+  alignas(16) int32_t atan2[kLanes];  // all ones where the heading is left to headingByAtan2
+  alignas(16) int32_t invalid[kLanes];
+};
+
+// stepPlayer for the four players of lanes 4v .. 4v + 3 (lanes of no player run on zeros and are
+// not kept), each lane the very operations of stepPlayer in its order; the branches become
+// selects.
+// Returns a mask whose lanes are zero for the players that took their heading here and whose
+// target was finite.
+[[gnu::always_inline]] inline Mask4 runPlayers4(PlayerLanes& l, const TeamOrders& o, int v, const PhysicsParams& k,
+                                                float dt) {
+  const int at = 4 * v;
+  Float4 x = load4(l.x + at), y = load4(l.y + at), vx = load4(l.vx + at), vy = load4(l.vy + at);
+  const Float4 tx = load4(o.targetX + at), ty = load4(o.targetY + at);
+  const Mask4 faceTarget = loadMask4(o.faceTarget + at);
   const Float4 zero{};
   // finite: inf - inf and NaN are NaN
   const Mask4 valid = (tx - tx == zero) & (ty - ty == zero);  // NOLINT(misc-redundant-expression)
@@ -294,21 +409,20 @@ int runPlayers4(PlayerBody* p, const PlayerOrder* o, int count, const PhysicsPar
   x += vx * step;
   y += vy * step;
   const Mask4 toTarget = faceTarget & valid & (dist > splat4(0.05f));
-  const Mask4 toMotion = vx * vx + vy * vy > splat4(0.04f);
-  int invalid = 0;
-  for (int i = 0; i < count; ++i) {
-    p[i].x = x[i];
-    p[i].y = y[i];
-    p[i].vx = vx[i];
-    p[i].vy = vy[i];
-    if (toTarget[i]) {
-      face[i] = {dx[i], dy[i], true};
-    } else {
-      face[i] = {vx[i], vy[i], toMotion[i] != 0};
-    }
-    if (!valid[i]) ++invalid;
-  }
-  return invalid;
+  const Mask4 turn = toTarget | (vx * vx + vy * vy > splat4(0.04f));
+  const Float4 faceX = toTarget ? dx : vx, faceY = toTarget ? dy : vy;
+  Mask4 kept;
+  const Float4 heading = headings4(faceX, faceY, kept);
+  store4(l.x + at, x);
+  store4(l.y + at, y);
+  store4(l.vx + at, vx);
+  store4(l.vy + at, vy);
+  store4(l.heading + at, turn & kept ? heading : load4(l.heading + at));
+  store4(l.faceX + at, faceX);
+  store4(l.faceY + at, faceY);
+  storeMask4(l.atan2 + at, turn & ~kept);
+  storeMask4(l.invalid + at, ~valid);
+  return (turn & ~kept) | ~valid;
 }
 
 }  // namespace
@@ -320,20 +434,50 @@ bool stepPlayer(PlayerBody& p, float targetX, float targetY, bool faceTarget, co
   return valid;
 }
 
-int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
-  // Four runs at a time, then every heading: the headings' chains of divisions do not wait for
-  // the runs', so the processor works on several players at once.
-  constexpr int kBlock = 16;
+int stepTeam(PlayerBody* p, const TeamOrders& o, int count, const PhysicsParams& k, float dt) {
+  const int n = std::clamp(count, 0, kLanes);
+  PlayerLanes l;
+  // The lanes past the last player run on zeros.
+  const int vectors = (n + 3) / 4, last = 4 * std::max(vectors - 1, 0);
+  for (float* lanes : {l.x, l.y, l.heading, l.vx, l.vy}) store4(lanes + last, Float4{});
+  for (int i = 0; i < n; ++i) {
+    l.x[i] = p[i].x;
+    l.y[i] = p[i].y;
+    l.heading[i] = p[i].heading;
+    l.vx[i] = p[i].vx;
+    l.vy[i] = p[i].vy;
+  }
+  Mask4 unusual{};
+  for (int v = 0; v < vectors; ++v) unusual |= runPlayers4(l, o, v, k, dt);
+  for (int i = 0; i < n; ++i) {
+    p[i].x = l.x[i];
+    p[i].y = l.y[i];
+    p[i].heading = l.heading[i];
+    p[i].vx = l.vx[i];
+    p[i].vy = l.vy[i];
+  }
+  // Rare: the headings left to atan2, the targets that are not finite.
+  if ((unusual[0] | unusual[1] | unusual[2] | unusual[3]) == 0) return 0;
   int invalid = 0;
-  for (int from = 0; from < count; from += kBlock) {
-    const int n = std::min(kBlock, count - from);
-    Facing faces[kBlock];
-    for (int i = 0; i < n; i += 4) {
-      invalid += runPlayers4(players + from + i, orders + from + i, std::min(4, n - i), k, dt, faces + i);
-    }
+  for (int i = 0; i < n; ++i) {
+    if (l.atan2[i] != 0) p[i].heading = headingByAtan2(l.faceX[i], l.faceY[i]);
+    invalid -= l.invalid[i];
+  }
+  return invalid;
+}
+
+int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt) {
+  int invalid = 0;
+  for (int from = 0; from < count; from += kLanes) {
+    const int n = std::min(kLanes, count - from);
+    TeamOrders lanes{};
     for (int i = 0; i < n; ++i) {
-      if (faces[i].turn) players[from + i].heading = headingOf(faces[i].dx, faces[i].dy);
+      const PlayerOrder& o = orders[from + i];
+      lanes.targetX[i] = o.targetX;
+      lanes.targetY[i] = o.targetY;
+      lanes.faceTarget[i] = o.faceTarget ? -1 : 0;
     }
+    invalid += stepTeam(players + from, lanes, n, k, dt);
   }
   return invalid;
 }
@@ -381,7 +525,8 @@ void stepBall(Ball& b, const Pitch& pitch, const PhysicsParams& k, float dt) {
   if (b.atRest()) return;
   int n = std::max(1, k.substeps);
   float h = dt / static_cast<float>(n);
-  for (int i = 0; i < n; ++i) integrateSubstep(b, pitch, k, h);
+  const float drag = static_cast<float>(std::exp(-static_cast<double>(k.ballDrag) * h));
+  for (int i = 0; i < n; ++i) integrateSubstep(b, pitch, k, h, drag);
 }
 
 }  // namespace pitchhost

@@ -79,6 +79,8 @@ struct PlayerBody {
 
 // The heading in degrees (0 to 360) that faces the direction (dx, dy).
 float headingOf(float dx, float dy);
+// headingOf of `count` directions, the same floats, four at a time.
+void headingsOf(const float* dx, const float* dy, float* headings, int count);
 // Forward vector of a heading in degrees.
 void forwardOf(float heading, float& fx, float& fy);
 
@@ -94,6 +96,17 @@ struct PlayerOrder {
 // stepPlayer for each of `count` players with his order, the same floats, faster; returns how
 // many targets were not finite.
 int stepPlayers(PlayerBody* players, const PlayerOrder* orders, int count, const PhysicsParams& k, float dt);
+
+// The orders of a team's players side by side, a player a lane, as stepTeam takes them.
+struct TeamOrders {
+  static constexpr int kLanes = 12;
+  alignas(16) float targetX[kLanes];
+  alignas(16) float targetY[kLanes];
+  alignas(16) int32_t faceTarget[kLanes];  // -1 (all ones) to face the target, else 0
+};
+// stepPlayers for up to TeamOrders::kLanes players, player i with lane i of `orders`. The lanes
+// from `count` on are run (zeros, as TeamOrders{} leaves them, do no harm) but not kept.
+int stepTeam(PlayerBody* players, const TeamOrders& orders, int count, const PhysicsParams& k, float dt);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -24,10 +24,15 @@ public:
 
   // The current targets of the field players 1 .. playerCount() - 1.
   TargetLanes(const Game& game, const Team& team) : count_(game.playerCount()) {
-    for (int j = 0; j < kLanes; ++j) {
-      const bool fieldPlayer = j >= 1 && j < count_;
-      x_[j] = fieldPlayer ? team.players[j].targetX : 0.0f;
-      y_[j] = fieldPlayer ? team.players[j].targetY : 0.0f;
+    for (int v = 0; v < kLanes / 4; ++v) {
+      storeVector(x_, v, Float4{});
+      storeVector(y_, v, Float4{});
+      const Mask4 lane = Mask4{0, 1, 2, 3} + broadcast(static_cast<int32_t>(4 * v));
+      fieldPlayers_.v[v] = (lane < broadcast(static_cast<int32_t>(count_))) & (lane != broadcast(0));
+    }
+    for (int j = 1; j < count_; ++j) {
+      x_[j] = team.players[j].targetX;
+      y_[j] = team.players[j].targetY;
     }
   }
 
@@ -44,10 +49,10 @@ public:
   };
   Others othersThan(int i) const {
     Others o;
-    const Mask4 count = broadcast(static_cast<int32_t>(count_)), self = broadcast(static_cast<int32_t>(i));
+    const Mask4 self = broadcast(static_cast<int32_t>(i));
     for (int v = 0; v < kLanes / 4; ++v) {
       const Mask4 lane = Mask4{0, 1, 2, 3} + broadcast(static_cast<int32_t>(4 * v));
-      o.v[v] = (lane < count) & (lane != self);  // lane 0, the goalkeeper's, is never summed
+      o.v[v] = fieldPlayers_.v[v] & (lane != self);  // lane 0, the goalkeeper's, is never summed
     }
     return o;
   }
@@ -79,6 +84,7 @@ public:
 
 private:
   int count_;
+  Others fieldPlayers_;  // the lanes of the field players 1 .. count_ - 1
   alignas(16) float x_[kLanes];
   alignas(16) float y_[kLanes];
 };

@@ -7,7 +7,7 @@
 // Writes, per function, one FNV-1a hash of the result bits of every 65536 inputs in a row.
 // Scenarios: "sample", a spread of the inputs for the test command (under a second); "full",
 // every float sine and cosine argument below 2^24 radians, every float heading within two
-// turns, and 2^30 pairs for the heading of a direction (minutes).
+// turns, and 2^30 pairs for the heading of a direction, one at a time and in lanes (minutes).
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -67,10 +67,17 @@ void overDirections(HashWriter& w, uint64_t count) {
     return std::bit_cast<float>((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
                                 (static_cast<uint32_t>(r >> 32) & 1u) << 31);
   };
+  // The same directions one at a time (headingOf), then in lanes (headingsOf, in batches of 64).
+  float dx[64], dy[64], headings[64];
   for (uint64_t i = 0; i < count; ++i) {
-    float dx = component();
-    float dy = component();
-    w.add(pitchhost::headingOf(dx, dy));
+    dx[i % 64] = component();
+    dy[i % 64] = component();
+    w.add(pitchhost::headingOf(dx[i % 64], dy[i % 64]));
+    if (i % 64 == 63 || i + 1 == count) {
+      const int n = static_cast<int>(i % 64) + 1;
+      pitchhost::headingsOf(dx, dy, headings, n);
+      for (int k = 0; k < n; ++k) w.add(headings[k]);
+    }
   }
   w.flush();
 }

@@ -297,13 +297,30 @@ float headingByAtan2(float dx, float dy) {
 
 }  // namespace
 
+// headingsOf, four directions at a time, gives the same floats; it takes the directions below in
+// batches of seven, so that every lane meets every kind of direction and the last four are short.
 TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
   int mismatches = 0;
-  auto check = [&](float dx, float dy) {
-    const float got = headingOf(dx, dy), want = headingByAtan2(dx, dy);
+  auto report = [&](const char* how, float dx, float dy, float got, float want) {
     if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want) && ++mismatches <= 10) {
-      ADD_FAILURE() << std::hexfloat << "(" << dx << ", " << dy << "): " << got << " instead of " << want;
+      ADD_FAILURE() << how << std::hexfloat << " (" << dx << ", " << dy << "): " << got << " instead of " << want;
     }
+  };
+  constexpr int kBatch = 7;
+  float batchX[kBatch], batchY[kBatch], wanted[kBatch], got[kBatch];
+  int batched = 0;
+  auto checkBatch = [&] {
+    headingsOf(batchX, batchY, got, batched);
+    for (int i = 0; i < batched; ++i) report("headingsOf", batchX[i], batchY[i], got[i], wanted[i]);
+    batched = 0;
+  };
+  auto check = [&](float dx, float dy) {
+    const float want = headingByAtan2(dx, dy);
+    report("headingOf", dx, dy, headingOf(dx, dy), want);
+    batchX[batched] = dx;
+    batchY[batched] = dy;
+    wanted[batched] = want;
+    if (++batched == kBatch) checkBatch();
   };
   // Zeros of both signs, the smallest and largest floats, infinities, NaN, and their pairs: the
   // axes, the diagonals and the signed zero that atan2 returns on +Y.
@@ -342,6 +359,7 @@ TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
     check((r >> 10) & 1 ? tiny : -tiny, (r >> 11) & 1 ? a : -a);
     check((r >> 12) & 1 ? a : -a, (r >> 13) & 1 ? tiny : -tiny);
   }
+  checkBatch();
   EXPECT_EQ(mismatches, 0);
 }
 
