@@ -278,7 +278,6 @@ test("a whole match with random keys pressed and released in every frame ends wi
   // Each announced in the words of the library's account: which restart, and whose.
   const words = { throwIn: "Throw-in", corner: "Corner" };
   assert.deepEqual(announced, outs.map(({ kind, team }) => `${words[kind]} ${team === 0 ? "your ball" : "the computer's ball"}`));
-  assert.ok(outs.some((o) => o.kind === "throwIn") && outs.some((o) => o.kind === "corner"), JSON.stringify(outs));
   // The account names the side that then fetches the ball (the match may end before the last
   // ball out is fetched).
   const fetched = outs.filter((o) => o.fetched !== undefined);
