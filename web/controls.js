@@ -43,10 +43,9 @@ const PitchcraftControls = (() => {
     const kickHolders = new Set();  // the sources holding the kick control down now
     let chargeFrom = null;          // performance.now() when the charge began
     let kickDue = null;             // the power of a kick released since the last frame
-    // The latest aim: a kick or switch without one goes this way; before any, toward the goal that
-    // the person's side attacks (world +Y).
+    // The latest aim: a kick or switch without one goes this way; before any, right on the screen.
     let lastAim = null;
-    const latestAim = () => lastAim ?? bit("KeyAimPlusY");
+    const latestAim = () => lastAim ?? aimBits.right;
     let padButtons = [];            // the pad's buttons in the last poll
     let padId = null;
 
