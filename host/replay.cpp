@@ -40,13 +40,8 @@ Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options) {
   h["playersPerTeam"] = setup.playersPerTeam;
   h["fps"] = setup.fps;
   h["options"] = options;
-  Json states = Json::object();
-  for (int s = 0; s <= 15; ++s) {
-    if (const char* name = pitchhost::stateName(s)) states[std::to_string(s)] = name;
-  }
-  h["states"] = states;
-  h["roles"] = {{"0", "RoleNoRole"}, {"1", "RoleGoalKeeper"}, {"3", "RoleOfferFront"}, {"4", "RoleOfferBack"},
-                {"5", "RoleAttack"}, {"6", "RolePassedBall"}, {"7", "RoleReceiveBall"}};
+  h["states"] = valueNames(kMatchStateNames);
+  h["roles"] = valueNames(kRoleNames);
   h["frameFields"] =
       "f frame, t ms, s state, g score, b ball x,y,height, w holder team,player, k kick, c person's player, "
       "p per team: x,y,heading,targetX,targetY,role per player";

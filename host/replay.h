@@ -10,6 +10,7 @@
 #include "host/driver.h"
 #include "host/files.h"
 #include "host/report.h"
+#include "src/record/names.h"
 
 namespace pitchhost {
 
@@ -37,5 +38,14 @@ private:
 
 // The header line's content.
 Json replayHeader(const pitchhost::MatchSetup& setup, const Json& options);
+
+// One list of the record's values (record/names.h) as the header names them: an object from
+// each value, in decimal, to its name, in the list's order.
+template <size_t N>
+Json valueNames(const RecordValueName (&list)[N]) {
+  Json names = Json::object();
+  for (const RecordValueName& entry : list) names[std::to_string(entry.value)] = entry.name;
+  return names;
+}
 
 }  // namespace pitchhost

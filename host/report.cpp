@@ -36,6 +36,39 @@ std::string transitionName(int32_t from, int32_t to) {
   return (from == kAnyState ? std::string("(any)") : stateLabel(from)) + " -> " + stateLabel(to);
 }
 
+Restart restartOf(const FrameInfo& f, const int32_t (&goalsBefore)[2], const pitchhost::Pitch& pitch) {
+  const auto& o = f.out;
+  const bool validTeam = o.teamIdxWithBall == 0 || o.teamIdxWithBall == 1;
+  const int other = validTeam ? 1 - o.teamIdxWithBall : -1;
+  if (f.stateBefore == pitchhost::kStateHasBall && o.state != f.stateBefore) {
+    if (o.state == pitchhost::kStateOutside) {
+      // As the library places the serve: over a touch line while the ball is between the goal
+      // lines, else over a goal line.
+      const float minY = pitch.centerY - pitch.halfLength, maxY = pitch.centerY + pitch.halfLength;
+      return {o.ballY > minY && o.ballY < maxY ? RestartKind::ThrowIn : RestartKind::Corner, other};
+    }
+    if (o.state == pitchhost::kStateOffside) return {RestartKind::Offside, other};
+    if (o.state == pitchhost::kStateGoalKeeperHasBall)
+      return {RestartKind::Goalkeeper, validTeam ? o.teamIdxWithBall : -1};
+  }
+  for (int t = 0; t < 2; ++t) {
+    if (o.goals[t] > goalsBefore[t]) return {RestartKind::Goal, 1 - t};
+  }
+  return {};
+}
+
+const char* restartKindName(RestartKind kind) {
+  switch (kind) {
+    case RestartKind::Goal: return "goal";
+    case RestartKind::ThrowIn: return "throwIn";
+    case RestartKind::Corner: return "corner";
+    case RestartKind::Offside: return "offside";
+    case RestartKind::Goalkeeper: return "goalkeeper";
+    case RestartKind::None: break;
+  }
+  return "";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Following the match frame by frame.
 
@@ -158,6 +191,7 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   const int holderTeam = o.holderTeam(n);
   const int holderIdx = holderTeam >= 0 ? o.playerIdxWithBall : -1;
   const bool goalNow = o.goals[0] != prevGoals_[0] || o.goals[1] != prevGoals_[1];
+  const Restart restart = restartOf(f, prevGoals_, setup_.pitch);
   ++frames_;
   lastTimer_ = f.timer;
   endTimer_ = f.timer + f.dtMs;
@@ -209,22 +243,12 @@ void ReportBuilder::onFrame(const FrameInfo& f) {
   if (o.state == pitchhost::kStateOutside && f.stateBefore != o.state) kickLost();
 
   // Restarts and the other events, by the transition that starts them.
-  if (f.stateBefore == pitchhost::kStateHasBall && o.state != f.stateBefore) {
-    int t = o.teamIdxWithBall;
-    bool validTeam = t == 0 || t == 1;
-    if (o.state == pitchhost::kStateOutside && validTeam) {
-      // The other team restarts; over a touch line a throw-in, over a goal line a corner.
-      const pitchhost::Pitch& p = setup_.pitch;
-      float minY = p.centerY - p.halfLength, maxY = p.centerY + p.halfLength;
-      if (o.ballY > minY && o.ballY < maxY)
-        ++teams_[1 - t].throwIns;
-      else
-        ++teams_[1 - t].corners;
-    } else if (o.state == pitchhost::kStateOffside && validTeam) {
-      ++teams_[t].offsides;
-    } else if (o.state == pitchhost::kStateGoalKeeperHasBall && validTeam) {
-      ++teams_[t].catches;
-    }
+  if (restart.team >= 0) {
+    TeamStats& restarting = teams_[restart.team];
+    if (restart.kind == RestartKind::ThrowIn) ++restarting.throwIns;
+    if (restart.kind == RestartKind::Corner) ++restarting.corners;
+    if (restart.kind == RestartKind::Offside) ++teams_[1 - restart.team].offsides;
+    if (restart.kind == RestartKind::Goalkeeper) ++restarting.catches;
   }
   // A tackle: the ball changes teams in open play while a player held it.
   if (prevHolderTeam_ >= 0 && f.stateBefore == pitchhost::kStateHasBall && o.state == pitchhost::kStateHasBall &&

@@ -43,6 +43,20 @@ extern const std::vector<Transition> kKnownTransitions;
 std::string transitionName(int32_t from, int32_t to);
 std::string stateLabel(int32_t state);  // the name, or "state N" for a value that names none
 
+// How open play stopped in a frame, by the library's own account: the record's state and its
+// teamIdxWithBall after the step (the side that put the ball out, was offside or scored, whose
+// goalkeeper caught it), its goals, and where it left the ball. Over a goal line the library
+// serves every ball from the corner, whoever put it out: there is no goal kick.
+enum class RestartKind : int32_t { None, Goal, ThrowIn, Corner, Offside, Goalkeeper };
+struct Restart {
+  RestartKind kind = RestartKind::None;
+  int team = -1;  // the side whose ball it is next (after a goal the conceding side); -1 unknown
+};
+// `goalsBefore`: the goals before the step. A goal counts in any frame that raises them; the
+// other kinds in the step that ends open play.
+Restart restartOf(const pitchhost::FrameInfo& f, const int32_t (&goalsBefore)[2], const pitchhost::Pitch& pitch);
+const char* restartKindName(RestartKind kind);  // "goal", "throwIn", "corner", "offside", "goalkeeper"; "" for None
+
 // The kicks of a team, or of the person alone.
 struct KickStats {
   int kicks = 0;

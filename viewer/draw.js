@@ -5,13 +5,16 @@
 // A frame is one line of replay.jsonl, parsed: f frame, t clock (ms), s state, g score, b ball
 // (x, y, height), w holder [team, player] or null, k 1 when a kick was carried out, c the
 // person's player, p per team a flat list of x, y, heading, targetX, targetY, role per player.
+// The header names the values of states and roles (header.states, header.roles: value to name);
+// the pages go by those names. A replay whose header names no roles shows no role letters.
 "use strict";
 const PitchcraftDraw = (() => {
   // World to screen: the pitch's long axis (world Y) runs left to right, world X bottom to top.
   // So the screen's directions in the world, which play.html turns into the aim keys:
   const worldDirection = { up: [1, 0], down: [-1, 0], right: [0, 1], left: [0, -1] };
   const margin = 7;  // metres of surround drawn around the lines
-  const roleLetters = { 0: "", 1: "K", 3: "F", 4: "B", 5: "A", 6: "P", 7: "R" };
+  const roleLetters = { RoleGoalKeeper: "K", RoleOfferFront: "F", RoleOfferBack: "B", RoleAttack: "A", RolePassedBall: "P",
+                        RoleReceiveBall: "R" };
   const colours = { team: ["#3d8bfd", "#f45f5c"], keeper: ["#36d399", "#fbbd23"], person: "#ffe066" };
   // The same colours for the pages' own elements (scores, legends): --team0, --keeper1, --person.
   for (let t = 0; t < 2; ++t) {
@@ -26,22 +29,22 @@ const PitchcraftDraw = (() => {
     return `${pad(Math.floor(tenths / 600), 2)}:${pad(Math.floor(tenths / 10) % 60, 2)}.${tenths % 10}`;
   }
 
-  const StateHasBall = 3, StateOffside = 9, StateOutside = 12, StateGoalKeeperHasBall = 15;
-
-  // What happened between two frames, for the replay's timeline and the live page's event line.
-  function frameEvent(before, frame, pitch) {
+  // What happened between two frames, for the replay's timeline.
+  function frameEvent(before, frame, header) {
     if (!before) return null;
+    const pitch = header.pitch, states = header.states || {};
+    const now = states[frame.s], was = states[before.s];
     if (frame.g[0] !== before.g[0] || frame.g[1] !== before.g[1]) {
       const team = frame.g[0] !== before.g[0] ? 0 : 1;
       return { kind: "goal", text: `Goal for team ${team}: ${frame.g[0]}:${frame.g[1]}` };
     }
-    if (frame.s === StateOutside && before.s !== StateOutside) {
+    if (now === "StateOutside" && was !== "StateOutside") {
       const [x] = frame.b;
       const overTouchLine = x !== null && Math.abs(x - pitch.centerX) > pitch.halfWidth;
       return { kind: "out", overTouchLine, text: overTouchLine ? "Ball out over the touch line" : "Ball out over the goal line" };
     }
-    if (frame.s === StateOffside && before.s !== StateOffside) return { kind: "offside", text: "Offside" };
-    if (frame.s === StateGoalKeeperHasBall && before.s === StateHasBall) {
+    if (now === "StateOffside" && was !== "StateOffside") return { kind: "offside", text: "Offside" };
+    if (now === "State_GoalKeeperHasBall" && was === "StateHasBall") {
       const team = frame.w ? frame.w[0] : null;
       return { kind: "catch", text: team === null ? "The goalkeeper catches" : `Team ${team}'s goalkeeper catches` };
     }
@@ -73,6 +76,7 @@ const PitchcraftDraw = (() => {
     const ctx = canvas.getContext("2d");
     const pitch = header.pitch;
     const n = header.playersPerTeam;
+    const roleNames = header.roles || {};
     const along = 2 * (pitch.halfLength + margin), across = 2 * (pitch.halfWidth + margin);
     const worldW = vertical ? across : along, worldH = vertical ? along : across;
     let scale = 1;  // canvas pixels per metre
@@ -200,10 +204,11 @@ const PitchcraftDraw = (() => {
           }
           ctx.fillStyle = i === 0 ? "#111" : "white";
           ctx.fillText(String(i), px, py + 0.5);
-          if (options.roles && roleLetters[role]) {
+          const letter = roleLetters[roleNames[role]];
+          if (options.roles && letter) {
             ctx.fillStyle = "#fff";
             ctx.font = `600 ${Math.round(radius * 0.9)}px ui-monospace, monospace`;
-            ctx.fillText(roleLetters[role], px + radius * 1.5, py - radius * 1.2);
+            ctx.fillText(letter, px + radius * 1.5, py - radius * 1.2);
             ctx.font = font;
           }
         }

@@ -15,24 +15,26 @@
 // carrier while the other side has it.
 "use strict";
 const PitchcraftControls = (() => {
-  const KeyPass = 0x20, KeyReset = 0x80, KeyDump = 0x100;
   const deadZone = 0.35;  // of a stick's full travel
   // The standard mapping of the Gamepad API: the face buttons, Back and Start, the d-pad.
   const pad = { kick: 0, press: 1, switchPlayer: 2, sprint: 5, sprintTrigger: 7, practice: 8, start: 9, up: 12, down: 13,
                 left: 14, right: 15 };
 
-  // options: aimBit(direction) the keyFlags bit of a screen direction ("up", "down", "left",
-  // "right"); worldAim(x, y) the world direction [x, y] of a screen one; kickPower(seconds);
-  // matchMs() the match time played; situation() { teamHasBall, canSwitch, practice, playing };
+  // options: keyBit(name) the keyFlags bit of a key by its name in the record's list ("KeyPass";
+  // 0 until the page has the list); aimBit(direction) the bit of a screen direction ("up",
+  // "down", "left", "right"); worldAim(x, y) the world direction [x, y] of a screen one;
+  // kickPower(seconds); matchMs() the match time played; situation() { teamHasBall, canSwitch,
+  // practice, playing };
   // command(name) for the pad's Start and kick buttons outside play ("start", "kick").
   function create(options) {
     // The screen's directions as world bits, as the picture lies now (it turns on a phone).
     const bitsNow = () => ({ up: options.aimBit("up"), down: options.aimBit("down"), left: options.aimBit("left"),
                              right: options.aimBit("right") });
     let aimBits = bitsNow();
+    const bit = options.keyBit;
     const keyAim = { ArrowUp: "up", KeyW: "up", ArrowDown: "down", KeyS: "down", ArrowLeft: "left", KeyA: "left",
                      ArrowRight: "right", KeyD: "right" };
-    const aimMask = aimBits.up | aimBits.down | aimBits.left | aimBits.right;
+    const aimMask = () => aimBits.up | aimBits.down | aimBits.left | aimBits.right;
     const heldKeys = new Map();  // code -> bit
     let tapped = 0;              // bits pressed since the last frame: a short tap counts once
     let stickAim = 0, padAim = 0;
@@ -41,7 +43,9 @@ const PitchcraftControls = (() => {
     const kickHolders = new Set();  // the sources holding the kick control down now
     let chargeFrom = null;          // performance.now() when the charge began
     let kickDue = null;             // the power of a kick released since the last frame
-    let lastAim = aimBits.right;    // the latest aim: a kick or switch without one goes this way
+    // The latest aim: a kick or switch without one goes this way; before any, right on the screen.
+    let lastAim = null;
+    const latestAim = () => lastAim ?? aimBits.right;
     let padButtons = [];            // the pad's buttons in the last poll
     let padId = null;
 
@@ -60,7 +64,7 @@ const PitchcraftControls = (() => {
       if (!s.playing) return;
       if (kickHolders.size === 0) {
         if (!s.teamHasBall && s.canSwitch) {
-          tapped |= KeyPass;  // without the ball the kick control switches player, at once
+          tapped |= bit("KeyPass");  // without the ball the kick control switches player, at once
           return;
         }
         chargeFrom = options.matchMs();
@@ -74,21 +78,21 @@ const PitchcraftControls = (() => {
     }
     function switchPlayer() {
       const s = options.situation();
-      if (s.playing && !s.teamHasBall && s.canSwitch) tapped |= KeyPass;
+      if (s.playing && !s.teamHasBall && s.canSwitch) tapped |= bit("KeyPass");
     }
     function practiceKey() {
       const s = options.situation();
-      if (s.playing && s.practice) tapped |= KeyReset;
+      if (s.playing && s.practice) tapped |= bit("KeyReset");
     }
 
     // A key went down or up; true when it is one of the game's keys.
     function key(code, down, repeat) {
       if (keyAim[code]) {
         aimBits = bitsNow();
-        const bit = aimBits[keyAim[code]];
+        const aimed = aimBits[keyAim[code]];
         if (down) {
-          if (!repeat && options.situation().playing) tapped |= bit;
-          heldKeys.set(code, bit);
+          if (!repeat && options.situation().playing) tapped |= aimed;
+          heldKeys.set(code, aimed);
         } else {
           heldKeys.delete(code);
         }
@@ -110,7 +114,7 @@ const PitchcraftControls = (() => {
         return true;
       }
       if (code === "F2") {
-        if (down && !repeat && options.situation().playing) tapped |= KeyDump;
+        if (down && !repeat && options.situation().playing) tapped |= bit("KeyDump");
         return true;
       }
       return false;
@@ -213,18 +217,19 @@ const PitchcraftControls = (() => {
       // kick count once. aim is the stick's world direction, [0, 0] when the keys aim.
       frameInput() {
         let keys = tapped | stickAim | padAim;
-        for (const bit of heldKeys.values()) keys |= bit;
+        for (const held of heldKeys.values()) keys |= held;
         let kickPower = 0;
         if (kickDue !== null) {
-          keys |= KeyPass;
+          keys |= bit("KeyPass");
           kickPower = kickDue;
           kickDue = null;
         }
         // The library kicks only in an aim direction: a kick released with no direction held
         // goes the way he last aimed, as a player kicks the way he faces.
-        const aim = keys & aimMask;
+        aimBits = bitsNow();
+        const aim = keys & aimMask();
         if (aim) lastAim = aim;
-        else if (keys & KeyPass) keys |= lastAim;
+        else if (keys & bit("KeyPass")) keys |= latestAim();
         tapped = 0;
         const vector = stickVector || padVector;
         const analog = vector ? options.worldAim(vector[0], vector[1]) : [0, 0];
@@ -233,9 +238,10 @@ const PitchcraftControls = (() => {
       // The aim as it stands, for the mark on the team-mate a pass would go to: {keys, aim}.
       aimNow() {
         let keys = stickAim | padAim;
-        for (const bit of heldKeys.values()) keys |= bit;
+        for (const held of heldKeys.values()) keys |= held;
         const vector = stickVector || padVector;
-        return { keys: (keys & aimMask) || lastAim, aim: vector ? options.worldAim(vector[0], vector[1]) : [0, 0] };
+        aimBits = bitsNow();
+        return { keys: (keys & aimMask()) || latestAim(), aim: vector ? options.worldAim(vector[0], vector[1]) : [0, 0] };
       },
       // The power of the charge under way, or null.
       charge: () => (chargeFrom === null ? null : options.kickPower((options.matchMs() - chargeFrom) / 1000)),
@@ -250,7 +256,7 @@ const PitchcraftControls = (() => {
           sprintHolders.clear();
           pressHolders.clear();
           tapped = 0;
-          lastAim = aimBits.right;
+          lastAim = null;
         }
       },
       padId: () => padId,

@@ -78,6 +78,10 @@ const PitchcraftEngine = (() => {
       // The record's teamIdxWithBall after the last frame: the team in possession, or the one
       // whose kick the ball last had.
       teamWithBall: () => x.webTeamWithBall(),
+      // How the last frame stopped play, by the library's account: {kind, team}, kind "goal",
+      // "throwIn", "corner", "offside" or "goalkeeper", team the side whose ball it is next (after
+      // a goal the conceding side; -1 when the record names none); null while play goes on.
+      restart: () => JSON.parse(text(x.webRestart())),
       // Ends the match (also before its end rule): the report's text in a player's words, the
       // full one as pitchcraft-sim prints it, and the match's files.
       finish() {
@@ -93,17 +97,35 @@ const PitchcraftEngine = (() => {
     };
   }
 
-  // The module's observation layout and size, from an instance that plays no match.
-  async function observationLayout(module) {
+  // An instance that plays no match, and a text of its memory.
+  async function bare(module) {
     const system = Wasi.create({});
     const instance = await WebAssembly.instantiate(module, system.imports);
     system.initialize(instance);
     const x = instance.exports;
-    const ptr = x.webObservationLayout();
-    const bytes = new Uint8Array(x.memory.buffer, ptr);
-    return { layout: decoder.decode(bytes.subarray(0, bytes.indexOf(0))), size: x.webObservationSize() };
+    const text = (ptr) => {
+      const bytes = new Uint8Array(x.memory.buffer, ptr);
+      return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+    };
+    return { x, text };
   }
 
-  return { start, observationLayout };
+  // The module's observation layout and size.
+  async function observationLayout(module) {
+    const { x, text } = await bare(module);
+    return { layout: text(x.webObservationLayout()), size: x.webObservationSize() };
+  }
+
+  // The record's states, roles and key bits, each an object from its name ("StateHasBall",
+  // "RoleGoalKeeper", "KeyPass") to its value: the library's one list, so that no page spells
+  // out a value.
+  async function names(module) {
+    const { x, text } = await bare(module);
+    const lists = JSON.parse(text(x.webNames()));
+    const byName = (list) => Object.fromEntries(Object.entries(list).map(([value, name]) => [name, Number(value)]));
+    return { states: byName(lists.states), roles: byName(lists.roles), keys: byName(lists.keys) };
+  }
+
+  return { start, observationLayout, names };
 })();
 if (typeof module !== "undefined") module.exports = PitchcraftEngine;  // node's tests load it too

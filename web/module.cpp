@@ -33,8 +33,13 @@
 //       shot, 3 a charged kick into space.
 //   webKickPower(seconds) -> the power of a kick key held that long (for the page's charge bar).
 //   webTeamWithBall() -> the record's teamIdxWithBall after the last frame (the team in
-//       possession, or of the last kick; the page tells whose restart it is by it), -1 when no
-//       match runs.
+//       possession, or of the last kick), -1 when no match runs.
+//   webRestart() -> how the last frame stopped play, by the library's account (host/report.h's
+//       restartOf), as JSON: {"kind": "goal", "throwIn", "corner", "offside" or "goalkeeper",
+//       "team": the side whose ball it is next, -1 unknown}, or null when play went on.
+//   webNames() -> the record's states, roles and key bits with their names (record/names.h), as
+//       JSON: {"states": {value: name}, "roles": {...}, "keys": {...}}, values in decimal; the
+//       page takes every value it acts on from there. Needs no match.
 //   webFrameLine() -> the last frame as its replay line (JSON).
 //   webObserve() -> the observation vector (float32, webObservationSize() of them) of team 0's
 //       person's player after the last frame, as the Python package's environments build it
@@ -102,7 +107,8 @@ struct Session {
   bool keyboard = false;  // the page's keys, not the scripted person's, go into the record
   bool ended = false;     // by the end rule or the host's limit
   bool finished = false;
-  int32_t lastKick = 0;  // PersonKickKind of the person's last kick
+  int32_t lastKick = 0;        // PersonKickKind of the person's last kick
+  pitchhost::Restart restart;  // how the last frame stopped play
   // Two players: the player of team 1 the second person steers, and the pass record before the
   // step, to take back the engine's own kick for him.
   bool twoPlayers = false;
@@ -348,9 +354,11 @@ int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int
     }
     s.carrier = pitchhost::carrierBefore(d.record(), 1);
   }
-  const int32_t goalsBefore = s.driver->record().get(pitchhost::rec::goals0);
+  const int32_t goalsBefore[2] = {s.driver->record().get(pitchhost::rec::goals0),
+                                  s.driver->record().get(pitchhost::rec::goals1)};
   const pitchhost::FrameInfo& f = s.keyboard ? s.driver->playFrame(person) : s.driver->playFrame();
   if (f.personKick) s.lastKick = static_cast<int32_t>(f.personKickKind);
+  s.restart = pitchhost::restartOf(f, goalsBefore, s.setup.pitch);
   if (s.twoPlayers)
     s.second = pitchhost::secondPersonPlayer(s.driver->world(), f.out, s.setup.playersPerTeam, s.second);
   s.report->onFrame(f);
@@ -358,7 +366,7 @@ int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int
   s.finished = s.driver->finished();
   s.ended = s.finished || f.timer + f.dtMs > s.limitMs;
   if (s.drill != 0) {
-    s.drillResult = drillResultOf(s, f, goalsBefore);
+    s.drillResult = drillResultOf(s, f, goalsBefore[0]);
     s.ended = s.ended || s.drillResult != kDrillRunning;
     if (s.ended && s.drillResult == kDrillRunning) s.drillResult = kDrillTryAgain;
   }
@@ -391,6 +399,22 @@ WEB_EXPORT(webReceiver) int32_t webReceiver(uint32_t keyFlags, float aimX, float
 
 WEB_EXPORT(webTeamWithBall) int32_t webTeamWithBall() {
   return session ? pitchhost::RecordView(getGameAdr()).get(pitchhost::rec::teamIdxWithBall) : -1;
+}
+
+WEB_EXPORT(webRestart) const char* webRestart() {
+  pitchhost::Json j;  // null
+  if (session && session->restart.kind != pitchhost::RestartKind::None)
+    j = {{"kind", pitchhost::restartKindName(session->restart.kind)}, {"team", session->restart.team}};
+  text = j.dump();
+  return text.c_str();
+}
+
+WEB_EXPORT(webNames) const char* webNames() {
+  const pitchhost::Json j = {{"states", pitchhost::valueNames(kMatchStateNames)},
+                             {"roles", pitchhost::valueNames(kRoleNames)},
+                             {"keys", pitchhost::valueNames(kKeyBitNames)}};
+  text = j.dump();
+  return text.c_str();
 }
 
 WEB_EXPORT(webFrameLine) const char* webFrameLine() {

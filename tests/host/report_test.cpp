@@ -210,6 +210,48 @@ TEST(Report, TacklesRestartsAndOffsides) {
   EXPECT_EQ(t[0].offsides, 1);
 }
 
+// How play stopped, by the record after the step: the kind, and whose ball it is next.
+TEST(Report, RestartOfAFrame) {
+  struct Case {
+    const char* what;
+    int32_t before, after;
+    int32_t teamWithBall;
+    float ballX, ballY;
+    int32_t goals[2];
+    RestartKind kind;
+    int team;
+  };
+  const Case cases[] = {
+      {"over a touch line", kStateHasBall, kStateOutside, 1, 35.0f, 10.0f, {0, 0}, RestartKind::ThrowIn, 0},
+      {"over a goal line", kStateHasBall, kStateOutside, 0, 3.0f, 53.0f, {0, 0}, RestartKind::Corner, 1},
+      {"over both at the corner", kStateHasBall, kStateOutside, 0, 35.0f, -53.0f, {0, 0}, RestartKind::Corner, 1},
+      {"on the goal line", kStateHasBall, kStateOutside, 1, 35.0f, 52.5f, {0, 0}, RestartKind::Corner, 0},
+      {"out, nobody's", kStateHasBall, kStateOutside, 7, 35.0f, 10.0f, {0, 0}, RestartKind::ThrowIn, -1},
+      {"offside", kStateHasBall, kStateOffside, 0, 0.0f, 20.0f, {0, 0}, RestartKind::Offside, 1},
+      {"a catch", kStateHasBall, kStateGoalKeeperHasBall, 1, 0.0f, -50.0f, {0, 0}, RestartKind::Goalkeeper, 1},
+      {"a goal", kStateHasBall, kStateMadeGoal, 0, 0.0f, 53.0f, {1, 0}, RestartKind::Goal, 1},
+      {"the goal that ends the match", kStateHasBall, kStateFinished, 1, 0.0f, -53.0f, {0, 1}, RestartKind::Goal, 0},
+      {"the ball still out", kStateOutside, kStateOutsideFindBall, 0, 35.0f, 10.0f, {0, 0}, RestartKind::None, -1},
+      {"open play", kStateHasBall, kStateHasBall, 0, 35.0f, 10.0f, {0, 0}, RestartKind::None, -1},
+      {"the time is up", kStateHasBall, kStateFinished, 0, 0.0f, 0.0f, {0, 0}, RestartKind::None, -1},
+  };
+  const Pitch pitch;
+  for (const Case& c : cases) {
+    FrameInfo f;
+    f.stateBefore = c.before;
+    f.out.state = c.after;
+    f.out.teamIdxWithBall = c.teamWithBall;
+    f.out.ballX = c.ballX;
+    f.out.ballY = c.ballY;
+    f.out.goals[0] = c.goals[0];
+    f.out.goals[1] = c.goals[1];
+    const Restart r = restartOf(f, {0, 0}, pitch);
+    EXPECT_EQ(r.kind, c.kind) << c.what;
+    EXPECT_EQ(r.team, c.team) << c.what;
+  }
+  EXPECT_STREQ(restartKindName(RestartKind::ThrowIn), "throwIn");
+}
+
 TEST(Report, StatesTransitionsAndPossession) {
   Match m;
   m.out.state = kStateInitGame;

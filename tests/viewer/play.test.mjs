@@ -251,15 +251,14 @@ test("a whole match with random keys pressed and released in every frame ends wi
     const codes = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "KeyW", "KeyA", "KeyS", "KeyD", "Space", "Backspace", "F2"];
     let state = 2463534242;  // xorshift: the same keys on every run
     const random = () => { state ^= state << 13; state ^= state >>> 17; state ^= state << 5; return (state >>> 0) / 4294967296; };
-    // Every ball out of play: where it went out, and the side that the library lets restart (the
-    // first to hold the ball while it is fetched).
+    // Every ball out of play: how the library restarts it (the module's account of that frame),
+    // and the side that then fetches it (the first to hold the ball while it is fetched).
     window.outs = [];
-    let before = null;
     window.pitchcraft.beforeFrame = () => {
-      const f = window.pitchcraft.frame, out = window.outs[window.outs.length - 1];
-      if (f && f.s === 12 && before !== 12) window.outs.push({ x: f.b[0], y: f.b[1] });
-      else if (f && f.s === 13 && f.w && out && out.restarting === undefined) out.restarting = f.w[0];
-      before = f && f.s;
+      const f = window.pitchcraft.frame, restart = window.pitchcraft.restart, out = window.outs[window.outs.length - 1];
+      const state = f && window.pitchcraft.header.states[f.s];
+      if (restart && (restart.kind === "throwIn" || restart.kind === "corner")) window.outs.push({ ...restart, ball: f.b });
+      else if (state === "StateOutsideFindBall" && f.w && out && out.fetched === undefined) out.fetched = f.w[0];
       for (const code of codes) {
         const r = random();
         if (r < 0.15) document.dispatchEvent(new KeyboardEvent("keydown", { code, bubbles: true }));
@@ -272,20 +271,18 @@ test("a whole match with random keys pressed and released in every frame ends wi
   assert.equal(await hook(page, () => window.pitchcraft.phase), "ended", await hook(page, () => window.pitchcraft.failure));
   assert.match(await page.textContent("#technicalReport"), /the end rule: 3 minutes/);
   assert.match(await page.textContent("#report"), /full time at 03:00/);
-  const { outs, announced, pitch } = await hook(page, () => ({
-    outs: window.outs, pitch: window.pitchcraft.header.pitch,
+  const { outs, announced } = await hook(page, () => ({
+    outs: window.outs,
     announced: window.pitchcraft.announcements.filter((a) => /^(Throw-in|Corner|Goal kick)/.test(a)),
   }));
-  assert.equal(announced.length, outs.length, "each ball out of play announced");
-  // The match may end before the last ball out is fetched: that one tells no restarting side.
-  const fetched = outs.map((out, i) => ({ ...out, announced: announced[i] })).filter((o) => o.restarting !== undefined);
+  // Each announced in the words of the library's account: which restart, and whose.
+  const words = { throwIn: "Throw-in", corner: "Corner" };
+  assert.deepEqual(announced, outs.map(({ kind, team }) => `${words[kind]} ${team === 0 ? "your ball" : "the computer's ball"}`));
+  // The account names the side that then fetches the ball (the match may end before the last
+  // ball out is fetched).
+  const fetched = outs.filter((o) => o.fetched !== undefined);
   assert.ok(fetched.length >= 3, `${fetched.length} balls out of play and fetched`);
-  for (const { x, y, restarting, announced: said } of fetched) {
-    const whose = restarting === 0 ? "your ball" : "the computer's ball";
-    // Over a goal line the engine serves every ball from the corner, whoever put it out.
-    const restart = Math.abs(x - pitch.centerX) > pitch.halfWidth ? "Throw-in" : "Corner";
-    assert.equal(said, `${restart} ${whose}`, `the ball out at (${x}, ${y})`);
-  }
+  for (const { team, fetched: by, ball } of fetched) assert.equal(team, by, `the ball out at (${ball})`);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
