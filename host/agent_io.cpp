@@ -25,15 +25,7 @@ enum FieldOffset : int {
   kObservationValues = kState + kStates,
 };
 static_assert(kObservationValues == kObservationSize, "agent_io.h's size is the fields' own");
-
-// An observation vector cleared in blocks of 64 bytes: left to itself the compiler makes a
-// string instruction of the whole vector, which starts slowly at this size.
-constexpr int kBlock = 16;  // floats
-static_assert(kObservationSize % kBlock == 0, "observations clear in whole blocks");
-
-void clearVector(float* to) {
-  for (int i = 0; i < kObservationSize; i += kBlock) std::memset(to + i, 0, sizeof(float) * kBlock);
-}
+static_assert(kActive == kActiveOffset, "agent_io.h's offset of \"active\" is the field's own");
 
 const std::vector<ObservationField> kFields = {
     {"ball", kBall, 6,
@@ -107,7 +99,9 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   const Pitch& pitch = *m.pitch;
   const int playersPerTeam = std::clamp(m.playersPerTeam, 0, kPlayerSlots);
   const float sign = team == 0 ? 1.0f : -1.0f;
-  clearVector(out);
+  // The players' slots are written whole below, zeros included: only the fields after them are
+  // cleared first.
+  std::memset(out + kHolder, 0, sizeof(float) * (kObservationSize - kHolder));
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
   out[kBall + 0] = px(w.ball.x);
@@ -116,27 +110,24 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
   out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
   out[kBall + 5] = w.ball.vz / kVelocityScale;
-  // A team's players in rows first, so that the divisions run on vector lanes (each lane the
-  // same division as alone), then laid out per slot.
+  // A player's x, y, vx, vy on the lanes of one vector: each lane the same operations on the same
+  // operands as alone (a velocity's lane subtracts +0, which leaves every value as it is), so the
+  // floats are bit for bit the scalar expressions' above.
+  using Lanes = float __attribute__((vector_size(16)));
+  const Lanes centre = {pitch.centerX, pitch.centerY, 0.0f, 0.0f};
+  const Lanes scale = {pitch.halfWidth, pitch.halfLength, kVelocityScale, kVelocityScale};
+  const Lanes signs = {sign, sign, sign, sign};
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
-    float x[kPlayerSlots], y[kPlayerSlots], vx[kPlayerSlots], vy[kPlayerSlots];
-    for (int i = 0; i < kPlayerSlots; ++i) {
-      const PlayerBody& p = w.players[t][i];
-      x[i] = px(p.x);
-      y[i] = py(p.y);
-      vx[i] = sign * p.vx / kVelocityScale;
-      vy[i] = sign * p.vy / kVelocityScale;
-    }
     float* slots = out + (side == 0 ? kOwn : kOpponents);
-    for (int i = 0; i < playersPerTeam; ++i) {
-      if (m.parked && m.parked[t][i]) continue;
+    for (int i = 0; i < kPlayerSlots; ++i) {
       float* o = slots + static_cast<ptrdiff_t>(i) * 5;
-      o[0] = x[i];
-      o[1] = y[i];
-      o[2] = vx[i];
-      o[3] = vy[i];
-      o[4] = 1.0f;
+      const PlayerBody& p = w.players[t][i];
+      const bool present = i < playersPerTeam && !(m.parked && m.parked[t][i]);
+      const Lanes body = {p.x, p.y, p.vx, p.vy};
+      const Lanes value = present ? signs * (body - centre) / scale : Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+      std::memcpy(o, &value, sizeof value);
+      o[4] = present ? 1.0f : 0.0f;
     }
   }
   const int32_t holderTeam = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);
@@ -152,10 +143,6 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   out[kClock] = m.clock;
   const int32_t state = rec.get(rec::state);
   if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
-}
-
-void markActive(float* out, int active, int playersPerTeam) {
-  if (active >= 0 && active < std::clamp(playersPerTeam, 0, kPlayerSlots)) out[kActive + active] = 1.0f;
 }
 
 void observeAgent(const ObservedMatch& m, int team, int active, float* out) {

@@ -39,6 +39,24 @@ int32_t engineSeed(uint32_t seed) {
 
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
 
+// A direction's steering offset per team, sign * kAim * the axis as the players' targets add it
+// (team 1's zeros are -0).
+struct AimOffsets {
+  float x[kTeams][kDirections], y[kTeams][kDirections];
+};
+constexpr AimOffsets aimOffsets() {
+  AimOffsets a{};
+  for (int t = 0; t < kTeams; ++t) {
+    const float sign = t == 0 ? 1.0f : -1.0f;
+    for (int d = 0; d < kDirections; ++d) {
+      a.x[t][d] = sign * kAim * static_cast<float>(kDirX[d]);
+      a.y[t][d] = sign * kAim * static_cast<float>(kDirY[d]);
+    }
+  }
+  return a;
+}
+constexpr AimOffsets kAimOffset = aimOffsets();
+
 // The bits, -0 and NaN included, are what is compared.
 
 }  // namespace
@@ -104,6 +122,7 @@ struct VectorEnv::Impl {
   const Scenario* scenario = nullptr;
   int playersPerTeam = 0;
   int agents = 0;
+  int agentTeams = 0;  // teams whose players are agents (the team modes), agents playersPerTeam each
   MatchSetup setup;
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
@@ -216,6 +235,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
            : c.agents == AgentMode::Engine ? 0
            : c.agents == AgentMode::Team0  ? playersPerTeam
                                            : 2 * playersPerTeam;
+  agentTeams = c.agents == AgentMode::Team0 ? 1 : c.agents == AgentMode::BothTeams ? 2 : 0;
 
   setup.playersPerTeam = playersPerTeam;
   setup.controlMode = c.agents == AgentMode::Person ? c.controlMode : 0;
@@ -522,10 +542,10 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
   }
   ++s.steps;
   const int32_t scored0 = rec.get(rec::goals0) - goals0, scored1 = rec.get(rec::goals1) - goals1;
-  for (int a = 0; a < agents; ++a) {
-    const int team = agentTeam(a);
-    reward[a] = static_cast<float>(team == 0 ? scored0 - scored1 : scored1 - scored0);
-  }
+  // Team 0's agents first, then team 1's (BothTeams).
+  const int team0Agents = agentTeams == 2 ? playersPerTeam : agents;
+  std::fill(reward, reward + team0Agents, static_cast<float>(scored0 - scored1));
+  std::fill(reward + team0Agents, reward + agents, static_cast<float>(scored1 - scored0));
   const bool truncate = !over && config.maxSteps > 0 && s.steps >= config.maxSteps;
   *term = over ? 1 : 0;
   *trunc = truncate ? 1 : 0;
@@ -547,18 +567,21 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
   const World& w = d.world();
   d.releaseAll();
   const bool openPlay = rec.get(rec::state) == kStateHasBall;
-  for (int a = 0; a < agents; ++a) {
-    const int t = agentTeam(a), i = agentPlayer(a);
-    if (s.parked[t][i] || !openPlay) continue;
-    const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
-    const float sign = t == 0 ? 1.0f : -1.0f;
-    const PlayerBody& p = w.players[t][i];
-    d.steer(t, i, p.x + sign * kAim * static_cast<float>(kDirX[dir]),
-            p.y + sign * kAim * static_cast<float>(kDirY[dir]));
-  }
-  for (int t = 0; t < kTeams; ++t) {
+  // Agent a of team t plays player a - t * playersPerTeam.
+  for (int t = 0; t < agentTeams && openPlay; ++t) {
+    const int32_t* teamActions = act + static_cast<ptrdiff_t>(t) * playersPerTeam * kActionSize;
     for (int i = 0; i < playersPerTeam; ++i) {
-      if (s.parked[t][i]) d.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+      if (s.parked[t][i]) continue;
+      const int dir = teamActions[static_cast<ptrdiff_t>(i) * kActionSize];
+      const PlayerBody& p = w.players[t][i];
+      d.steer(t, i, p.x + kAimOffset.x[t][dir], p.y + kAimOffset.y[t][dir]);
+    }
+  }
+  if (scenario->drill) {  // only drills park players
+    for (int t = 0; t < kTeams; ++t) {
+      for (int i = 0; i < playersPerTeam; ++i) {
+        if (s.parked[t][i]) d.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+      }
     }
   }
   if (openPlay && first) {
