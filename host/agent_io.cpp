@@ -1,7 +1,9 @@
 #include "host/agent_io.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "host/scripted_human.h"
 
@@ -26,6 +28,17 @@ enum FieldOffset : int {
 };
 static_assert(kObservationValues == kObservationSize, "agent_io.h's size is the fields' own");
 static_assert(kActive == kActiveOffset, "agent_io.h's offset of \"active\" is the field's own");
+
+using Lanes = float __attribute__((vector_size(16)));
+
+// The fields after the players' cleared in vector stores, one statement each: a loop or a memset
+// of this size becomes a string instruction, which starts slowly.
+static_assert((kObservationSize - kHolder) % 4 == 0, "the fields after the players clear in whole vectors");
+template <int... K>
+void clearTail(float* out, std::integer_sequence<int, K...>) {
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  (std::memcpy(out + kHolder + 4 * K, &zero, sizeof zero), ...);
+}
 
 const std::vector<ObservationField> kFields = {
     {"ball", kBall, 6,
@@ -101,7 +114,8 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   const float sign = team == 0 ? 1.0f : -1.0f;
   // The players' slots are written whole below, zeros included: only the fields after them are
   // cleared first.
-  std::memset(out + kHolder, 0, sizeof(float) * (kObservationSize - kHolder));
+  clearTail(out, std::make_integer_sequence<int, (kObservationSize - kHolder) / 4>{});
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
   out[kBall + 0] = px(w.ball.x);
@@ -110,24 +124,37 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
   out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
   out[kBall + 5] = w.ball.vz / kVelocityScale;
-  // A player's x, y, vx, vy on the lanes of one vector: each lane the same operations on the same
-  // operands as alone (a velocity's lane subtracts +0, which leaves every value as it is), so the
-  // floats are bit for bit the scalar expressions' above.
-  using Lanes = float __attribute__((vector_size(16)));
+  // A player's values on vector lanes, each lane the same operations on the same operands as the
+  // scalar expressions above, so the floats are bit for bit theirs: x, y from his first four
+  // floats (x, y, heading, vx; the last two lanes unused), vx, vy from his last four (y, heading,
+  // vx, vy; the first two unused), the second stored first and the first's x, y over it.
+  static_assert(sizeof(PlayerBody) == 5 * sizeof(float) && offsetof(PlayerBody, y) == sizeof(float) &&
+                    offsetof(PlayerBody, vy) == 4 * sizeof(float),
+                "a player's body is x, y, heading, vx, vy");
   const Lanes centre = {pitch.centerX, pitch.centerY, 0.0f, 0.0f};
-  const Lanes scale = {pitch.halfWidth, pitch.halfLength, kVelocityScale, kVelocityScale};
+  const Lanes positionScale = {pitch.halfWidth, pitch.halfLength, 1.0f, 1.0f};
+  const Lanes velocityScale = {1.0f, 1.0f, kVelocityScale, kVelocityScale};
   const Lanes signs = {sign, sign, sign, sign};
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
     float* slots = out + (side == 0 ? kOwn : kOpponents);
     for (int i = 0; i < kPlayerSlots; ++i) {
       float* o = slots + static_cast<ptrdiff_t>(i) * 5;
+      if (i >= playersPerTeam || (m.parked && m.parked[t][i])) {
+        std::memcpy(o, &zero, sizeof zero);
+        o[4] = 0.0f;
+        continue;
+      }
       const PlayerBody& p = w.players[t][i];
-      const bool present = i < playersPerTeam && !(m.parked && m.parked[t][i]);
-      const Lanes body = {p.x, p.y, p.vx, p.vy};
-      const Lanes value = present ? signs * (body - centre) / scale : Lanes{0.0f, 0.0f, 0.0f, 0.0f};
-      std::memcpy(o, &value, sizeof value);
-      o[4] = present ? 1.0f : 0.0f;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+      Lanes front, back;
+      std::memcpy(&front, bytes, sizeof front);
+      std::memcpy(&back, bytes + sizeof(float), sizeof back);
+      const Lanes position = signs * (front - centre) / positionScale;
+      const Lanes velocity = signs * back / velocityScale;
+      std::memcpy(o, &velocity, sizeof velocity);
+      std::memcpy(o, &position, 2 * sizeof(float));
+      o[4] = 1.0f;
     }
   }
   const int32_t holderTeam = rec.get(rec::teamIdxWithBall), holder = rec.get(rec::playerIdxWithBall);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "bridge/matches.h"
 #include "host/drills.h"
@@ -793,6 +794,55 @@ float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
   return matchClockShare(d.framesPlayed(), config.fps, config.gameEndMode);
 }
 
+namespace {
+
+// A team's view copied from its first row onto the next rows-1.
+void copyByDoubling(float* first, int rows) {
+  // The rows written so far copied onto the next ones, in few long copies (the library's copy, on
+  // the widest vectors the machine has).
+  for (int have = 1; have < rows;) {
+    const int more = std::min(have, rows - have);
+    std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
+                sizeof(float) * kObservationSize * static_cast<size_t>(more));
+    have += more;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on the AVX registers: the row loaded once, vector by vector, and stored from them into
+// every other row (what does not fit in the registers is reloaded from the stack), half the
+// instructions of a library copy, which loads each vector again for every store. One statement
+// per vector: a loop over them would become a string copy.
+using Wide = float __attribute__((vector_size(32)));
+constexpr int kWide = kObservationSize * static_cast<int>(sizeof(float)) / static_cast<int>(sizeof(Wide));
+static_assert(kObservationSize * sizeof(float) % sizeof(Wide) == 0, "a row is whole vectors");
+
+template <size_t... K>
+__attribute__((target("avx"))) void copyFromRegisters(float* first, int rows, std::index_sequence<K...>) {
+  constexpr size_t kFloats = sizeof(Wide) / sizeof(float);
+  Wide row[kWide];
+  (std::memcpy(&row[K], first + kFloats * K, sizeof(Wide)), ...);
+  for (int r = 1; r < rows; ++r) {
+    float* to = first + static_cast<size_t>(r) * kObservationSize;
+    (std::memcpy(to + kFloats * K, &row[K], sizeof(Wide)), ...);
+  }
+}
+
+const bool kHasAvx = __builtin_cpu_supports("avx");
+
+void copyFirstRow(float* first, int rows) {
+  if (kHasAvx) {
+    copyFromRegisters(first, rows, std::make_index_sequence<kWide>{});
+  } else {
+    copyByDoubling(first, rows);
+  }
+}
+#else
+void copyFirstRow(float* first, int rows) { copyByDoubling(first, rows); }
+#endif
+
+}  // namespace
+
 // Every agent of a team sees the same vector but for its own player ("active"): the team's view
 // is written once, into its first agent's row, and copied to the others. Each value is the same
 // expression as for one agent alone (the same divisions, in the same order), so the vectors are
@@ -807,14 +857,7 @@ void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
   for (int team = 0; team < teams; ++team) {
     float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
     observeTeam(s, team, clock, first);
-    // Doubling: the rows written so far copied onto the next ones, in few long copies (the
-    // library's copy, on the widest vectors the machine has).
-    for (int have = 1; have < perTeam;) {
-      const int more = std::min(have, perTeam - have);
-      std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
-                  sizeof(float) * kObservationSize * static_cast<size_t>(more));
-      have += more;
-    }
+    copyFirstRow(first, perTeam);
     for (int k = 0; k < perTeam; ++k) {
       const int active = config.agents == AgentMode::Person ? controlled : k;
       markActive(first + static_cast<size_t>(k) * kObservationSize, active, playersPerTeam);
