@@ -135,12 +135,19 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   const Lanes positionScale = {pitch.halfWidth, pitch.halfLength, 1.0f, 1.0f};
   const Lanes velocityScale = {1.0f, 1.0f, kVelocityScale, kVelocityScale};
   const Lanes signs = {sign, sign, sign, sign};
+  static constexpr bool kNoneParked[kPlayerSlots] = {};
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
     float* slots = out + (side == 0 ? kOwn : kOpponents);
-    for (int i = 0; i < kPlayerSlots; ++i) {
+    const bool* parked = m.parked ? m.parked[t] : kNoneParked;
+    for (int i = playersPerTeam; i < kPlayerSlots; ++i) {
       float* o = slots + static_cast<ptrdiff_t>(i) * 5;
-      if (i >= playersPerTeam || (m.parked && m.parked[t][i])) {
+      std::memcpy(o, &zero, sizeof zero);
+      o[4] = 0.0f;
+    }
+    for (int i = 0; i < playersPerTeam; ++i) {
+      float* o = slots + static_cast<ptrdiff_t>(i) * 5;
+      if (parked[i]) {
         std::memcpy(o, &zero, sizeof zero);
         o[4] = 0.0f;
         continue;

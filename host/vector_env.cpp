@@ -478,14 +478,17 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 void VectorEnv::Impl::validate(const int32_t* act) const {
   const size_t values = static_cast<size_t>(count) * static_cast<size_t>(agents) * kActionSize;
   static_assert(kActionSize == 2, "a direction and a kick per agent");
-  constexpr int32_t kLimits[8] = {kDirections, kKicks, kDirections, kKicks, kDirections, kKicks, kDirections, kKicks};
-  int32_t bad = 0;
+  using Lanes = int32_t __attribute__((vector_size(16)));  // two agents' actions
+  const Lanes limits = {kDirections, kKicks, kDirections, kKicks};
+  Lanes lanes = {0, 0, 0, 0};
   size_t i = 0;
-  for (; i + 8 <= values; i += 8) {
-    for (size_t j = 0; j < 8; ++j)
-      bad |= static_cast<int32_t>(act[i + j] < 0) | static_cast<int32_t>(act[i + j] >= kLimits[j]);
+  for (; i + 4 <= values; i += 4) {
+    Lanes v;
+    std::memcpy(&v, act + i, sizeof v);
+    lanes |= (v < 0) | (v >= limits);
   }
-  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= kLimits[i & 1]);
+  int32_t bad = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= limits[i & 1]);
   if (bad == 0) return;
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
