@@ -2,7 +2,9 @@
 included, for scripts/bench_agents.sh.
 
 One match on one thread first (against the match frame it wraps), then many. Two ways in: the binding's VectorEnv (pitchcraft._core), whose step takes numpy arrays that the
-caller allocated once, with every player of both teams an agent; and the Gymnasium vector
+caller allocated once, with every player of both teams an agent, either given to each call
+(`core`) or bound once (`core_bound`: the actions copied into the bound array before each call,
+that copy timed alone as `copy_ns`); and the Gymnasium vector
 environment (pitchcraft.MatchVectorEnv, one agent a match: the person's player), which checks
 the actions and copies its results. Random actions, drawn beforehand, observations included.
 Prints `key value` lines; when the package cannot be imported, `error ...` and exits with 2.
@@ -11,6 +13,7 @@ Prints `key value` lines; when the package cannot be imported, `error ...` and e
 from __future__ import annotations
 
 import argparse
+import functools
 import os
 import sys
 import time
@@ -45,7 +48,7 @@ def random_actions(np, rng, shape, batches: int = 64):
     return np.stack([directions, kicks], axis=-1)
 
 
-def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
+def core_run(np, pitchcraft, threads: int, matches: int, seconds: float, bound: bool = False) -> None:
     core = pitchcraft._core
     env = core.VectorEnv(num_matches=matches, threads=threads, scenario="11_vs_11", agents=core.AgentMode.BothTeams)
     agents = env.agents_per_match
@@ -56,14 +59,32 @@ def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None
     env.reset(np.arange(1, matches + 1, dtype=np.uint32), obs)
     actions = random_actions(np, np.random.default_rng(7), (matches, agents))
     index = [0]
+    kind = "core"
 
     def step() -> None:
         env.step(actions[index[0] % len(actions)], obs, rewards, terminated, truncated)
         index[0] += 1
 
+    if bound:
+        kind = "core_bound"
+        given = np.zeros_like(actions[0])
+        env.bind(given, obs, rewards, terminated, truncated)
+
+        def copy() -> None:
+            np.copyto(given, actions[index[0] % len(actions)])
+            index[0] += 1
+
+        def step() -> None:  # noqa: F811 - the bound form of the call
+            np.copyto(given, actions[index[0] % len(actions)])
+            env.step()
+            index[0] += 1
+
+        copies, copy_seconds = measure(copy, min(seconds, 1.0))
+        print(f"copy matches={matches} agents={agents} copy_ns={copy_seconds / copies * 1e9:.0f}")
+
     calls, elapsed = measure(step, seconds)
     frames = calls * matches
-    print(f"core threads={threads} matches={matches} agents={agents} calls={calls} seconds={elapsed:.3f} "
+    print(f"{kind} threads={threads} matches={matches} agents={agents} calls={calls} seconds={elapsed:.3f} "
           f"agent_steps_per_second={frames * agents / elapsed:.0f} match_frames_per_second={frames / elapsed:.0f} "
           f"ns_per_match_frame={elapsed / frames * 1e9:.0f}")
 
@@ -97,11 +118,11 @@ def main() -> None:
     print(f"python {sys.version.split()[0]} numpy {np.__version__} cores {os.cpu_count()}")
     counts = [(1, 1)] + [(int(t), int(t) * args.matches_per_thread) for t in args.threads.split(",")]
     for threads, matches in counts:
-        for run in (core_run, gymnasium_run):
+        for run in (core_run, functools.partial(core_run, bound=True), gymnasium_run):
             try:
                 run(np, pitchcraft, threads, matches, args.seconds)
             except pitchcraft.EnvError as error:  # a build that cannot take this many: the others still run
-                print(f"failed {run.__name__} threads={threads} matches={matches}: {error}")
+                print(f"failed {getattr(run, '__name__', 'core_run bound')} threads={threads} matches={matches}: {error}")
 
 
 if __name__ == "__main__":
