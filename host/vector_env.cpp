@@ -861,9 +861,11 @@ void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
     float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
     observeTeam(s, team, clock, first);
     copyFirstRow(first, perTeam);
-    for (int k = 0; k < perTeam; ++k) {
-      const int active = config.agents == AgentMode::Person ? controlled : k;
-      markActive(first + static_cast<size_t>(k) * kObservationSize, active, playersPerTeam);
+    if (config.agents == AgentMode::Person) {
+      markActive(first, controlled, playersPerTeam);
+    } else {
+      // Agent k of a team plays its player k, one of the team's playersPerTeam.
+      for (int k = 0; k < perTeam; ++k) first[static_cast<size_t>(k) * (kObservationSize + 1) + kActiveOffset] = 1.0f;
     }
   }
 }
