@@ -478,18 +478,23 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 void VectorEnv::Impl::validate(const int32_t* act) const {
   const size_t values = static_cast<size_t>(count) * static_cast<size_t>(agents) * kActionSize;
   static_assert(kActionSize == 2, "a direction and a kick per agent");
-  using Lanes = int32_t __attribute__((vector_size(16)));  // two agents' actions
-  const Lanes limits = {kDirections, kKicks, kDirections, kKicks};
+  // A value v of the range 0 to limit-1 has the top bit clear in both v and limit-1-v (in wrapping
+  // unsigned arithmetic); below 0, v's is set, above, limit-1-v's.
+  using Lanes = uint32_t __attribute__((vector_size(16)));  // two agents' actions
+  const Lanes highest = {kDirections - 1, kKicks - 1, kDirections - 1, kKicks - 1};
   Lanes lanes = {0, 0, 0, 0};
   size_t i = 0;
   for (; i + 4 <= values; i += 4) {
     Lanes v;
     std::memcpy(&v, act + i, sizeof v);
-    lanes |= (v < 0) | (v >= limits);
+    lanes |= v | (highest - v);
   }
-  int32_t bad = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= limits[i & 1]);
-  if (bad == 0) return;
+  uint32_t bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  for (; i < values; ++i) {
+    const auto v = static_cast<uint32_t>(act[i]);
+    bits |= v | (highest[i & 1] - v);
+  }
+  if ((bits >> 31) == 0) return;
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
       const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
@@ -600,8 +605,11 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
 
 void VectorEnv::Impl::captureBefore(MatchSlot& s, bool resetKey) const {
   BeforeStep& b = s.before;
-  b = BeforeStep{};
-  if (config.agents == AgentMode::Person) return;  // the engine leaves the person's player alone
+  if (config.agents == AgentMode::Person) {  // the engine leaves the person's player alone
+    b = BeforeStep{};
+    return;
+  }
+  // Every field written (the roles from playersPerTeam on stay the zeros of the episode's start).
   const RecordView rec = s.driver->record();
   b.valid = true;
   b.openPlay = resetKey || rec.get(rec::state) == kStateHasBall;
@@ -831,7 +839,12 @@ __attribute__((target("avx"))) void copyFromRegisters(float* first, int rows, st
   }
 }
 
-const bool kHasAvx = __builtin_cpu_supports("avx");
+// Read while the program loads: the features are read first, as a constructor may run before the
+// compiler's own reading of them.
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 void copyFirstRow(float* first, int rows) {
   if (kHasAvx) {
