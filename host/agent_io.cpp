@@ -34,8 +34,8 @@ using Lanes = float __attribute__((vector_size(16)));
 // The fields after the players' cleared in vector stores, one statement each: a loop or a memset
 // of this size becomes a string instruction, which starts slowly.
 static_assert((kObservationSize - kHolder) % 4 == 0, "the fields after the players clear in whole vectors");
-template <int... K>
-void clearTail(float* out, std::integer_sequence<int, K...>) {
+template <size_t... K>
+void clearTail(float* out, std::index_sequence<K...>) {
   const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
   (std::memcpy(out + kHolder + 4 * K, &zero, sizeof zero), ...);
 }
@@ -114,7 +114,7 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   const float sign = team == 0 ? 1.0f : -1.0f;
   // The players' slots are written whole below, zeros included: only the fields after them are
   // cleared first.
-  clearTail(out, std::make_integer_sequence<int, (kObservationSize - kHolder) / 4>{});
+  clearTail(out, std::make_index_sequence<(kObservationSize - kHolder) / 4>{});
   const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
