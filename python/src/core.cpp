@@ -240,10 +240,11 @@ void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
 void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewards, nb::handle terminated,
           nb::handle truncated) {
   const StepArrays arrays("step", self.n(), self.a(), actions, obs, rewards, terminated, truncated);
-  self.requireStarted("step");
   arrays.checkDisjoint("step");
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
+  // Under the lock: another thread's reset writes the marks under it, without the GIL.
+  if (!self.allStarted) self.requireStarted("step");
   arrays.step(self.env);
 }
 
