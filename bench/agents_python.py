@@ -2,7 +2,9 @@
 included, for scripts/bench_agents.sh.
 
 One match on one thread first (against the match frame it wraps), then many. Two ways in: the binding's VectorEnv (pitchcraft._core), whose step takes numpy arrays that the
-caller allocated once, with every player of both teams an agent; and the Gymnasium vector
+caller allocated once, with every player of both teams an agent, either given to each call
+(`core`) or bound once (`core_bound`: the actions copied into the bound array before each call,
+that copy timed alone as `copy_ns`); and the Gymnasium vector
 environment (pitchcraft.MatchVectorEnv, one agent a match: the person's player), which checks
 the actions and copies its results. Random actions, drawn beforehand, observations included.
 Prints `key value` lines; when the package cannot be imported, `error ...` and exits with 2.
@@ -11,6 +13,7 @@ Prints `key value` lines; when the package cannot be imported, `error ...` and e
 from __future__ import annotations
 
 import argparse
+import functools
 import os
 import sys
 import time
@@ -60,7 +63,7 @@ def random_actions(np, rng, shape, batches: int = 64):
     return np.stack([directions, kicks], axis=-1)
 
 
-def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
+def core_run(np, pitchcraft, threads: int, matches: int, seconds: float, bound: bool = False) -> None:
     core = pitchcraft._core
     env = core.VectorEnv(num_matches=matches, threads=threads, scenario="11_vs_11", agents=core.AgentMode.BothTeams)
     agents = env.agents_per_match
@@ -70,8 +73,28 @@ def core_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None
     truncated = np.zeros(matches, np.bool_)
     env.reset(np.arange(1, matches + 1, dtype=np.uint32), obs)
     actions = random_actions(np, np.random.default_rng(7), (matches, agents))
-    measure_and_print("core", lambda a: env.step(a, obs, rewards, terminated, truncated), actions, seconds, threads,
-                      matches, agents)
+    if not bound:
+        measure_and_print("core", lambda a: env.step(a, obs, rewards, terminated, truncated), actions, seconds,
+                          threads, matches, agents)
+        return
+    # Bound arrays: the call checks none of them; the actions are copied into the bound array first,
+    # and that copy is timed alone, so that the table can take it off.
+    given = np.zeros_like(actions[0])
+    env.bind(given, obs, rewards, terminated, truncated)
+    index = [0]
+
+    def copy() -> None:
+        np.copyto(given, actions[index[0] % len(actions)])
+        index[0] += 1
+
+    copies, copy_seconds = measure(copy, min(seconds, 1.0))
+    print(f"copy matches={matches} agents={agents} copy_ns={copy_seconds / copies * 1e9:.0f}")
+
+    def bound_step(a) -> None:
+        np.copyto(given, a)
+        env.step()
+
+    measure_and_print("core_bound", bound_step, actions, seconds, threads, matches, agents)
 
 
 def gymnasium_run(np, pitchcraft, threads: int, matches: int, seconds: float) -> None:
@@ -93,11 +116,11 @@ def main() -> None:
     print(f"python {sys.version.split()[0]} numpy {np.__version__} cores {os.cpu_count()}")
     counts = [(1, 1)] + [(int(t), int(t) * args.matches_per_thread) for t in args.threads.split(",")]
     for threads, matches in counts:
-        for run in (core_run, gymnasium_run):
+        for run in (core_run, functools.partial(core_run, bound=True), gymnasium_run):
             try:
                 run(np, pitchcraft, threads, matches, args.seconds)
             except pitchcraft.EnvError as error:  # a build that cannot take this many: the others still run
-                print(f"failed {run.__name__} threads={threads} matches={matches}: {error}")
+                print(f"failed {getattr(run, '__name__', 'core_run bound')} threads={threads} matches={matches}: {error}")
 
 
 if __name__ == "__main__":

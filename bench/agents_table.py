@@ -181,15 +181,21 @@ def main() -> None:
             if line.startswith("failed "):
                 what, _, message = line.partition(": ")
                 rows.append((what, "error: " + message, "-"))
-        for kind, label in (("core", "Python, pitchcraft._core.VectorEnv"), ("gymnasium", "Python, MatchVectorEnv")):
+        # The bound form's calls each copy the actions in first: that copy, timed alone, is not the call's.
+        copies = {(int(r["matches"]), int(r["agents"])): float(r["copy_ns"]) * 1e-9 for r in runs(python, "copy")}
+        for kind, label in (("core", "Python, pitchcraft._core.VectorEnv"),
+                            ("core_bound", "Python, pitchcraft._core.VectorEnv, arrays bound once"),
+                            ("gymnasium", "Python, MatchVectorEnv")):
             for r in runs(python, kind):
                 threads, matches, agents = int(r["threads"]), int(r["matches"]), int(r["agents"])
                 per_core = float(r["agent_steps_per_second"]) / threads
                 frame_per_core = float(r["ns_per_match_frame"]) * 1e-9 * threads
+                if kind == "core_bound":
+                    frame_per_core -= copies.get((matches, agents), 0.0) * threads / matches
                 figure = (f"{count(per_core * threads)} agent steps/s, {count(per_core)} per core, "
                           f"{ns(frame_per_core)} a match frame per core")
                 goal = "-"
-                if matches == 1 and kind == "core" and agents == 22 and one_match_step:
+                if matches == 1 and kind != "gymnasium" and agents == 22 and one_match_step:
                     call = frame_per_core - one_match_step
                     figure += f", the call from Python {ns(call)}"
                     if frame_share:

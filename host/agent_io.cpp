@@ -1,7 +1,9 @@
 #include "host/agent_io.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "host/scripted_human.h"
 
@@ -25,14 +27,17 @@ enum FieldOffset : int {
   kObservationValues = kState + kStates,
 };
 static_assert(kObservationValues == kObservationSize, "agent_io.h's size is the fields' own");
+static_assert(kActive == kActiveOffset, "agent_io.h's offset of \"active\" is the field's own");
 
-// An observation vector cleared in blocks of 64 bytes: left to itself the compiler makes a
-// string instruction of the whole vector, which starts slowly at this size.
-constexpr int kBlock = 16;  // floats
-static_assert(kObservationSize % kBlock == 0, "observations clear in whole blocks");
+using Lanes = float __attribute__((vector_size(16)));
 
-void clearVector(float* to) {
-  for (int i = 0; i < kObservationSize; i += kBlock) std::memset(to + i, 0, sizeof(float) * kBlock);
+// The fields after the players' cleared in vector stores, one statement each: a loop or a memset
+// of this size becomes a string instruction, which starts slowly.
+static_assert((kObservationSize - kHolder) % 4 == 0, "the fields after the players clear in whole vectors");
+template <size_t... K>
+void clearTail(float* out, std::index_sequence<K...>) {
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  (std::memcpy(out + kHolder + 4 * K, &zero, sizeof zero), ...);
 }
 
 const std::vector<ObservationField> kFields = {
@@ -107,7 +112,10 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   const Pitch& pitch = *m.pitch;
   const int playersPerTeam = std::clamp(m.playersPerTeam, 0, kPlayerSlots);
   const float sign = team == 0 ? 1.0f : -1.0f;
-  clearVector(out);
+  // The players' slots are written whole below, zeros included: only the fields after them are
+  // cleared first.
+  clearTail(out, std::make_index_sequence<(kObservationSize - kHolder) / 4>{});
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
   auto px = [&](float x) { return sign * (x - pitch.centerX) / pitch.halfWidth; };
   auto py = [&](float y) { return sign * (y - pitch.centerY) / pitch.halfLength; };
   out[kBall + 0] = px(w.ball.x);
@@ -116,26 +124,43 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   out[kBall + 3] = sign * w.ball.vx / kVelocityScale;
   out[kBall + 4] = sign * w.ball.vy / kVelocityScale;
   out[kBall + 5] = w.ball.vz / kVelocityScale;
-  // A team's players in rows first, so that the divisions run on vector lanes (each lane the
-  // same division as alone), then laid out per slot.
+  // A player's values on vector lanes, each lane the same operations on the same operands as the
+  // scalar expressions above, so the floats are bit for bit theirs: x, y from his first four
+  // floats (x, y, heading, vx; the last two lanes unused), vx, vy from his last four (y, heading,
+  // vx, vy; the first two unused), the second stored first and the first's x, y over it.
+  static_assert(sizeof(PlayerBody) == 5 * sizeof(float) && offsetof(PlayerBody, y) == sizeof(float) &&
+                    offsetof(PlayerBody, vy) == 4 * sizeof(float),
+                "a player's body is x, y, heading, vx, vy");
+  const Lanes centre = {pitch.centerX, pitch.centerY, 0.0f, 0.0f};
+  const Lanes positionScale = {pitch.halfWidth, pitch.halfLength, 1.0f, 1.0f};
+  const Lanes velocityScale = {1.0f, 1.0f, kVelocityScale, kVelocityScale};
+  const Lanes signs = {sign, sign, sign, sign};
+  static constexpr bool kNoneParked[kPlayerSlots] = {};
   for (int side = 0; side < kTeams; ++side) {
     const int t = side == 0 ? team : 1 - team;
-    float x[kPlayerSlots], y[kPlayerSlots], vx[kPlayerSlots], vy[kPlayerSlots];
-    for (int i = 0; i < kPlayerSlots; ++i) {
-      const PlayerBody& p = w.players[t][i];
-      x[i] = px(p.x);
-      y[i] = py(p.y);
-      vx[i] = sign * p.vx / kVelocityScale;
-      vy[i] = sign * p.vy / kVelocityScale;
-    }
     float* slots = out + (side == 0 ? kOwn : kOpponents);
-    for (int i = 0; i < playersPerTeam; ++i) {
-      if (m.parked && m.parked[t][i]) continue;
+    const bool* parked = m.parked ? m.parked[t] : kNoneParked;
+    for (int i = playersPerTeam; i < kPlayerSlots; ++i) {
       float* o = slots + static_cast<ptrdiff_t>(i) * 5;
-      o[0] = x[i];
-      o[1] = y[i];
-      o[2] = vx[i];
-      o[3] = vy[i];
+      std::memcpy(o, &zero, sizeof zero);
+      o[4] = 0.0f;
+    }
+    for (int i = 0; i < playersPerTeam; ++i) {
+      float* o = slots + static_cast<ptrdiff_t>(i) * 5;
+      if (parked[i]) {
+        std::memcpy(o, &zero, sizeof zero);
+        o[4] = 0.0f;
+        continue;
+      }
+      const PlayerBody& p = w.players[t][i];
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+      Lanes front, back;
+      std::memcpy(&front, bytes, sizeof front);
+      std::memcpy(&back, bytes + sizeof(float), sizeof back);
+      const Lanes position = signs * (front - centre) / positionScale;
+      const Lanes velocity = signs * back / velocityScale;
+      std::memcpy(o, &velocity, sizeof velocity);
+      std::memcpy(o, &position, 2 * sizeof(float));
       o[4] = 1.0f;
     }
   }
@@ -152,10 +177,6 @@ void observeTeam(const ObservedMatch& m, int team, float* out) {
   out[kClock] = m.clock;
   const int32_t state = rec.get(rec::state);
   if (state >= 0 && state < kStates && stateName(state)) out[kState + state] = 1.0f;
-}
-
-void markActive(float* out, int active, int playersPerTeam) {
-  if (active >= 0 && active < std::clamp(playersPerTeam, 0, kPlayerSlots)) out[kActive + active] = 1.0f;
 }
 
 void observeAgent(const ObservedMatch& m, int team, int active, float* out) {

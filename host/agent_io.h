@@ -65,7 +65,11 @@ void observeAgent(const ObservedMatch& m, int team, int active, float* out);
 // The same in two parts, for hosts of many agents of one team: the team's view, every field but
 // "active" (the same for all its agents), and the mark of an agent's own player in it.
 void observeTeam(const ObservedMatch& m, int team, float* out);
-void markActive(float* out, int active, int playersPerTeam);
+inline constexpr int kActiveOffset = 6 + 2 * kPlayerSlots * 5 + 3 + kPlayerSlots;  // "active"'s first float
+// out must be a team's view whose "active" field is still zero.
+inline void markActive(float* out, int active, int playersPerTeam) {
+  if (active >= 0 && active < playersPerTeam && active < kPlayerSlots) out[kActiveOffset + active] = 1.0f;
+}
 
 // Match time elapsed over the match length for a whole match of the end rule `gameEndMode`
 // (8, 5, 3 minutes; the others count seconds over 600).

@@ -7,6 +7,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "bridge/matches.h"
 #include "host/drills.h"
@@ -38,6 +39,24 @@ int32_t engineSeed(uint32_t seed) {
 // Directions (host/agent_io.h): 1 +Y, then clockwise.
 
 constexpr float kAim = 3.0f;  // m per axis: the engine's aim offset, and the host's steering
+
+// A direction's steering offset per team, sign * kAim * the axis as the players' targets add it
+// (team 1's zeros are -0).
+struct AimOffsets {
+  float x[kTeams][kDirections], y[kTeams][kDirections];
+};
+constexpr AimOffsets aimOffsets() {
+  AimOffsets a{};
+  for (int t = 0; t < kTeams; ++t) {
+    const float sign = t == 0 ? 1.0f : -1.0f;
+    for (int d = 0; d < kDirections; ++d) {
+      a.x[t][d] = sign * kAim * static_cast<float>(kDirX[d]);
+      a.y[t][d] = sign * kAim * static_cast<float>(kDirY[d]);
+    }
+  }
+  return a;
+}
+constexpr AimOffsets kAimOffset = aimOffsets();
 
 // The bits, -0 and NaN included, are what is compared.
 
@@ -104,6 +123,7 @@ struct VectorEnv::Impl {
   const Scenario* scenario = nullptr;
   int playersPerTeam = 0;
   int agents = 0;
+  int agentTeams = 0;  // teams whose players are agents (the team modes), agents playersPerTeam each
   MatchSetup setup;
   std::unique_ptr<MatchSlot[]> matches;
   int count = 0;
@@ -216,6 +236,7 @@ VectorEnv::Impl::Impl(const VectorEnvConfig& c) : config(c) {
            : c.agents == AgentMode::Engine ? 0
            : c.agents == AgentMode::Team0  ? playersPerTeam
                                            : 2 * playersPerTeam;
+  agentTeams = c.agents == AgentMode::Team0 ? 1 : c.agents == AgentMode::BothTeams ? 2 : 0;
 
   setup.playersPerTeam = playersPerTeam;
   setup.controlMode = c.agents == AgentMode::Person ? c.controlMode : 0;
@@ -457,15 +478,23 @@ bool VectorEnv::Impl::ended(const MatchSlot& s) const {
 void VectorEnv::Impl::validate(const int32_t* act) const {
   const size_t values = static_cast<size_t>(count) * static_cast<size_t>(agents) * kActionSize;
   static_assert(kActionSize == 2, "a direction and a kick per agent");
-  constexpr int32_t kLimits[8] = {kDirections, kKicks, kDirections, kKicks, kDirections, kKicks, kDirections, kKicks};
-  int32_t bad = 0;
+  // A value v of the range 0 to limit-1 has the top bit clear in both v and limit-1-v (in wrapping
+  // unsigned arithmetic); below 0, v's is set, above, limit-1-v's.
+  using Lanes = uint32_t __attribute__((vector_size(16)));  // two agents' actions
+  const Lanes highest = {kDirections - 1, kKicks - 1, kDirections - 1, kKicks - 1};
+  Lanes lanes = {0, 0, 0, 0};
   size_t i = 0;
-  for (; i + 8 <= values; i += 8) {
-    for (size_t j = 0; j < 8; ++j)
-      bad |= static_cast<int32_t>(act[i + j] < 0) | static_cast<int32_t>(act[i + j] >= kLimits[j]);
+  for (; i + 4 <= values; i += 4) {
+    Lanes v;
+    std::memcpy(&v, act + i, sizeof v);
+    lanes |= v | (highest - v);
   }
-  for (; i < values; ++i) bad |= static_cast<int32_t>(act[i] < 0) | static_cast<int32_t>(act[i] >= kLimits[i & 1]);
-  if (bad == 0) return;
+  uint32_t bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  for (; i < values; ++i) {
+    const auto v = static_cast<uint32_t>(act[i]);
+    bits |= v | (highest[i & 1] - v);
+  }
+  if ((bits >> 31) == 0) return;
   for (size_t m = 0; m < static_cast<size_t>(count); ++m) {
     for (int a = 0; a < agents; ++a) {
       const int32_t* x = act + (m * static_cast<size_t>(agents) + static_cast<size_t>(a)) * kActionSize;
@@ -522,10 +551,10 @@ void VectorEnv::Impl::stepOne(int m, const int32_t* act, float* out, float* rewa
   }
   ++s.steps;
   const int32_t scored0 = rec.get(rec::goals0) - goals0, scored1 = rec.get(rec::goals1) - goals1;
-  for (int a = 0; a < agents; ++a) {
-    const int team = agentTeam(a);
-    reward[a] = static_cast<float>(team == 0 ? scored0 - scored1 : scored1 - scored0);
-  }
+  // Team 0's agents first, then team 1's (BothTeams).
+  const int team0Agents = agentTeams == 2 ? playersPerTeam : agents;
+  std::fill(reward, reward + team0Agents, static_cast<float>(scored0 - scored1));
+  std::fill(reward + team0Agents, reward + agents, static_cast<float>(scored1 - scored0));
   const bool truncate = !over && config.maxSteps > 0 && s.steps >= config.maxSteps;
   *term = over ? 1 : 0;
   *trunc = truncate ? 1 : 0;
@@ -547,18 +576,21 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
   const World& w = d.world();
   d.releaseAll();
   const bool openPlay = rec.get(rec::state) == kStateHasBall;
-  for (int a = 0; a < agents; ++a) {
-    const int t = agentTeam(a), i = agentPlayer(a);
-    if (s.parked[t][i] || !openPlay) continue;
-    const int dir = act[static_cast<ptrdiff_t>(a) * kActionSize];
-    const float sign = t == 0 ? 1.0f : -1.0f;
-    const PlayerBody& p = w.players[t][i];
-    d.steer(t, i, p.x + sign * kAim * static_cast<float>(kDirX[dir]),
-            p.y + sign * kAim * static_cast<float>(kDirY[dir]));
-  }
-  for (int t = 0; t < kTeams; ++t) {
+  // Agent a of team t plays player a - t * playersPerTeam.
+  for (int t = 0; t < agentTeams && openPlay; ++t) {
+    const int32_t* teamActions = act + static_cast<ptrdiff_t>(t) * playersPerTeam * kActionSize;
     for (int i = 0; i < playersPerTeam; ++i) {
-      if (s.parked[t][i]) d.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+      if (s.parked[t][i]) continue;
+      const int dir = teamActions[static_cast<ptrdiff_t>(i) * kActionSize];
+      const PlayerBody& p = w.players[t][i];
+      d.steer(t, i, p.x + kAimOffset.x[t][dir], p.y + kAimOffset.y[t][dir]);
+    }
+  }
+  if (scenario->drill) {  // only drills park players
+    for (int t = 0; t < kTeams; ++t) {
+      for (int i = 0; i < playersPerTeam; ++i) {
+        if (s.parked[t][i]) d.steer(t, i, s.parkX[t][i], s.parkY[t][i]);
+      }
     }
   }
   if (openPlay && first) {
@@ -573,8 +605,11 @@ void VectorEnv::Impl::prepareFrame(MatchSlot& s, const int32_t* act, bool first)
 
 void VectorEnv::Impl::captureBefore(MatchSlot& s, bool resetKey) const {
   BeforeStep& b = s.before;
-  b = BeforeStep{};
-  if (config.agents == AgentMode::Person) return;  // the engine leaves the person's player alone
+  if (config.agents == AgentMode::Person) {  // the engine leaves the person's player alone
+    b = BeforeStep{};
+    return;
+  }
+  // Every field written (the roles from playersPerTeam on stay the zeros of the episode's start).
   const RecordView rec = s.driver->record();
   b.valid = true;
   b.openPlay = resetKey || rec.get(rec::state) == kStateHasBall;
@@ -770,6 +805,60 @@ float VectorEnv::Impl::clockShare(const MatchSlot& s) const {
   return matchClockShare(d.framesPlayed(), config.fps, config.gameEndMode);
 }
 
+namespace {
+
+// A team's view copied from its first row onto the next rows-1.
+void copyByDoubling(float* first, int rows) {
+  // The rows written so far copied onto the next ones, in few long copies (the library's copy, on
+  // the widest vectors the machine has).
+  for (int have = 1; have < rows;) {
+    const int more = std::min(have, rows - have);
+    std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
+                sizeof(float) * kObservationSize * static_cast<size_t>(more));
+    have += more;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on the AVX registers: the row loaded once, vector by vector, and stored from them into
+// every other row (what does not fit in the registers is reloaded from the stack), half the
+// instructions of a library copy, which loads each vector again for every store. One statement
+// per vector: a loop over them would become a string copy.
+using Wide = float __attribute__((vector_size(32)));
+constexpr int kWide = kObservationSize * static_cast<int>(sizeof(float)) / static_cast<int>(sizeof(Wide));
+static_assert(kObservationSize * sizeof(float) % sizeof(Wide) == 0, "a row is whole vectors");
+
+template <size_t... K>
+__attribute__((target("avx"))) void copyFromRegisters(float* first, int rows, std::index_sequence<K...>) {
+  constexpr size_t kFloats = sizeof(Wide) / sizeof(float);
+  Wide row[kWide];
+  (std::memcpy(&row[K], first + kFloats * K, sizeof(Wide)), ...);
+  for (int r = 1; r < rows; ++r) {
+    float* to = first + static_cast<size_t>(r) * kObservationSize;
+    (std::memcpy(to + kFloats * K, &row[K], sizeof(Wide)), ...);
+  }
+}
+
+// Read while the program loads: the features are read first, as a constructor may run before the
+// compiler's own reading of them.
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+
+void copyFirstRow(float* first, int rows) {
+  if (kHasAvx) {
+    copyFromRegisters(first, rows, std::make_index_sequence<kWide>{});
+  } else {
+    copyByDoubling(first, rows);
+  }
+}
+#else
+void copyFirstRow(float* first, int rows) { copyByDoubling(first, rows); }
+#endif
+
+}  // namespace
+
 // Every agent of a team sees the same vector but for its own player ("active"): the team's view
 // is written once, into its first agent's row, and copied to the others. Each value is the same
 // expression as for one agent alone (the same divisions, in the same order), so the vectors are
@@ -784,17 +873,12 @@ void VectorEnv::Impl::observe(const MatchSlot& s, float* out) const {
   for (int team = 0; team < teams; ++team) {
     float* first = out + static_cast<size_t>(team * perTeam) * kObservationSize;
     observeTeam(s, team, clock, first);
-    // Doubling: the rows written so far copied onto the next ones, in few long copies (the
-    // library's copy, on the widest vectors the machine has).
-    for (int have = 1; have < perTeam;) {
-      const int more = std::min(have, perTeam - have);
-      std::memcpy(first + static_cast<size_t>(have) * kObservationSize, first,
-                  sizeof(float) * kObservationSize * static_cast<size_t>(more));
-      have += more;
-    }
-    for (int k = 0; k < perTeam; ++k) {
-      const int active = config.agents == AgentMode::Person ? controlled : k;
-      markActive(first + static_cast<size_t>(k) * kObservationSize, active, playersPerTeam);
+    copyFirstRow(first, perTeam);
+    if (config.agents == AgentMode::Person) {
+      markActive(first, controlled, playersPerTeam);
+    } else {
+      // Agent k of a team plays its player k, one of the team's playersPerTeam.
+      for (int k = 0; k < perTeam; ++k) first[static_cast<size_t>(k) * (kObservationSize + 1) + kActiveOffset] = 1.0f;
     }
   }
 }

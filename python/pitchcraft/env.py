@@ -49,6 +49,8 @@ class MatchEnv(gymnasium.Env):
         self._rewards = np.zeros((1, 1), np.float32)
         self._terminated = np.zeros(1, np.bool_)
         self._truncated = np.zeros(1, np.bool_)
+        # Checked once here: a step then hands the binding no arrays to check.
+        self._core.bind(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
         self._needs_reset = True
         self._started = False
 
@@ -66,7 +68,7 @@ class MatchEnv(gymnasium.Env):
             raise gymnasium.error.ResetNeeded(
                 "step() before reset() or after the episode ended (terminated or truncated): call reset() first")
         _common.write_actions(action, self._actions[0, 0], lambda _: "MatchEnv.step")
-        self._core.step(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
+        self._core.step()
         terminated, truncated = bool(self._terminated[0]), bool(self._truncated[0])
         self._needs_reset = terminated or truncated
         return (_common.observation(self._obs[0, 0], self._form), float(self._rewards[0, 0]), terminated,

@@ -108,6 +108,7 @@ def play(seeds: Iterable[int], scenario: str = "11_vs_11", policy: Optional[Poli
     rewards = np.zeros((n, a), np.float32)
     terminated = np.zeros(n, np.bool_)
     truncated = np.zeros(n, np.bool_)
+    core.bind(actions, obs, rewards, terminated, truncated)
     queue = list(reversed(seeds))
     playing = [None] * n  # the seed each slot plays, None once the queue ran dry
     for i in range(n):
@@ -123,7 +124,7 @@ def play(seeds: Iterable[int], scenario: str = "11_vs_11", policy: Optional[Poli
                     n, half, -1)
             else:
                 actions[:] = _actions(policy, obs.reshape(-1, obs.shape[2]), n * a).reshape(n, a, -1)
-        core.step(actions, obs, rewards, terminated, truncated)
+        core.step()
         for i in np.flatnonzero(terminated | truncated):
             seed = playing[i]
             if seed is not None:

@@ -53,6 +53,8 @@ class MatchParallelEnv(ParallelEnv):
         self._rewards = np.zeros((1, count), np.float32)
         self._terminated = np.zeros(1, np.bool_)
         self._truncated = np.zeros(1, np.bool_)
+        # Checked once here: a step then hands the binding no arrays to check.
+        self._core.bind(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
         self._np_random = None
 
     def observation_space(self, agent):
@@ -82,7 +84,7 @@ class MatchParallelEnv(ParallelEnv):
             if name not in actions:
                 raise ValueError(f"step(): no action for agent {name!r}")
             _common.write_actions(actions[name], self._actions[0, self._index[name]], lambda _, n=name: f"agent {n}")
-        self._core.step(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
+        self._core.step()
 
         names = self.agents
         observations = self._observations()

@@ -50,6 +50,8 @@ class MatchVectorEnv(VectorEnv):
         self._rewards = np.zeros((n, 1), np.float32)
         self._terminated = np.zeros(n, np.bool_)
         self._truncated = np.zeros(n, np.bool_)
+        # Checked once here: a step then hands the binding no arrays to check.
+        self._core.bind(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
         self._seeds = np.zeros(n, np.uint32)
         self._started = False
 
@@ -74,7 +76,7 @@ class MatchVectorEnv(VectorEnv):
             raise gymnasium.error.ResetNeeded("step() before reset(): call reset() first")
         _common.write_actions(actions, self._actions[:, 0],
                               lambda row: "MatchVectorEnv.step" if row is None else f"env {row[0]}")
-        self._core.step(self._actions, self._obs, self._rewards, self._terminated, self._truncated)
+        self._core.step()
         return (self._out(self._obs[:, 0]), self._out(self._rewards[:, 0]), self._out(self._terminated),
                 self._out(self._truncated), {})
 

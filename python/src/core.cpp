@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -147,6 +148,29 @@ void requireDisjoint(const char* fn, std::initializer_list<std::pair<const char*
         throw nb::value_error((std::string(fn) + "(): " + a->first + " and " + b->first + " share memory").c_str());
 }
 
+// The five arrays of a step, each checked as above.
+struct StepArrays {
+  StepArrays(const char* fn, Py_ssize_t n, Py_ssize_t a, nb::handle actions, nb::handle obs, nb::handle rewards,
+             nb::handle terminated, nb::handle truncated)
+      : act(actions, fn, "actions", Elem::Int32, {n, a, pitchhost::kActionSize}, false),
+        o(obs, fn, "obs", Elem::Float32, {n, a, pitchhost::observationSize()}, true),
+        r(rewards, fn, "rewards", Elem::Float32, {n, a}, true),
+        te(terminated, fn, "terminated", Elem::Flag, {n}, true),
+        tr(truncated, fn, "truncated", Elem::Flag, {n}, true) {}
+  StepArrays(const StepArrays&) = delete;
+  StepArrays& operator=(const StepArrays&) = delete;
+
+  void checkDisjoint(const char* fn) const {
+    requireDisjoint(fn, {{"actions", &act}, {"obs", &o}, {"rewards", &r}, {"terminated", &te}, {"truncated", &tr}});
+  }
+  // A bool array's bytes are 0 or 1, as the environment writes them.
+  void step(VectorEnv& env) const {
+    env.step(act.data<int32_t>(), o.data<float>(), r.data<float>(), te.data<uint8_t>(), tr.data<uint8_t>());
+  }
+
+  Array act, o, r, te, tr;
+};
+
 // ---------------------------------------------------------------------------------------------
 // VectorEnv
 
@@ -158,6 +182,15 @@ struct PyVectorEnv {
   VectorEnv env;
   std::mutex lock;
   std::vector<bool> started;  // reset at least once: a match steps only from a start
+  bool allStarted = false;
+  // bind()'s arrays, checked once and held (alive, their memory in place) for step() without
+  // arguments; changed under the lock.
+  std::unique_ptr<StepArrays> bound;
+
+  void markStarted(size_t match) {
+    started[match] = true;
+    allStarted = std::find(started.begin(), started.end(), false) == started.end();
+  }
 
   void requireStarted(const char* fn) const {
     for (size_t i = 0; i < started.size(); ++i)
@@ -192,6 +225,7 @@ void reset(PyVectorEnv& self, nb::handle seeds, nb::handle obs) {
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.reset(s.data<uint32_t>(), o.data<float>());
   self.started.assign(self.started.size(), true);
+  self.allStarted = true;
 }
 
 void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
@@ -200,22 +234,40 @@ void resetMatch(PyVectorEnv& self, int match, uint32_t seed, nb::handle obs) {
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
   self.env.resetMatch(match, seed, o.data<float>());
-  self.started[static_cast<size_t>(match)] = true;
+  self.markStarted(static_cast<size_t>(match));
 }
 
 void step(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewards, nb::handle terminated,
           nb::handle truncated) {
-  Array act(actions, "step", "actions", Elem::Int32, {self.n(), self.a(), pitchhost::kActionSize}, false);
-  Array o(obs, "step", "obs", Elem::Float32, {self.n(), self.a(), self.o()}, true);
-  Array r(rewards, "step", "rewards", Elem::Float32, {self.n(), self.a()}, true);
-  Array te(terminated, "step", "terminated", Elem::Flag, {self.n()}, true);
-  Array tr(truncated, "step", "truncated", Elem::Flag, {self.n()}, true);
-  self.requireStarted("step");
-  requireDisjoint("step", {{"actions", &act}, {"obs", &o}, {"rewards", &r}, {"terminated", &te}, {"truncated", &tr}});
+  const StepArrays arrays("step", self.n(), self.a(), actions, obs, rewards, terminated, truncated);
+  arrays.checkDisjoint("step");
   nb::gil_scoped_release released;
   std::lock_guard<std::mutex> guard(self.lock);
-  // A bool array's bytes are 0 or 1, as the environment writes them.
-  self.env.step(act.data<int32_t>(), o.data<float>(), r.data<float>(), te.data<uint8_t>(), tr.data<uint8_t>());
+  // Under the lock: another thread's reset writes the marks under it, without the GIL.
+  if (!self.allStarted) self.requireStarted("step");
+  arrays.step(self.env);
+}
+
+// Checks the arrays once and keeps them for step() without arguments, which then checks nothing
+// per array: the caller refills the actions in place and reads the results from the same arrays.
+void bind(PyVectorEnv& self, nb::handle actions, nb::handle obs, nb::handle rewards, nb::handle terminated,
+          nb::handle truncated) {
+  auto arrays = std::make_unique<StepArrays>("bind", self.n(), self.a(), actions, obs, rewards, terminated, truncated);
+  arrays->checkDisjoint("bind");
+  {
+    nb::gil_scoped_release released;
+    std::lock_guard<std::mutex> guard(self.lock);
+    self.bound.swap(arrays);
+  }
+  // The arrays bound before are let go here, with the GIL held.
+}
+
+void stepBound(PyVectorEnv& self) {
+  nb::gil_scoped_release released;
+  std::lock_guard<std::mutex> guard(self.lock);
+  if (!self.bound) throw nb::value_error("step(): no arrays given and none bound; call bind() first");
+  if (!self.allStarted) self.requireStarted("step");
+  self.bound->step(self.env);
 }
 
 template <class T>
@@ -365,6 +417,11 @@ NB_MODULE(_core, m) {
            "Starts every match anew, match i with seeds[i] (uint32, N); writes obs (float32, N x A x O).")
       .def("reset_match", &resetMatch, nb::arg("match"), nb::arg("seed"), nb::arg("obs"),
            "Starts match `match` anew; writes its obs (float32, A x O).")
+      .def("bind", &bind, nb::arg("actions"), nb::arg("obs"), nb::arg("rewards"), nb::arg("terminated"),
+           nb::arg("truncated"),
+           "Checks step()'s five arrays once and keeps them: step() without arguments then steps with them "
+           "(refill actions in place; the results are written into the same arrays).")
+      .def("step", &stepBound, "One agent step of every match with the arrays given to bind().")
       .def("step", &step, nb::arg("actions"), nb::arg("obs"), nb::arg("rewards"), nb::arg("terminated"),
            nb::arg("truncated"),
            "One agent step of every match: actions (int32, N x A x 2) in; obs, rewards (float32, N x A), "

@@ -1,7 +1,9 @@
 """The binding's checks of the caller's arrays: every mistake a Python exception that names the
 argument, what was expected and what was given; nothing reaches C++ unchecked."""
 
+import gc
 import threading
+import weakref
 
 import numpy as np
 import pytest
@@ -48,13 +50,14 @@ BAD_STEP = [
 ]
 
 
+@pytest.mark.parametrize("call", ["step", "bind"])
 @pytest.mark.parametrize("arg, value, error, words", BAD_STEP, ids=[f"{c[0]}-{i}" for i, c in enumerate(BAD_STEP)])
-def test_a_bad_array_is_an_exception_naming_it(core, arg, value, error, words):
+def test_a_bad_array_is_an_exception_naming_it(core, call, arg, value, error, words):
     a = arrays()
     a[arg] = value
     with pytest.raises(error) as e:
-        core.step(**a)
-    for w in words:
+        getattr(core, call)(**a)
+    for w in [f"{call}()", *words]:
         assert w in str(e.value)
 
 
@@ -69,8 +72,61 @@ def test_read_only_outputs_and_shared_memory_are_refused(core):
     with pytest.raises(ValueError, match="terminated and truncated share memory"):
         core.step(**a)
     a = arrays()
+    a["rewards"] = a["obs"].reshape(-1)[:N].reshape(N, 1)
+    with pytest.raises(ValueError, match="bind\\(\\): obs and rewards share memory"):
+        core.bind(**a)
+    a = arrays()
     a["actions"].flags.writeable = False  # an input may be read-only
     core.step(**a)
+
+
+def test_bound_arrays_step_as_the_arrays_given():
+    """step() without arguments uses bind()'s arrays, the actions refilled in place, and writes
+    what step() with those arrays writes."""
+    bound, given = _core.VectorEnv(num_matches=N, threads=2), _core.VectorEnv(num_matches=N, threads=2)
+    a, b = arrays(), arrays()
+    bound.bind(**a)
+    bound.reset(np.array([3, 4], np.uint32), a["obs"])
+    given.reset(np.array([3, 4], np.uint32), b["obs"])
+    rng = np.random.default_rng(5)
+    for _ in range(200):
+        a["actions"][:] = b["actions"][:] = rng.integers(0, (9, 5), size=(N, 1, 2))
+        bound.step()
+        given.step(**b)
+        for name in a:
+            assert a[name].tobytes() == b[name].tobytes(), name
+
+
+def test_step_without_arguments_needs_bound_arrays_and_started_matches():
+    core = _core.VectorEnv(num_matches=N)
+    with pytest.raises(ValueError, match="none bound; call bind"):
+        core.step()
+    core.bind(**arrays())
+    with pytest.raises(ValueError, match="match 0 was never reset"):
+        core.step()
+    core.reset_match(0, 5, np.zeros((1, O), np.float32))
+    with pytest.raises(ValueError, match="match 1 was never reset"):
+        core.step()
+    core.reset_match(1, 6, np.zeros((1, O), np.float32))
+    core.step()
+
+
+def test_bound_arrays_are_held_until_others_are_bound():
+    """The caller may drop its references: the binding keeps the arrays alive while it writes them."""
+    core = _core.VectorEnv(num_matches=N)
+    core.reset(np.array([1, 2], np.uint32), np.zeros((N, 1, O), np.float32))
+    first = arrays()
+    obs = weakref.ref(first["obs"])
+    core.bind(**first)
+    del first
+    gc.collect()
+    assert obs() is not None
+    core.step()
+    assert np.isfinite(obs()).all()
+    core.bind(**arrays())
+    gc.collect()
+    assert obs() is None
+    core.step()
 
 
 def test_out_of_range_actions_are_env_errors_and_move_no_match(core):
