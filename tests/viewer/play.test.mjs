@@ -29,7 +29,7 @@ const startMatch = (options) => start(browser, options);
 
 test("in control mode 1, an aim key moves the person's target that way on the screen, and KeyPass kicks the ball he holds", async () => {
   const { page, problems } = await startMatch({ practice: true });
-  await untilFrame(page, (f) => f.s === 3 && f.c !== undefined);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall && f.c !== undefined);
   const cases = [
     { keys: ["ArrowUp", "KeyW"], screen: [0, -1] },
     { keys: ["ArrowDown", "KeyS"], screen: [0, 1] },
@@ -39,7 +39,7 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
   for (const { keys, screen } of cases) {
     for (const key of keys) {
       await page.keyboard.press("Backspace");  // KeyReset: the person's player has the ball, play goes on
-      await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+      await untilFrame(page, (f, { states }) => f.s === states.StateHasBall && f.w && f.w[0] === 0 && f.w[1] === f.c);
       await page.keyboard.down(key);
       await afterFrames(page, 3);
       const [player, target] = await hook(page, () => {
@@ -55,7 +55,7 @@ test("in control mode 1, an aim key moves the person's target that way on the sc
 
   // Backspace gives him the ball (in practice); a tap of Space with an aim key kicks it.
   await page.keyboard.press("Backspace");
-  await untilFrame(page, (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall && f.w && f.w[0] === 0 && f.w[1] === f.c);
   await page.keyboard.down("ArrowRight");
   await page.keyboard.press("Space");
   await untilFrame(page, (f) => f.k === 1);
@@ -82,9 +82,10 @@ test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal c
       for (const k of keys) if (!held.has(k)) { send("keydown", k); held.add(k); }
     };
     const shot = (window.shot = { step: "run" });
+    const { states } = window.recordNames;
     window.pitchcraft.beforeFrame = (n) => {
       const f = window.pitchcraft.frame;
-      if (!f || f.s !== 3 || f.c === undefined) return;
+      if (!f || f.s !== states.StateHasBall || f.c === undefined) return;
       if (shot.step === "run") {
         const [px, py] = f.p[0].slice(6 * f.c, 6 * f.c + 2);
         const dx = x - px, dy = y - py, d = Math.hypot(dx, dy), edge = 0.3827 * d, keys = [];
@@ -134,7 +135,7 @@ test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal c
   assert.ok(halfLength - shot.ball[1] > 24 && halfLength - shot.ball[1] < 30, `the ball lay ${halfLength - shot.ball[1]} m from the goal line`);
   assert.ok(shot.charge > 0.2 && shot.charge < 1, `the charge bar after 16 frames: ${shot.charge}`);
   assert.equal(shot.released, null, `the release kicked (Space held ${shot.held} ms)`);
-  await untilFrame(page, (f) => f.g[0] === 1 || (f.w && f.w[0] === 1) || f.s !== 3, 6000);
+  await untilFrame(page, (f, { states }) => f.g[0] === 1 || (f.w && f.w[0] === 1) || f.s !== states.StateHasBall, 6000);
   const frame = await hook(page, () => window.pitchcraft.frame);
   assert.deepEqual(frame.g, [1, 0], `held ${shot.held} ms, the ball went to (${frame.b}) instead`);
   const { announcements, sounds } = await hook(page, () => ({ announcements: [...window.pitchcraft.announcements], sounds: [...window.pitchcraft.sounds] }));
@@ -155,9 +156,9 @@ test("a kick charged by holding Space for 0.7 s from 27 m in front of the goal c
 });
 
 test("the key that gives the person's player the ball does nothing unless practice is on", async () => {
-  const { page, problems } = await startMatch({ controlMode: 3 });
+  const { page, problems, names } = await startMatch({ controlMode: 3 });
   assert.equal(await hook(page, () => window.pitchcraft.practice), false);
-  await untilFrame(page, (f) => f.s === 3);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
   await page.evaluate(() => {
     window.keysSeen = 0;
     window.pitchcraft.beforeFrame = () => { window.keysSeen |= window.pitchcraft.keys; };
@@ -166,7 +167,7 @@ test("the key that gives the person's player the ball does nothing unless practi
     await page.keyboard.press("Backspace");
     await afterFrames(page, 3);
   }
-  assert.equal(await hook(page, () => window.keysSeen & 0x80), 0, "no frame carried the key (KeyReset)");
+  assert.equal((await hook(page, () => window.keysSeen)) & names.keys.KeyReset, 0, "no frame carried the key (KeyReset)");
   await page.click("#stop");
   await page.waitForFunction(() => window.pitchcraft.phase === "ended");
   assert.doesNotMatch(await hook(page, () => window.pitchcraft.file("Pitchcraft.log")), /Pressed Reset/);
@@ -175,7 +176,7 @@ test("the key that gives the person's player the ball does nothing unless practi
 });
 
 test("pause stops the clock and a tap shorter than a frame still counts", async () => {
-  const { page, problems } = await startMatch();
+  const { page, problems, names } = await startMatch();
   await afterFrames(page, 10);
   await page.keyboard.press("KeyP");
   assert.equal(await hook(page, () => window.pitchcraft.phase), "paused");
@@ -197,7 +198,7 @@ test("pause stops the clock and a tap shorter than a frame still counts", async 
   await page.keyboard.press("F2");  // KeyDump, down and up within a millisecond
   await afterFrames(page, 5);
   const seen = await page.evaluate(() => { window.pitchcraft.beforeFrame = null; return window.keysSeen; });
-  assert.equal(seen.filter((k) => k & 0x100).length, 1, `keyFlags of the frames: ${seen}`);
+  assert.equal(seen.filter((k) => k & names.keys.KeyDump).length, 1, `keyFlags of the frames: ${seen}`);
   assert.deepEqual(problems, { errors: [], requests: [] });
   await page.close();
 });
@@ -291,7 +292,7 @@ test("a live match for the README's picture", async () => {
   const { page, problems } = await startMatch({ players: 11, controlMode: 2, endMode: 0, seed: 2024 });
   // A moment of open play after some events, the person's player on the ball.
   await hook(page, () => window.pitchcraft.setSpeed(8));
-  await untilFrame(page, (f) => f.t > 45000 && f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c);
+  await untilFrame(page, (f, { states }) => f.t > 45000 && f.s === states.StateHasBall && f.w && f.w[0] === 0 && f.w[1] === f.c);
   await hook(page, () => window.pitchcraft.setSpeed(1));
   // Running at the goal and charging a kick: the bar over him fills (once the last announcement
   // has left the pitch).

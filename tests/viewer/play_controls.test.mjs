@@ -22,7 +22,7 @@ const targetOnScreen = (page) => hook(page, () => {
   const [px, py] = window.pitchcraft.toScreen(p[0], p[1]), [tx, ty] = window.pitchcraft.toScreen(p[3], p[4]);
   return [tx - px, ty - py];
 });
-const personHasBall = (f) => f.s === 3 && f.w && f.w[0] === 0 && f.w[1] === f.c;
+const personHasBall = (f, { states }) => f.s === states.StateHasBall && f.w && f.w[0] === 0 && f.w[1] === f.c;
 
 test("Enter starts and confirms, P and Escape pause, H opens the help, the game's keys never scroll and a click gives the focus back", async () => {
   const { page, problems } = await openPlay(browser);
@@ -96,7 +96,7 @@ test("every panel speaks a player's words: no mode numbers, team numbers or name
   await page.selectOption("#controlMode", "3");
   await page.selectOption("#endMode", "2");
   await page.click("#start");
-  await untilFrame(page, (f) => f.s === 3);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
   await look("a match under way");
   await page.click("#helpButton");
   await look("the help");
@@ -119,7 +119,7 @@ test("no sound before the first gesture; mute and the last options are remembere
   await page.click("#mute");
   assert.equal(await page.textContent("#mute"), "Sound off");
   await page.keyboard.press("Enter");
-  await untilFrame(page, (f) => f.s === 3);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
   await afterFrames(page, 10);
   assert.deepEqual(await hook(page, () => [...window.pitchcraft.sounds]), [], "muted: not even the kick-off whistle");
 
@@ -132,7 +132,7 @@ test("no sound before the first gesture; mute and the last options are remembere
   await page.keyboard.press("KeyM");
   assert.equal(await page.textContent("#mute"), "Sound on");
   await page.keyboard.press("Enter");
-  await untilFrame(page, (f) => f.s === 3);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
   await afterFrames(page, 3);
   assert.equal(await hook(page, () => window.pitchcraft.audio()), "running");
   assert.deepEqual(await hook(page, () => [...window.pitchcraft.sounds]), ["whistle"], "the kick-off whistle");
@@ -160,7 +160,7 @@ test("a standard gamepad plugged in during the match steers with its stick, kick
   for (const [id, value] of [["#players", "2"], ["#controlMode", "1"]]) await page.selectOption(id, value);
   await page.check("#practice");
   await page.click("#start");
-  await untilFrame(page, (f) => f.s === 3);
+  await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
   assert.equal(await hook(page, () => window.pitchcraft.gamepad), null);
   await page.evaluate(() => { window.testPad.plugged = true; });
   await page.waitForFunction(() => window.pitchcraft.gamepad === "Test pad (STANDARD GAMEPAD)");
@@ -240,11 +240,11 @@ for (const viewport of [{ width: 360, height: 740 }, { width: 740, height: 360 }
       const { page, problems } = await phone.newPage();
       await page.goto("file://" + process.env.PITCHCRAFT_PLAY_PAGE);
       await page.waitForFunction(() => window.pitchcraft && window.pitchcraft.phase === "setup");
-      assert.deepEqual((await layoutProblems(page)).filter((p) => !/overlaps the pitch/.test(p)), [], "the start panel");
+          assert.deepEqual((await layoutProblems(page)).filter((p) => !/overlaps the pitch/.test(p)), [], "the start panel");
       await page.selectOption("#controlMode", "1");
       await page.check("#practice");
       await page.tap("#start");
-      await untilFrame(page, (f) => f.s === 3);
+      await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
       assert.deepEqual(await layoutProblems(page), [], "the match");
 
       const touch = await page.context().newCDPSession(page);

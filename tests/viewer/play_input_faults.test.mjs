@@ -8,13 +8,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openBrowser } from "./browser.mjs";
-import { hook, playPage } from "./play_page.mjs";
+import { aimBits, hook, playPage, recordNames } from "./play_page.mjs";
 
-let browser;
+let browser, names;  // names: the record's, as the pages played hand them out
 test.before(async () => { browser = await openBrowser(); });
 test.after(async () => { await browser.close(); });
-
-const KeyPass = 0x20;
 
 // A practice match (two a side) on a page whose gamepad the test holds and whose sounds' gains
 // it sees; the ball given to the person, then `script` run: [frame after he has it, action],
@@ -40,17 +38,19 @@ async function play({ controlMode = 1, script, frames, speed = 1 }) {
   });
   await page.goto("file://" + playPage);
   await page.waitForFunction(() => window.pitchcraft && window.pitchcraft.phase === "setup");
+  names = await recordNames(page);
   for (const [id, value] of [["#players", "2"], ["#controlMode", String(controlMode)], ["#endMode", "2"]]) await page.selectOption(id, value);
   await page.fill("#seed", "4242");
   await page.check("#practice");
   await hook(page, ([script, frames, speed]) => {
     const send = (type, code) => document.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true }));
     const run = (window.run = { step: "wait", log: [], done: false });
+    const { states } = window.recordNames;
     window.pitchcraft.beforeFrame = (n) => {
       const f = window.pitchcraft.frame;
       if (!f || f.c === undefined) return;
       if (run.step === "wait") {
-        if (f.s !== 3) return;
+        if (f.s !== states.StateHasBall) return;
         window.pitchcraft.setSpeed(speed);
         send("keydown", "Backspace");  // the practice ball
         send("keyup", "Backspace");
@@ -83,7 +83,7 @@ async function play({ controlMode = 1, script, frames, speed = 1 }) {
   return log;
 }
 
-const kicksIn = (log, from, to) => log.filter((e) => e.n >= from && e.n < to && e.keys & KeyPass).map((e) => e.n);
+const kicksIn = (log, from, to) => log.filter((e) => e.n >= from && e.n < to && e.keys & names.keys.KeyPass).map((e) => e.n);
 
 test("the kick held on the keyboard and on the pad kicks only when the last of them lets go", async () => {
   const release = { key: ["up", "Space"], pad: ["pad", 0, false] };
@@ -107,10 +107,10 @@ test("a kick with no direction held goes the way he last aimed, by the keys, the
   ];
   for (const { aim } of cases) {
     const log = await play({ script: [...aim, [14, "down", "Space"], [17, "up", "Space"]], frames: 30 });
-    const aimMask = 0x02 | 0x04 | 0x08 | 0x10;
+    const aimMask = aimBits(names);
     const aimed = log.find((e) => e.n > 3 && e.n < 8).keys & aimMask;
     assert.notEqual(aimed, 0, JSON.stringify(aim));
-    const kick = log.find((e) => e.n >= 17 && e.keys & KeyPass);
+    const kick = log.find((e) => e.n >= 17 && e.keys & names.keys.KeyPass);
     assert.ok(kick, `${JSON.stringify(aim)}: a kick`);
     assert.equal(kick.keys & aimMask, aimed, `${JSON.stringify(aim)}: the kick goes the last aimed way`);
   }
@@ -120,9 +120,9 @@ test("a window that loses the focus lets go of the aim keys and the kick that it
   const cases = [["ArrowLeft"], ["ArrowUp", "ArrowRight"], ["KeyA", "Space"]];
   for (const held of cases) {
     const log = await play({ script: [...held.map((code) => [2, "down", code]), [10, "blur"]], frames: 30 });
-    assert.notEqual(log.find((e) => e.n === 6).keys & 0x1e, 0, `${held}: held`);
+    assert.notEqual(log.find((e) => e.n === 6).keys & aimBits(names), 0, `${held}: held`);
     const after = log.filter((e) => e.n > 11);
-    assert.deepEqual(after.filter((e) => e.keys & 0x3e).map((e) => e.n), [], `${held}: nothing held or kicked after the blur`);
+    assert.deepEqual(after.filter((e) => e.keys & (aimBits(names) | names.keys.KeyPass)).map((e) => e.n), [], `${held}: nothing held or kicked after the blur`);
     assert.ok(after.every((e) => e.charge === null), `${held}: no charge after the blur`);
   }
 });

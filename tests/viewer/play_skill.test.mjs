@@ -15,8 +15,8 @@ let browser;
 test.before(async () => { browser = await openBrowser(); });
 test.after(async () => { await browser.close(); });
 
-// In the page: keys sent as events, and the aim keys that point from one world point to
-// another (world +X is up on the screen, +Y right).
+// In the page: keys sent as events, the aim keys that point from one world point to another
+// (world +X is up on the screen, +Y right), and the record's states and key bits by name.
 const helpers = `
   const send = (type, code) => document.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true }));
   const held = new Set();
@@ -33,7 +33,8 @@ const helpers = `
     return keys;
   };
   const mine = (f) => f.p[0].slice(6 * f.c, 6 * f.c + 2);
-  ({ send, hold, toward, mine });
+  const { states, keys: bit } = window.recordNames;
+  ({ send, hold, toward, mine, states, bit });
 `;
 
 // A shot from `distance` m straight in front of the goal: the person runs there, waits until
@@ -42,13 +43,13 @@ const helpers = `
 async function shoot({ aim, distance = 15, chargeFrames = 15, speed = 1 }) {
   const halfLength = 52.5;
   const drive = (page) => hook(page, ([source, x, y, aimKeys, frames, speed]) => {
-    const { send, hold, toward, mine } = eval(source);
+    const { send, hold, toward, mine, states } = eval(source);
     const shot = (window.shot = { step: "run" });
     window.pitchcraft.setSpeed(speed);
     window.pitchcraft.beforeFrame = (n) => {
       const f = window.pitchcraft.frame;
       if (!f || f.c === undefined) return;
-      if (shot.step === "run" && f.s === 3) {
+      if (shot.step === "run" && f.s === states.StateHasBall) {
         const [px, py] = mine(f);
         if (Math.hypot(x - px, y - py) < 1) { hold([]); shot.step = "wait"; } else hold(toward(x - px, y - py));
       } else if (shot.step === "wait") {
@@ -80,7 +81,7 @@ async function shoot({ aim, distance = 15, chargeFrames = 15, speed = 1 }) {
   }, [helpers, 0, halfLength - distance, aim, chargeFrames, speed]);
   const { page, problems } = await start(browser, { players: 2, controlMode: 1, seed: 3, practice: true, before: drive });
   await page.waitForFunction(() => window.shot.step === "done", null, { timeout: 60000 });
-  await untilFrame(page, (f) => f.g[0] === 1 || (f.w && f.w[0] === 1) || f.s !== 3, 10000);
+  await untilFrame(page, (f, { states }) => f.g[0] === 1 || (f.w && f.w[0] === 1) || f.s !== states.StateHasBall, 10000);
   const frame = await hook(page, () => window.pitchcraft.frame);
   const shot = await hook(page, () => window.shot);
   assert.deepEqual(problems, { errors: [], requests: [] });
@@ -111,11 +112,11 @@ test("the charge at x4 gives the same kick as at x1", async () => {
 
 test("a tap aimed at a free team-mate reaches him", async () => {
   const drive = (page) => hook(page, (source) => {
-    const { send, hold, toward, mine } = eval(source);
+    const { send, hold, toward, mine, states, bit } = eval(source);
     const pass = (window.pass = { step: "wait" });
     window.pitchcraft.beforeFrame = (n) => {
       const f = window.pitchcraft.frame;
-      if (!f || f.s !== 3 || f.c === undefined) return;
+      if (!f || f.s !== states.StateHasBall || f.c === undefined) return;
       if (pass.step === "wait") {
         if (n < 60) return;
         send("keydown", "Backspace");
@@ -144,7 +145,8 @@ test("a tap aimed at a free team-mate reaches him", async () => {
         if (pass.marked > 0) {
           // How far off the aim the marked team-mate stands, in degrees.
           const [px, py] = mine(f), [x, y] = f.p[0].slice(6 * pass.marked, 6 * pass.marked + 2);
-          const keys = window.pitchcraft.keys, ax = (keys & 0x08 ? 1 : 0) - (keys & 0x10 ? 1 : 0), ay = (keys & 0x02 ? 1 : 0) - (keys & 0x04 ? 1 : 0);
+          const keys = window.pitchcraft.keys, ax = (keys & bit.KeyAimPlusX ? 1 : 0) - (keys & bit.KeyAimMinusX ? 1 : 0),
+                ay = (keys & bit.KeyAimPlusY ? 1 : 0) - (keys & bit.KeyAimMinusY ? 1 : 0);
           pass.off = (Math.acos(((x - px) * ax + (y - py) * ay) / (Math.hypot(x - px, y - py) * Math.hypot(ax, ay))) * 180) / Math.PI;
         }
         send("keydown", "Space");
@@ -176,11 +178,11 @@ test("a tap aimed at a free team-mate reaches him", async () => {
 
 test("the press wins the ball back from the computer's carrier within a few seconds", async () => {
   const drive = (page) => hook(page, (source) => {
-    const { send, hold, toward, mine } = eval(source);
+    const { send, hold, toward, mine, states } = eval(source);
     const press = (window.press = { step: "wait" });
     window.pitchcraft.beforeFrame = (n) => {
       const f = window.pitchcraft.frame;
-      if (!f || f.s !== 3) return;
+      if (!f || f.s !== states.StateHasBall) return;
       if (press.step === "wait") {
         if (!(f.w && f.w[0] === 1 && f.w[1] > 0)) return;
         hold(["KeyX", "ShiftLeft"]);
@@ -229,7 +231,7 @@ test(`on a ${viewport.width} x ${viewport.height} phone every control is 44 px o
     assert.equal(await hook(page, () => window.pitchcraft.vertical), true, `the pitch lies up the screen (stage ${where})`);
     const pitch = await page.locator("#pitch").boundingBox();
     assert.ok(pitch.height > 380, `the pitch is ${pitch.width} x ${pitch.height} px`);
-    await untilFrame(page, (f) => f.s === 3);
+    await untilFrame(page, (f, { states }) => f.s === states.StateHasBall);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("announce")).animationName), "none");
     assert.ok(await page.evaluate(() => window.pitchcraft.announcements.includes("Kick-off")));
     await page.click("#helpButton");

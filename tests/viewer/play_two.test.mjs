@@ -8,7 +8,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openBrowser } from "./browser.mjs";
-import { hook, startMatch } from "./play_page.mjs";
+import { aimBits, hook, startMatch } from "./play_page.mjs";
 
 let browser;
 test.before(async () => { browser = await openBrowser(); });
@@ -50,7 +50,7 @@ test("two players: the arrows and W A S D steer a player each, the second's F pa
         window.pitchcraft.beforeFrame = (n) => {
           const f = window.pitchcraft.frame;
           const second = window.pitchcraft.secondPlayer;
-          if (!f || f.s !== 3 || second < 0 || f.c === undefined) return;
+          if (!f || f.s !== window.recordNames.states.StateHasBall || second < 0 || f.c === undefined) return;
           const me = f.p[0].slice(6 * f.c, 6 * f.c + 2), him = f.p[1].slice(6 * second, 6 * second + 2);
           if (t.step === "apart") {
             // Each for 30 frames his own way: player 1 up the screen (+X), player 2 down it (-X).
@@ -152,7 +152,7 @@ for (const { drill, goal, seed } of drills) {
 }
 
 test("two players: a second gamepad steers player 2's player, the first pad stays player 1's", async () => {
-  const { page, problems } = await startMatch(browser, {
+  const { page, problems, names } = await startMatch(browser, {
     players: 5, controlMode: 1, endMode: 1, seed: 321,
     before: async (p) => {
       await p.setChecked("#twoPlayers", true);
@@ -164,7 +164,7 @@ test("two players: a second gamepad steers player 2's player, the first pad stay
         const t = (window.padTwo = { from: null });
         window.pitchcraft.beforeFrame = (n) => {
           const f = window.pitchcraft.frame, second = window.pitchcraft.secondPlayer;
-          if (!f || f.s !== 3 || second < 0) return;
+          if (!f || f.s !== window.recordNames.states.StateHasBall || second < 0) return;
           if (t.from === null) Object.assign(t, { from: n, who: second, me: f.p[0].slice(6 * f.c, 6 * f.c + 2), him: f.p[1].slice(6 * second, 6 * second + 2) });
           pads[1].buttons[13] = { pressed: true, touched: true, value: 1 };  // d-pad down: down the screen, world -X
           if (n - t.from >= 30) {
@@ -181,6 +181,6 @@ test("two players: a second gamepad steers player 2's player, the first pad stay
   await page.waitForFunction(() => window.padTwo.moved !== undefined, null, { timeout: 60000 });
   const t = await hook(page, () => window.padTwo);
   assert.ok(t.moved < -3, `player 2's player ran ${t.moved} m down the screen`);
-  assert.equal(t.keys & 0x1e, 0, "player 1's keys hold no aim: the second pad is not his");
+  assert.equal(t.keys & aimBits(names), 0, "player 1's keys hold no aim: the second pad is not his");
   assert.deepEqual(problems, { errors: [], requests: [] });
 });

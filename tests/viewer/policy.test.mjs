@@ -73,7 +73,7 @@ print(json.dumps(pitchcraft.load_policy(sys.argv[1])(obs).tolist()))
 test("the runner policy holds the aim toward the goal attacked, frame after frame", async () => {
   const browser = await openBrowser();
   try {
-    const { page } = await startMatch(browser, {
+    const { page, names } = await startMatch(browser, {
       players: 3, controlMode: 1, endMode: 2, seed: 99,
       before: async (p) => choose(p, path.join(dir, "runner.json")),
     });
@@ -82,7 +82,7 @@ test("the runner policy holds the aim toward the goal attacked, frame after fram
     await afterFrames(page, 120);
     keys.push(...(await hook(page, () => window.pitchcraftKeys.slice(1))));
     assert.ok(keys.length >= 100);
-    assert.ok(keys.every((k) => k === 0x02), `keys other than KeyAimPlusY: ${[...new Set(keys)]}`);
+    assert.ok(keys.every((k) => k === names.keys.KeyAimPlusY), `keys other than KeyAimPlusY: ${[...new Set(keys)]}`);
   } finally {
     await browser.close();
   }
