@@ -324,27 +324,36 @@ TEST_F(RecorderTest, TheSameMatchGivesTheSameFileWhateverTheCodersPace) {
 
 namespace {
 
-// The coder made slow after each block, so that the step outruns it and waits for room; the
-// step held at `holdAt` until the coder has written the block that makes room for it and looked
-// at the step's flag, the order in which a wake-up is lost if either side looks at the other's
-// flag too early.
+// The coder held after each block until the step has come to wait for room (as long as the
+// match has steps enough to fill the tail again), so that the step waits once a block whatever
+// the two threads' pace; and the step held at `holdAt` until the coder has written the block
+// that makes room for it and looked at the step's flag, the order in which a wake-up is lost if
+// either side looks at the other's flag too early.
+constexpr int kRoomBlocks = 8;  // the match's steps, in blocks
 std::atomic<int> stepStores{0}, blocksWritten{0}, roomWaits{0}, roomSleeps{0}, roomTimeouts{0};
 int32_t holdAt = -1;
+
+// Waits up to 20 s for `done`: a fault shows as a failed count, never as a test that hangs.
+template <typename Done>
+void holdUntil(Done done) {
+  for (int i = 0; i < 20000 && !done(); ++i) platform::sleepMilliseconds(1);
+}
+
 void orderRoomWaits(int32_t point) {
   if (point == recording::kSlotPhaseStoring) ++stepStores;  // three a step
   if (point == recording::kBlockWritten) {
-    ++blocksWritten;
-    platform::sleepMilliseconds(3);
+    const int written = ++blocksWritten;
+    // After block k the step waits at step 16 k + 32, while the tail's two blocks are full.
+    if (written <= kRoomBlocks - 3) holdUntil([written] { return roomWaits.load() >= written; });
   }
   if (point == recording::kRoomTimedOut) ++roomTimeouts;
   if (point == recording::kRoomSleeping) ++roomSleeps;
   if (point == holdAt) {
     ++roomWaits;
-    const auto room = [] {
+    holdUntil([] {
       return stepStores.load() / 3 - blocksWritten.load() * static_cast<int>(recording::kStepsPerBlock) <
              static_cast<int>(recording::kTailSlots);
-    };
-    for (int i = 0; i < 1000 && !room(); ++i) platform::sleepMilliseconds(1);
+    });
   }
 }
 
@@ -365,15 +374,16 @@ TEST_F(RecorderTest, AStepThatWaitsForRoomIsWokenByTheBlockThatMakesIt) {
     ASSERT_EQ(pitchcraftRecordInputs("waits.rec"), 0);
     pitchhost::MatchDriver driver(inProcessEngine(), shortMatch(7));
     driver.start();
-    for (uint32_t i = 0; i < 8 * recording::kStepsPerBlock; ++i) driver.playFrame();
+    for (uint32_t i = 0; i < kRoomBlocks * recording::kStepsPerBlock; ++i) driver.playFrame();
     EXPECT_EQ(pitchcraftRecordInputs(nullptr), 0);
     recording::setEndPointHookForTests(nullptr);
-    EXPECT_GT(roomWaits.load(), 2);
+    EXPECT_GE(roomWaits.load(), kRoomBlocks - 3);
     EXPECT_EQ(roomTimeouts.load(), 0) << "of " << roomWaits.load() << " waits";
     if (!c.sleeps) {
       EXPECT_EQ(roomSleeps.load(), 0) << "of " << roomWaits.load() << " waits";
     }
-    EXPECT_EQ(readAll("waits.rec", pitchhost::RecordingReader::End::Marked).size(), 8 * recording::kStepsPerBlock);
+    EXPECT_EQ(readAll("waits.rec", pitchhost::RecordingReader::End::Marked).size(),
+              kRoomBlocks * recording::kStepsPerBlock);
   }
 }
 
