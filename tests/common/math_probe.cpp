@@ -17,6 +17,7 @@
 
 #include "common/geometry.h"
 #include "host/physics.h"
+#include "support/probe_directions.h"
 
 namespace {
 
@@ -54,19 +55,8 @@ void overFloats(HashWriter& w, float from, float to, uint32_t stride, F f) {
 // Pairs of floats with random signs, exponents from 2^-20 to 2^9 and mantissas: directions
 // from tiny steps to across the pitch.
 void overDirections(HashWriter& w, uint64_t count) {
-  uint64_t s = 88172645463325252ull;
-  auto next = [&s] {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  };
-  auto component = [&] {
-    uint64_t r = next();
-    uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
-    return std::bit_cast<float>((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
-                                (static_cast<uint32_t>(r >> 32) & 1u) << 31);
-  };
+  testsupport::ProbeDirections directions;
+  auto component = [&] { return directions.component(); };
   // The same directions one at a time (headingOf), then in lanes (headingsOf, in batches of 64).
   float dx[64], dy[64], headings[64];
   for (uint64_t i = 0; i < count; ++i) {

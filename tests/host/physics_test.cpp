@@ -9,6 +9,7 @@
 
 #include "host/driver.h"
 #include "host/physics.h"
+#include "support/probe_directions.h"
 
 using namespace pitchhost;
 
@@ -332,19 +333,9 @@ TEST(PlayerPhysics, TheHeadingOfADirectionIsTheFloatOfTheLibrarysAtan2) {
   // Random directions: the math probe's (exponents from 2^-20 to 2^9, random signs), those of
   // players on a pitch, any bits at all, and directions a few units in the last place off an
   // axis or a diagonal, where the angle is close to a whole number of degrees.
-  uint64_t s = 88172645463325252ull;
-  auto next = [&s] {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  };
-  auto probeComponent = [&] {
-    const uint64_t r = next();
-    const uint32_t exponent = 107 + static_cast<uint32_t>((r >> 40) % 30);
-    return std::bit_cast<float>((static_cast<uint32_t>(r) & 0x7fffffu) | exponent << 23 |
-                                (static_cast<uint32_t>(r >> 32) & 1u) << 31);
-  };
+  testsupport::ProbeDirections directions;
+  auto next = [&] { return directions.next(); };
+  auto probeComponent = [&] { return directions.component(); };
   for (int i = 0; i < (1 << 20); ++i) {
     const float dx = probeComponent();
     check(dx, probeComponent());

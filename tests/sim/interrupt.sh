@@ -12,27 +12,13 @@
 # still there when the wait for it runs out.
 # Usage: interrupt.sh SCRATCH-DIR PROGRAM LIBRARY STUB-LIBRARY [EMULATOR]
 set -eu
+. "$(dirname "$0")/stop_support.sh"
 work=$1 program=$2 library=$3 stub=$4 emulator=${5:-}
 
 rm -rf "$work"
 mkdir -p "$work/runs é"
 cd "$work/runs é"
 token=stop$$  # in every folder name, so that this test's processes are told from any other
-status=0
-fail() {
-  echo "$*" >&2
-  status=1
-}
-
-# The processes whose command line holds `$1`, but for `$2` (the batch itself).
-processes_with() {
-  for f in /proc/[0-9]*/cmdline; do
-    pid=${f#/proc/}
-    pid=${pid%/cmdline}
-    [ "$pid" != "$2" ] && grep -qaF "$1" "$f" 2>/dev/null && echo "$pid"
-  done
-  return 0
-}
 
 # Starts a batch in the background: batch_pid, and its standard error in $out.err.
 start_batch() {

@@ -8,27 +8,13 @@
 # finish. No folder is left under its final name, and no process of the match is left.
 # Usage: play_interrupt.sh SCRATCH-DIR PROGRAM LIBRARY [EMULATOR]
 set -eu
+. "$(dirname "$0")/stop_support.sh"
 work=$1 program=$2 library=$3 emulator=${4:-}
 
 rm -rf "$work"
 mkdir -p "$work/runs é"
 cd "$work/runs é"
 token=playstop$$  # in every folder name, so that this test's processes are told from any other
-status=0
-fail() {
-  echo "$*" >&2
-  status=1
-}
-
-# The processes whose command line holds `$1`.
-processes_with() {
-  for f in /proc/[0-9]*/cmdline; do
-    pid=${f#/proc/}
-    pid=${pid%/cmdline}
-    grep -qaF "$1" "$f" 2>/dev/null && echo "$pid"
-  done
-  return 0
-}
 
 # Waits up to a minute until `$1` exists.
 wait_for() {
