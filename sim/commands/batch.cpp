@@ -395,7 +395,7 @@ int runBatch(const BatchOptions& b, std::ostream& out, std::ostream& err) {
         MatchOutcome& m = outcomes[static_cast<size_t>(next)];
         m.index = next;
         m.seed = seed;
-        os::ProcessSpec launch{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
+        os::ProcessLaunch launch{exe, matchArguments(opts, seed, pathText(dir)), {}, {}, stderrFileOf(dir)};
         std::string why;
         if (!children.start(next, launch, std::chrono::seconds(opts.timeoutSeconds), why)) {
           m.failure = "the process could not be started: " + why;

@@ -81,7 +81,7 @@ void unloadLibrary(void* library);
 // leads a process group of its own, out of reach of the terminal's Ctrl+C (this program decides
 // when its children stop), and the system sends it SIGKILL when the thread that started it ends.
 
-struct ProcessSpec {
+struct ProcessLaunch {
   std::filesystem::path program;
   std::vector<std::string> args;     // UTF-8; each arrives in the child exactly as given
   std::filesystem::path workingDir;  // empty: this process's current folder
@@ -98,7 +98,7 @@ struct ProcessEnd {
 class ChildProcess {
 public:
   // Starts the process. Returns nullptr and sets `error` when it cannot.
-  static std::unique_ptr<ChildProcess> start(const ProcessSpec& launch, std::string& error);
+  static std::unique_ptr<ChildProcess> start(const ProcessLaunch& launch, std::string& error);
   ~ChildProcess();  // the process is left running if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -72,7 +72,7 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ChildProcess::~ChildProcess() = default;
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std::string& error) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessLaunch& launch, std::string& error) {
   // Everything the child needs is made before fork: between fork and exec it may only make
   // system calls.
   std::vector<std::string> all = {launch.program.native()};

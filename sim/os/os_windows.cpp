@@ -193,7 +193,7 @@ ProcessEnd endFromCode(DWORD code) {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessSpec& launch, std::string& error) {
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessLaunch& launch, std::string& error) {
   // The program's path is the first word; CommandLineToArgvW reads it without escapes, and a
   // file name holds no quote.
   std::wstring commandLine = L"\"" + launch.program.wstring() + L"\"";

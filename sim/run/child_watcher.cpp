@@ -19,9 +19,9 @@ ChildWatcher::~ChildWatcher() = default;
 
 size_t ChildWatcher::running() const { return children_.size(); }
 
-bool ChildWatcher::start(int id, const os::ProcessSpec& spec, std::optional<std::chrono::seconds> timeout,
+bool ChildWatcher::start(int id, const os::ProcessLaunch& launch, std::optional<std::chrono::seconds> timeout,
                          std::string& error) {
-  std::unique_ptr<os::ChildProcess> process = os::ChildProcess::start(spec, error);
+  std::unique_ptr<os::ChildProcess> process = os::ChildProcess::start(launch, error);
   if (!process) return false;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;

@@ -33,7 +33,7 @@ public:
 
   // Starts a child known by `id` that may run for `timeout` of wall time (nothing: as long as it
   // takes). False, with `error` set, when it cannot be started.
-  bool start(int id, const os::ProcessSpec& spec, std::optional<std::chrono::seconds> timeout, std::string& error);
+  bool start(int id, const os::ProcessLaunch& launch, std::optional<std::chrono::seconds> timeout, std::string& error);
   size_t running() const;
 
   // One look at the running children, in the order they were started: each that has ended is

@@ -61,7 +61,7 @@ inline const std::string kEchoArgs = absoluteText(PITCHCRAFT_ECHO_ARGS);
 
 // Runs `program` with `args` in the folder `cwd`, its output collected.
 inline SimRun runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
-  sim::os::ProcessSpec launch{sim::pathFromText(program), args, cwd, cwd / ".sim-stdout", cwd / ".sim-stderr"};
+  sim::os::ProcessLaunch launch{sim::pathFromText(program), args, cwd, cwd / ".sim-stdout", cwd / ".sim-stderr"};
   SimRun r;
   std::string error;
   if (auto child = sim::os::ChildProcess::start(launch, error)) {
