@@ -156,18 +156,7 @@ int32_t MatchDriver::stop() {
 
 void MatchDriver::writeInputs(uint32_t keys) {
   RecordView rec(base_);
-  const int n = setup_.playersPerTeam;
-  rec.set(rec::ballX, world_.ball.x);
-  rec.set(rec::ballY, world_.ball.y);
-  rec.set(rec::ballZ, world_.ball.z);
-  for (int t = 0; t < kTeams; ++t) {
-    for (int i = 0; i < n; ++i) {
-      const PlayerBody& b = world_.players[t][i];
-      rec.setPlayer(t, i, playerRec::x, b.x);
-      rec.setPlayer(t, i, playerRec::y, b.y);
-      rec.setPlayer(t, i, playerRec::heading, b.heading);
-    }
-  }
+  writeWorld(rec, world_, setup_.playersPerTeam);
   rec.set(rec::timer, timerAt(frame_));
   rec.set(rec::keyFlags, keys);
   // The match set-up clears it, so it is written every step.
@@ -238,6 +227,20 @@ StepOutputs readStepOutputs(const RecordView& rec) {
   StepOutputs out;
   readStepOutputsInto(rec, out);
   return out;
+}
+
+void writeWorld(const RecordView& rec, const World& w, int playersPerTeam) {
+  const int n = std::clamp(playersPerTeam, 0, kPlayerSlots);
+  rec.set(rec::ballX, w.ball.x);
+  rec.set(rec::ballY, w.ball.y);
+  rec.set(rec::ballZ, w.ball.z);
+  for (int t = 0; t < kTeams; ++t) {
+    for (int i = 0; i < n; ++i) {
+      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
+      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
+      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
+    }
+  }
 }
 
 World worldOf(const RecordView& rec) {

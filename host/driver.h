@@ -212,6 +212,10 @@ bool isPersonKick(uint32_t keys, int32_t stateBefore, const StepOutputs& out, in
 // The world as the record shows it: the ball and every player's position and heading (no
 // velocities: the record has none).
 World worldOf(const RecordView& rec);
+// And the other way: the ball and the first `playersPerTeam` players of each team into the
+// record, as the driver writes them before every step (also for a pass ordered between steps,
+// which matchPassBall reads from the record, and for a copy of the match tried ahead).
+void writeWorld(const RecordView& rec, const World& w, int playersPerTeam);
 
 // Where the host's players stand before the first step: each team in its own half, the
 // goalkeeper in front of his goal, the ball on the centre spot.

@@ -1,10 +1,8 @@
 #include "host/second_person.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace pitchhost {
 
@@ -43,59 +41,6 @@ bool secondPersonTarget(const PlayerBody& p, uint32_t keys, float& tx, float& ty
   tx = p.x + kSteer * dx;
   ty = p.y + kSteer * dy;
   return dx != 0.0f || dy != 0.0f;
-}
-
-void writeWorld(const RecordView& rec, const World& w, int playersPerTeam) {
-  const int n = std::clamp(playersPerTeam, 0, kPlayerSlots);
-  rec.set(rec::ballX, w.ball.x);
-  rec.set(rec::ballY, w.ball.y);
-  rec.set(rec::ballZ, w.ball.z);
-  for (int t = 0; t < kTeams; ++t) {
-    for (int i = 0; i < n; ++i) {
-      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
-      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
-      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
-    }
-  }
-}
-
-CarrierBefore carrierBefore(const RecordView& rec, int team) {
-  CarrierBefore b;
-  if (team != 0 && team != 1) return b;
-  const int n = std::clamp(rec.get(rec::playersPerTeam), 1, kPlayerSlots);
-  b.valid = rec.get(rec::state) == kStateHasBall;
-  for (int i = 0; i < n; ++i) b.roles[i] = rec.player(team, i, playerRec::role);
-  b.kickBall = rec.get(rec::kickBall);
-  b.kick[0] = rec.get(rec::kickX);
-  b.kick[1] = rec.get(rec::kickY);
-  b.kick[2] = rec.get(rec::kickZ);
-  b.holder = rec.get(rec::playerIdxWithBall);
-  return b;
-}
-
-bool takeBackCarrierKick(const RecordView& rec, const CarrierBefore& b, int team, int player) {
-  if (!b.valid || (team != 0 && team != 1)) return false;
-  const int n = std::clamp(rec.get(rec::playersPerTeam), 1, kPlayerSlots);
-  if (player < 0 || player >= n) return false;
-  if (rec.get(rec::state) != kStateHasBall || rec.get(rec::teamIdxWithBall) != team || rec.get(rec::kickBall) != 1) {
-    return false;
-  }
-  const bool fresh = b.kickBall != 1 || b.holder >= 0 || !sameBits(rec.get(rec::kickX), b.kick[0]) ||
-                     !sameBits(rec.get(rec::kickY), b.kick[1]) || !sameBits(rec.get(rec::kickZ), b.kick[2]);
-  if (!fresh || rec.player(team, player, playerRec::role) != kRolePassedBall) return false;
-  for (int i = 0; i < n; ++i) {
-    const int32_t role = rec.player(team, i, playerRec::role);
-    if ((role == kRoleReceiveBall || role == kRolePassedBall) && role != b.roles[i]) {
-      rec.setPlayer(team, i, playerRec::role, b.roles[i]);
-    }
-  }
-  rec.set(rec::playerIdxWithBall, int32_t{player});
-  rec.set(rec::ballControlled, int32_t{1});
-  rec.set(rec::kickBall, int32_t{0});
-  rec.set(rec::kickX, b.kick[0]);
-  rec.set(rec::kickY, b.kick[1]);
-  rec.set(rec::kickZ, b.kick[2]);
-  return true;
 }
 
 }  // namespace pitchhost

@@ -21,21 +21,4 @@ int secondPersonPlayer(const World& w, const StepOutputs& out, int playersPerTea
 // stands when he holds none. False without a direction.
 bool secondPersonTarget(const PlayerBody& p, uint32_t keys, float& tx, float& ty);
 
-// The world into the record as the driver writes it before a step, for a pass ordered between
-// steps (matchPassBall reads the positions from the record).
-void writeWorld(const RecordView& rec, const World& w, int playersPerTeam);
-
-// The record of the pass before a step, to take back a kick that the engine orders in it for
-// the steered carrier: he keeps the ball, as after a dribble.
-struct CarrierBefore {
-  bool valid = false;
-  int32_t roles[kPlayerSlots] = {};
-  int32_t kickBall = 0;
-  float kick[3] = {};
-  int32_t holder = -1;
-};
-CarrierBefore carrierBefore(const RecordView& rec, int team);
-// True when it took a kick back.
-bool takeBackCarrierKick(const RecordView& rec, const CarrierBefore& before, int team, int player);
-
 }  // namespace pitchhost

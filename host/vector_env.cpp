@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bridge/matches.h"
+#include "host/carrier_kick.h"
 #include "host/drills.h"
 #include "host/driver.h"
 #include "host/match_engine.h"
@@ -77,10 +78,7 @@ namespace {
 struct BeforeStep {
   bool valid = false;
   bool openPlay = false;  // the step starts in open play (or the reset key starts it)
-  int32_t roles[kTeams][kPlayerSlots] = {};
-  int32_t kickBall = 0;
-  float kick[3] = {};
-  int32_t holder = -1;
+  CarrierBefore kick;
 };
 
 // Aligned to cache lines: neighbouring matches may be stepped by different threads.
@@ -613,14 +611,7 @@ void VectorEnv::Impl::captureBefore(MatchSlot& s, bool resetKey) const {
   const RecordView rec = s.driver->record();
   b.valid = true;
   b.openPlay = resetKey || rec.get(rec::state) == kStateHasBall;
-  for (int t = 0; t < kTeams; ++t) {
-    for (int i = 0; i < playersPerTeam; ++i) b.roles[t][i] = rec.player(t, i, playerRec::role);
-  }
-  b.kickBall = rec.get(rec::kickBall);
-  b.kick[0] = rec.get(rec::kickX);
-  b.kick[1] = rec.get(rec::kickY);
-  b.kick[2] = rec.get(rec::kickZ);
-  b.holder = rec.get(rec::playerIdxWithBall);
+  b.kick = carrierBefore(rec);
 }
 
 // What the engine would do in the coming step with the person's player as its own: the step
@@ -636,16 +627,7 @@ void VectorEnv::Impl::personHint(MatchSlot& s) const {
   if (me < 0 || me >= playersPerTeam) return;
   matchCopyState(*s.shadow, *s.match);
   const RecordView rec(&matchRecord(*s.shadow));
-  rec.set(rec::ballX, w.ball.x);
-  rec.set(rec::ballY, w.ball.y);
-  rec.set(rec::ballZ, w.ball.z);
-  for (int t = 0; t < kTeams; ++t) {
-    for (int i = 0; i < playersPerTeam; ++i) {
-      rec.setPlayer(t, i, playerRec::x, w.players[t][i].x);
-      rec.setPlayer(t, i, playerRec::y, w.players[t][i].y);
-      rec.setPlayer(t, i, playerRec::heading, w.players[t][i].heading);
-    }
-  }
+  writeWorld(rec, w, playersPerTeam);
   rec.set(rec::timer, static_cast<int32_t>(d.framesPlayed() * 1000 / config.fps));
   rec.set(rec::keyFlags, uint32_t{0});
   rec.set(rec::controlMode, int32_t{0});
@@ -729,34 +711,19 @@ void VectorEnv::Impl::afterStep(void* context, const RecordView& rec) {
   int32_t decision = 0;
   // Only a kick of open play: a serve is the referee's restart (and a goalkeeper's, taken back,
   // would send the match back to his restart).
-  if (b.openPlay && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1) && rec.get(rec::kickBall) == 1) {
-    // A kick ordered in this step: the flag was down, or a player held the ball at the step's
-    // start (which puts it down), or the vector is another. Its kicker is the one player of the
-    // team in possession marked as having passed (a kick first clears that mark from the rest).
-    const bool fresh = b.kickBall != 1 || b.holder >= 0 || !sameBits(rec.get(rec::kickX), b.kick[0]) ||
-                       !sameBits(rec.get(rec::kickY), b.kick[1]) || !sameBits(rec.get(rec::kickZ), b.kick[2]);
-    if (fresh) {
-      for (int i = 0; i < n; ++i) {
-        if (rec.player(team, i, playerRec::role) == kRolePassedBall) kicker = i;
-      }
+  if (b.openPlay && kickOrderedInStep(rec, b.kick, team)) {
+    for (int i = 0; i < n; ++i) {
+      if (rec.player(team, i, playerRec::role) == kRolePassedBall) kicker = i;
     }
     if (kicker >= 0 && s.agentOf[team][kicker] >= 0) {
       kickerTeam = team;
-      decision = 2;
-      // Taken back: he keeps the ball, as after a dribble; the pass roles as they were.
+      decision = 2;  // a shot, unless the kick marked a new receiver
       for (int i = 0; i < n; ++i) {
-        const int32_t role = rec.player(team, i, playerRec::role);
-        if (role == kRoleReceiveBall && b.roles[team][i] != kRoleReceiveBall) decision = 1;
-        if ((role == kRoleReceiveBall || role == kRolePassedBall) && role != b.roles[team][i]) {
-          rec.setPlayer(team, i, playerRec::role, b.roles[team][i]);
+        if (rec.player(team, i, playerRec::role) == kRoleReceiveBall && b.kick.roles[team][i] != kRoleReceiveBall) {
+          decision = 1;
         }
       }
-      rec.set(rec::playerIdxWithBall, int32_t{kicker});
-      rec.set(rec::ballControlled, int32_t{1});
-      rec.set(rec::kickBall, int32_t{0});
-      rec.set(rec::kickX, b.kick[0]);
-      rec.set(rec::kickY, b.kick[1]);
-      rec.set(rec::kickZ, b.kick[2]);
+      takeBackKick(rec, b.kick, team, kicker);
     }
   }
   if (kickerTeam < 0 && rec.get(rec::state) == kStateHasBall && (team == 0 || team == 1)) {

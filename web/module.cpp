@@ -64,6 +64,7 @@
 #include "bridge/shared.h"
 #include "bridge/worker.h"
 #include "host/agent_io.h"
+#include "host/carrier_kick.h"
 #include "host/drills.h"
 #include "host/driver.h"
 #include "host/end_rules.h"
@@ -352,7 +353,7 @@ int32_t webFrame(uint32_t keyFlags, float kickPower, float aimX, float aimY, int
       d.steer(1, s.second, tx, ty);
       secondPersonKick(s, secondKeys);
     }
-    s.carrier = pitchhost::carrierBefore(d.record(), 1);
+    s.carrier = pitchhost::carrierBefore(d.record());
   }
   const int32_t goalsBefore[2] = {s.driver->record().get(pitchhost::rec::goals0),
                                   s.driver->record().get(pitchhost::rec::goals1)};
